@@ -1,0 +1,207 @@
+#include "KestrovaApp.h"
+
+#include "CMDaoException.h"
+#include "CMDaoRecordset.h"
+#include "IniFile.h"
+#include "ProgramHome.h"
+#include "ResourceIds.h"
+#include "UserInteraction.h"
+
+namespace {
+
+constexpr const char* kOnlyV4 = "Only Quarnel database V4 allowed.";
+constexpr const char* kVersionError = "Error - VERSION!";
+constexpr const char* kOlderVersion = "Older version of database. Not all reports are available.";
+
+}  // namespace
+
+KestrovaApp::KestrovaApp(UserInteraction& ui) : m_ui(ui) {}
+
+KestrovaApp::~KestrovaApp()
+{
+    ExitInstance();
+}
+
+bool KestrovaApp::InitInstance(const std::string& strProgramDir)
+{
+    theProgramDir = strProgramDir;
+    m_strProductName = "Kestrova";
+    m_strCY = kNoYear;
+    if (!OpenAuxDatabase())
+        return false;
+    OpenRememberedDatabase();
+    NotifyStateChanged();
+    return true;
+}
+
+bool KestrovaApp::OpenAuxDatabase()
+{
+    return theAuxDb.Open(ProgramFile(kAuxDbFile), m_ui);
+}
+
+std::string KestrovaApp::ProgramFile(const std::string& strTail) const
+{
+    return ::ProgramFile(theProgramDir, strTail);
+}
+
+std::optional<std::string> KestrovaApp::ReadStringsText(const char* pszName)
+{
+    std::optional<std::string> text;
+    CMDaoRecordset rs(theInventoryDb);
+    rs.Open("SELECT name,texts FROM Strings");
+    std::string strName;
+    std::string strTexts;
+    while (!rs.IsEOF()) {
+        strName.clear();
+        strTexts.clear();
+        CMDaoRecordset::VariantToString(rs.GetFieldValue(0), strName);
+        CMDaoRecordset::VariantToString(rs.GetFieldValue(1), strTexts);
+        if (strName == pszName)
+            text = strTexts;
+        rs.MoveNext();
+    }
+    rs.Close();
+    return text;
+}
+
+bool KestrovaApp::OpenRememberedDatabase()
+{
+    const std::string strPath = IniFile::ReadString(SettingsPath(), kSettingsSection, kSettingsKey);
+    if (strPath.empty())
+        return false;
+    std::string strError;
+    // A remembered database that is gone or unreadable leaves the program without one, silently.
+    if (!theInventoryDb.Open(strPath, strError, CMDaoDatabase::OpenMode::ReadOnly))
+        return false;
+    m_strDbPath = strPath;
+
+    try {
+        m_strVersion = ReadStringsText("VR").value_or("");
+    } catch (const CMDaoException& e) {
+        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        ResetOpenDatabaseState();
+        return false;
+    }
+    if (m_strVersion != kVersion4 && m_strVersion != kVersion3) {
+        ResetOpenDatabaseState();
+        m_ui.ShowMessage(kVersionError, UserInteraction::Icon::Stop);
+        return false;
+    }
+    m_bVersion4 = m_strVersion == kVersion4;
+
+    try {
+        // A database without a "CY" row shows no year.
+        m_strCY = ReadStringsText("CY").value_or(kNoYear);
+    } catch (const CMDaoException& e) {
+        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        ResetOpenDatabaseState();
+        return false;
+    }
+    NotifyStateChanged();
+    return true;
+}
+
+void KestrovaApp::OnOpenDatabase()
+{
+    const auto path = m_ui.ChooseOpenFile("Open database", "Data Files (*.db *.mdb)|*.db;*.mdb|All Files (*.*)|*.*||", "db");
+    if (path)
+        OpenDatabase(*path);
+}
+
+bool KestrovaApp::OpenDatabase(const std::string& strPath, bool bRemember)
+{
+    if (!m_strDbPath.empty())
+        theInventoryDb.Close();
+    m_strDbPath = strPath;
+
+    if (!theInventoryDb.Open(m_strDbPath, m_ui, CMDaoDatabase::OpenMode::ReadOnly)) {
+        ResetOpenDatabaseState();
+        return false;
+    }
+    try {
+        m_strVersion = ReadStringsText("VR").value_or("");
+    } catch (const CMDaoException&) {
+        m_ui.ShowMessage(kOnlyV4, UserInteraction::Icon::None);
+        ResetOpenDatabaseState();
+        return false;
+    }
+    if (m_strVersion != kVersion4 && m_strVersion != kVersion3) {
+        ResetOpenDatabaseState();
+        m_ui.ShowMessage(kVersionError, UserInteraction::Icon::Stop);
+        return false;
+    }
+    m_bVersion4 = true;
+    if (m_strVersion == kVersion3) {
+        m_ui.ShowMessage(kOlderVersion, UserInteraction::Icon::Stop);
+        m_bVersion4 = false;
+    }
+    try {
+        // Reset first, so a database without a "CY" row never shows the previous database's year.
+        m_strCY = ReadStringsText("CY").value_or(kNoYear);
+    } catch (const CMDaoException& e) {
+        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        ResetOpenDatabaseState();
+        return false;
+    }
+    NotifyStateChanged();
+    // A settings file that cannot be written is not reported; only the next start-up notices.
+    if (bRemember)
+        IniFile::WriteString(SettingsPath(), kSettingsSection, kSettingsKey, m_strDbPath);
+    return true;
+}
+
+void KestrovaApp::OnCloseDatabase()
+{
+    ResetOpenDatabaseState();
+}
+
+void KestrovaApp::ExitInstance()
+{
+    theAuxDb.Close();
+    if (!m_strDbPath.empty())
+        theInventoryDb.Close();
+}
+
+void KestrovaApp::ResetOpenDatabaseState()
+{
+    theInventoryDb.Close();
+    m_strDbPath.clear();
+    m_strVersion.clear();
+    m_strCY = kNoYear;
+    m_bVersion4 = false;
+    NotifyStateChanged();
+}
+
+void KestrovaApp::NotifyStateChanged()
+{
+    if (m_onStateChanged)
+        m_onStateChanged();
+}
+
+std::string KestrovaApp::Caption() const
+{
+    return m_strProductName + "  File: " + m_strDbPath;
+}
+
+bool KestrovaApp::IsCommandEnabled(int nCommandId, bool bFormOpen) const
+{
+    const bool bInventory = theInventoryDb.IsOpen();
+    switch (nCommandId) {
+    case ID_FILE_OPEN_DATABASE:
+        return !bFormOpen;
+    case ID_FILE_CLOSE_DATABASE:
+    case ID_FILE_COMPACT_DATABASE:
+        return bInventory && !bFormOpen;
+    case ID_REPORT_EMISSIONS:
+    case ID_REPORT_FUELS:
+    case ID_REPORT_XML:
+    case ID_REPORT_NFR:
+        return bInventory;
+    case ID_REPORT_IPPC:
+    case ID_REPORT_LCP:
+    case ID_REPORT_NACE:
+        return bInventory && m_bVersion4;
+    default:
+        return true;
+    }
+}

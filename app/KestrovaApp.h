@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "CMDaoDatabase.h"
+
+class UserInteraction;
+
+// The application's state without windows: the program directory, the two database
+// connections, the open inventory database with its version and inventory year, the
+// settings file that remembers it, the caption and the command-enabling rules.
+// All member functions are to be called from the one user-interface thread.
+class KestrovaApp {
+public:
+    static constexpr const char* kVersion4 = "DATABASE-V-4";
+    static constexpr const char* kVersion3 = "DATABASE-V-3";
+    static constexpr const char* kSettingsSection = "LOKAL";
+    static constexpr const char* kSettingsKey = "DBNAME";
+    static constexpr const char* kNoYear = "----";
+
+    static constexpr const char* kAuxDbFile = "Kestrova_III.db";
+    static constexpr const char* kSettingsFile = "kestrova.ini";
+    static constexpr const char* kLogFile = "Kestrova.log";
+    static constexpr const char* kManualFile = "Kestrova_III_man.html";
+
+    explicit KestrovaApp(UserInteraction& ui);
+    ~KestrovaApp();
+    KestrovaApp(const KestrovaApp&) = delete;
+    KestrovaApp& operator=(const KestrovaApp&) = delete;
+
+    // Start-up: takes the program directory, opens the auxiliary database (false: the
+    // program must end) and reopens the remembered inventory database when there is one.
+    bool InitInstance(const std::string& strProgramDir);
+    bool OpenAuxDatabase();
+    // Opens the database named in the settings file; false (mostly silently) when none opens.
+    bool OpenRememberedDatabase();
+    // File > Open database: asks for the file and opens it; a cancel changes nothing.
+    void OnOpenDatabase();
+    // The open-database sequence for a chosen file. bRemember writes it to the settings
+    // file on success. Returns true when the database is open afterwards.
+    bool OpenDatabase(const std::string& strPath, bool bRemember = true);
+    // File > Close database; the settings file keeps the path.
+    void OnCloseDatabase();
+    // Exit: closes both connections.
+    void ExitInstance();
+
+    // "Kestrova  File: <path>" (nothing after "File: " with no database open).
+    std::string Caption() const;
+    // Whether a menu command is enabled; bFormOpen: whether any form window is open.
+    bool IsCommandEnabled(int nCommandId, bool bFormOpen) const;
+
+    std::string ProgramFile(const std::string& strTail) const;
+    std::string SettingsPath() const { return ProgramFile(kSettingsFile); }
+    std::string LogPath() const { return ProgramFile(kLogFile); }
+
+    UserInteraction& Ui() const { return m_ui; }
+
+    std::string theProgramDir;
+    CMDaoDatabase theAuxDb;
+    CMDaoDatabase theInventoryDb;
+
+    std::string m_strCY = kNoYear;
+    std::string m_strDbPath;
+    std::string m_strVersion;  // version text of the open database
+    std::string m_strProductName = "Kestrova";
+    bool m_bTitleFileAdded = false;
+    bool m_bVersion4 = false;
+
+    // Called after every change of the open-database state (the main window repaints its
+    // caption and inventory year).
+    std::function<void()> m_onStateChanged;
+
+private:
+    // The texts of the last row of Strings named strName (exact match); no value when there
+    // is none. Raises CMDaoException when Strings cannot be read.
+    std::optional<std::string> ReadStringsText(const char* pszName);
+    void ResetOpenDatabaseState();
+    void NotifyStateChanged();
+
+    UserInteraction& m_ui;
+};

@@ -1,0 +1,149 @@
+#include "VeskCli.h"
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KestrovaApp.h"
+#include "ProgramHome.h"
+#include "ScriptedInteraction.h"
+
+namespace {
+
+// Options shared by every command.
+struct CliOptions {
+    std::optional<std::string> m_strHome;
+    std::optional<std::string> m_strInventory;
+    bool m_bYesToAll = false;
+    bool m_bHelp = false;
+    std::string m_strCommand;
+    std::vector<std::string> m_arguments;  // what follows the command that is not a shared option
+};
+
+// Everything a command needs: the application state with its connections, the user
+// interaction that prints to standard error, and the output stream.
+struct CliContext {
+    const CliOptions& m_options;
+    KestrovaApp& m_app;
+    ScriptedInteraction& m_ui;
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+struct CliCommand {
+    const char* m_pszSummary;
+    bool m_bNeedsInventory;
+    std::function<int(CliContext&)> m_run;
+};
+
+int RunInfo(CliContext& ctx)
+{
+    const KestrovaApp& app = ctx.m_app;
+    ctx.m_out << "Path: " << app.m_strDbPath << '\n'
+              << "Version: " << app.m_strVersion << '\n'
+              << "CY: " << app.m_strCY << '\n'
+              << "Version 4: " << (app.m_bVersion4 ? "yes" : "no") << '\n';
+    return 0;
+}
+
+const std::map<std::string, CliCommand>& Commands()
+{
+    static const std::map<std::string, CliCommand> commands = {
+        {"info", {"open the inventory database and show its path, version, year (CY) and whether it is version 4",
+                  true, RunInfo}},
+    };
+    return commands;
+}
+
+void PrintHelp(std::ostream& out)
+{
+    out << "usage: vesk-cli [--home DIR] COMMAND [--inventory FILE] [--yes-to-all] [options]\n"
+           "\n"
+           "Runs the reporting program's jobs without windows.\n"
+           "\n"
+           "Shared options:\n"
+           "  --home DIR        program directory (default: KESTROVA_HOME, else the directory of vesk-cli)\n"
+           "  --inventory FILE  inventory database to open (SQLite or Access .mdb)\n"
+           "  --yes-to-all      answer every \"Continue?\" question with Yes to All (default: No)\n"
+           "  --help            show this help\n"
+           "\n"
+           "Commands:\n";
+    for (const auto& [name, command] : Commands())
+        out << "  " << name << std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') << command.m_pszSummary << '\n';
+    out << "\nMessages are written to standard error as \"Caption: text\". The exit status is 0 when the\n"
+           "job completed, 1 when it did not, 2 for a usage error.\n";
+}
+
+// Reads the shared options anywhere on the line; false with a message for a usage error.
+bool ParseOptions(int argc, const char* const* argv, CliOptions& options, std::ostream& err)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::optional<std::string>& target) {
+            if (i + 1 >= argc) {
+                err << "vesk-cli: " << arg << " needs a value\n";
+                return false;
+            }
+            target = argv[++i];
+            return true;
+        };
+        if (arg == "--home") {
+            if (!value(options.m_strHome))
+                return false;
+        } else if (arg == "--inventory") {
+            if (!value(options.m_strInventory))
+                return false;
+        } else if (arg == "--yes-to-all") {
+            options.m_bYesToAll = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.m_bHelp = true;
+        } else if (options.m_strCommand.empty() && arg.rfind("-", 0) != 0) {
+            options.m_strCommand = arg;
+        } else {
+            options.m_arguments.push_back(arg);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    CliOptions options;
+    if (!ParseOptions(argc, argv, options, err))
+        return 2;
+    if (options.m_bHelp || options.m_strCommand.empty()) {
+        PrintHelp(options.m_bHelp ? out : err);
+        return options.m_bHelp ? 0 : 2;
+    }
+    const auto found = Commands().find(options.m_strCommand);
+    if (found == Commands().end()) {
+        err << "vesk-cli: unknown command \"" << options.m_strCommand << "\" (see vesk-cli --help)\n";
+        return 2;
+    }
+    const CliCommand& command = found->second;
+    if (command.m_bNeedsInventory && !options.m_strInventory) {
+        err << "vesk-cli: " << options.m_strCommand << " needs --inventory FILE\n";
+        return 2;
+    }
+
+    ScriptedInteraction ui;
+    ui.m_pEcho = &err;
+    ui.m_defaultContinue = options.m_bYesToAll ? UserInteraction::Answer::YesToAll : UserInteraction::Answer::No;
+    ui.m_bDefaultYes = false;
+
+    KestrovaApp app(ui);
+    // The batch line never reopens or changes the database remembered by the windows.
+    app.theProgramDir = ResolveProgramDir(options.m_strHome);
+    if (!app.OpenAuxDatabase())
+        return 1;
+    if (options.m_strInventory && !app.OpenDatabase(*options.m_strInventory, false))
+        return 1;
+
+    CliContext context{options, app, ui, out, err};
+    return command.m_run(context);
+}

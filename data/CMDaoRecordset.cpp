@@ -1,0 +1,338 @@
+#include "CMDaoRecordset.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include "CMDaoDatabase.h"
+#include "CMDaoException.h"
+#include "SqliteSupport.h"
+
+namespace {
+
+constexpr const char* kErrorInRecordset = "Error in recordset.";
+constexpr const char* kNoSuchField = "No such field.";
+constexpr const char* kErrorClosing = "Error closing recordset.";
+
+std::string Printf(const char* pszFormat, auto... args)
+{
+    const int n = std::snprintf(nullptr, 0, pszFormat, args...);
+    std::string s(static_cast<size_t>(n), '\0');
+    std::snprintf(s.data(), s.size() + 1, pszFormat, args...);
+    return s;
+}
+
+bool Contains(const std::string& strUpper, const char* pszPart)
+{
+    return strUpper.find(pszPart) != std::string::npos;
+}
+
+// Reads "YYYY-MM-DD" (optionally followed by a time) as a day count; false when it is not a date.
+bool ParseIsoDate(const char* psz, double& dDays)
+{
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    const int n = std::sscanf(psz, "%4d-%2d-%2d%*[ T]%2d:%2d:%2d", &y, &m, &d, &hh, &mm, &ss);
+    if (n < 3 || m < 1 || m > 12 || d < 1 || d > 31)
+        return false;
+    dDays = CivilToDays(y, m, d) + (hh * 3600 + mm * 60 + ss) / 86400.0;
+    return true;
+}
+
+}  // namespace
+
+CMDaoRecordset::~CMDaoRecordset()
+{
+    sqlite3_finalize(m_pStatement);
+}
+
+CMDaoRecordset::ColumnKind CMDaoRecordset::KindOfDeclaredType(const char* pszDeclType)
+{
+    if (pszDeclType == nullptr || *pszDeclType == '\0')
+        return ColumnKind::ByStorage;
+    std::string s(pszDeclType);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (Contains(s, "BOOL") || Contains(s, "YESNO") || s == "BIT" || Contains(s, "LOGICAL"))
+        return ColumnKind::Boolean;
+    if (Contains(s, "CURRENCY") || Contains(s, "MONEY"))
+        return ColumnKind::Currency;
+    if (Contains(s, "DATE") || Contains(s, "TIME"))
+        return ColumnKind::Date;
+    if (Contains(s, "TINYINT") || s == "BYTE" || Contains(s, "UNSIGNED BYTE"))
+        return ColumnKind::Byte;
+    if (Contains(s, "SMALLINT") || Contains(s, "SHORT") || Contains(s, "INT2") || s == "INTEGER16")
+        return ColumnKind::Int16;
+    if (Contains(s, "BIGINT") || Contains(s, "INT8"))
+        return ColumnKind::Int64;
+    if (Contains(s, "INT") || s == "LONG" || Contains(s, "COUNTER") || Contains(s, "AUTOINCREMENT"))
+        return ColumnKind::Int32;
+    if (Contains(s, "DOUBLE") || Contains(s, "REAL") || Contains(s, "FLOAT8"))
+        return ColumnKind::Double;
+    if (Contains(s, "FLOAT") || Contains(s, "SINGLE"))
+        return ColumnKind::Single;
+    if (Contains(s, "DECIMAL") || Contains(s, "NUMERIC"))
+        return ColumnKind::Decimal;
+    if (Contains(s, "CHAR") || Contains(s, "TEXT") || Contains(s, "CLOB") || Contains(s, "MEMO")
+        || Contains(s, "STRING"))
+        return ColumnKind::Text;
+    if (Contains(s, "BLOB") || Contains(s, "BINARY") || Contains(s, "OLE") || Contains(s, "IMAGE"))
+        return ColumnKind::Blob;
+    return ColumnKind::ByStorage;
+}
+
+void CMDaoRecordset::Open(const std::string& strSql, const CMParams& params)
+{
+    if (m_pStatement != nullptr) {
+        sqlite3_finalize(m_pStatement);
+        m_pStatement = nullptr;
+    }
+    m_bEOF = true;
+    m_nRecordCount = -1;
+    m_columnKinds.clear();
+    sqlite3* pConnection = m_pDatabase->Handle();
+    if (pConnection == nullptr)
+        throw CMDaoException("The database is not open.");
+
+    sqlite3_stmt* pStatement = nullptr;
+    const char* pszTail = nullptr;
+    if (sqlite3_prepare_v2(pConnection, strSql.c_str(), static_cast<int>(strSql.size()), &pStatement, &pszTail) != SQLITE_OK) {
+        const char* pszError = sqlite3_errmsg(pConnection);
+        throw CMDaoException(pszError != nullptr && *pszError != '\0' ? pszError : "Unknown error");
+    }
+    if (pStatement == nullptr)
+        throw CMDaoException("The query is empty.");
+    if (HasMoreStatements(pConnection, pszTail, strSql.c_str() + strSql.size())) {
+        sqlite3_finalize(pStatement);
+        throw CMDaoException("Characters found after end of SQL statement.");
+    }
+    if (!sqlite3_stmt_readonly(pStatement) || sqlite3_column_count(pStatement) == 0) {
+        sqlite3_finalize(pStatement);
+        throw CMDaoException("Only a query that returns rows can be opened as a recordset.");
+    }
+    std::string strError;
+    if (!BindParams(pStatement, params, strError)) {
+        sqlite3_finalize(pStatement);
+        throw CMDaoException(strError);
+    }
+    const int rc = sqlite3_step(pStatement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        std::string strMessage = sqlite3_errmsg(pConnection);
+        sqlite3_finalize(pStatement);
+        throw CMDaoException(strMessage.empty() ? "Unknown error" : strMessage);
+    }
+    m_pStatement = pStatement;
+    m_strSql = strSql;
+    m_params = params;
+    m_bEOF = rc == SQLITE_DONE;
+    const int nColumns = sqlite3_column_count(pStatement);
+    m_columnKinds.reserve(static_cast<size_t>(nColumns));
+    for (int i = 0; i < nColumns; ++i)
+        m_columnKinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(pStatement, i)));
+}
+
+bool CMDaoRecordset::IsEOF() const
+{
+    if (m_pStatement == nullptr)
+        throw CMDaoException(kErrorInRecordset);
+    return m_bEOF;
+}
+
+void CMDaoRecordset::MoveNext()
+{
+    if (m_pStatement == nullptr || m_bEOF)
+        throw CMDaoException(kErrorInRecordset);
+    const int rc = sqlite3_step(m_pStatement);
+    if (rc == SQLITE_DONE)
+        m_bEOF = true;
+    else if (rc != SQLITE_ROW)
+        throw CMDaoException(kErrorInRecordset);
+}
+
+CMVariant CMDaoRecordset::GetFieldValue(int nIndex) const
+{
+    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+        throw CMDaoException(kNoSuchField);
+    sqlite3_stmt* p = m_pStatement;
+    const int nStorage = sqlite3_column_type(p, nIndex);
+    if (nStorage == SQLITE_NULL)
+        return CMNull{};
+    const auto Text = [&] {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(p, nIndex)),
+                           static_cast<size_t>(sqlite3_column_bytes(p, nIndex)));
+    };
+    const bool bNumber = nStorage == SQLITE_INTEGER || nStorage == SQLITE_FLOAT;
+    switch (m_columnKinds[static_cast<size_t>(nIndex)]) {
+    case ColumnKind::Int16:
+        if (nStorage == SQLITE_INTEGER)
+            return static_cast<std::int16_t>(sqlite3_column_int(p, nIndex));
+        break;
+    case ColumnKind::Int32:
+        if (nStorage == SQLITE_INTEGER) {
+            const auto n = sqlite3_column_int64(p, nIndex);
+            if (n >= INT32_MIN && n <= INT32_MAX)
+                return static_cast<std::int32_t>(n);
+            return static_cast<std::int64_t>(n);
+        }
+        break;
+    case ColumnKind::Int64:
+        if (nStorage == SQLITE_INTEGER)
+            return static_cast<std::int64_t>(sqlite3_column_int64(p, nIndex));
+        break;
+    case ColumnKind::Single:
+        if (bNumber)
+            return static_cast<float>(sqlite3_column_double(p, nIndex));
+        break;
+    case ColumnKind::Double:
+        if (bNumber)
+            return sqlite3_column_double(p, nIndex);
+        break;
+    case ColumnKind::Date:
+        if (bNumber)
+            return CMDate{sqlite3_column_double(p, nIndex)};
+        if (nStorage == SQLITE_TEXT) {
+            double dDays = 0;
+            if (ParseIsoDate(reinterpret_cast<const char*>(sqlite3_column_text(p, nIndex)), dDays))
+                return CMDate{dDays};
+        }
+        break;
+    case ColumnKind::Text:
+        if (nStorage != SQLITE_BLOB)
+            return Text();
+        break;
+    case ColumnKind::Boolean:
+        if (bNumber)
+            return CMBoolean{sqlite3_column_double(p, nIndex) != 0.0};
+        break;
+    case ColumnKind::Currency:
+        if (bNumber)
+            return CMCurrency{sqlite3_column_double(p, nIndex)};
+        break;
+    case ColumnKind::Byte:
+        if (nStorage == SQLITE_INTEGER)
+            return CMByte{static_cast<std::uint8_t>(sqlite3_column_int(p, nIndex))};
+        break;
+    case ColumnKind::Decimal:
+        if (bNumber)
+            return CMDecimal{Text()};
+        break;
+    case ColumnKind::Blob:
+    case ColumnKind::ByStorage:
+        break;
+    }
+    // A value whose storage does not fit its declared type (or an expression column) keeps the
+    // kind of its storage, so a text in a number column still reaches the caller unchanged.
+    switch (nStorage) {
+    case SQLITE_INTEGER: {
+        const auto n = sqlite3_column_int64(p, nIndex);
+        if (n >= INT32_MIN && n <= INT32_MAX)
+            return static_cast<std::int32_t>(n);
+        return static_cast<std::int64_t>(n);
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(p, nIndex);
+    case SQLITE_TEXT:
+        return Text();
+    default:
+        return CMBlob{std::string(static_cast<const char*>(sqlite3_column_blob(p, nIndex)),
+                                  static_cast<size_t>(sqlite3_column_bytes(p, nIndex)))};
+    }
+}
+
+std::string CMDaoRecordset::GetFieldText(int nIndex) const
+{
+    std::string strText;
+    VariantToString(GetFieldValue(nIndex), strText);
+    return strText;
+}
+
+long CMDaoRecordset::GetRecordCount()
+{
+    if (m_pStatement == nullptr)
+        throw CMDaoException(kErrorInRecordset);
+    if (m_nRecordCount >= 0)
+        return m_nRecordCount;
+    // The rows are counted on a second run of the same query, so the position stays.
+    sqlite3_stmt* pCount = nullptr;
+    std::string strError;
+    if (sqlite3_prepare_v2(m_pDatabase->Handle(), m_strSql.c_str(), static_cast<int>(m_strSql.size()), &pCount, nullptr) != SQLITE_OK
+        || !BindParams(pCount, m_params, strError)) {
+        sqlite3_finalize(pCount);
+        throw CMDaoException(kErrorInRecordset);
+    }
+    long n = 0;
+    int rc;
+    while ((rc = sqlite3_step(pCount)) == SQLITE_ROW)
+        ++n;
+    sqlite3_finalize(pCount);
+    if (rc != SQLITE_DONE)
+        throw CMDaoException(kErrorInRecordset);
+    m_nRecordCount = n;
+    return n;
+}
+
+void CMDaoRecordset::Close()
+{
+    if (m_pStatement == nullptr)
+        throw CMDaoException(kErrorClosing);
+    sqlite3_finalize(m_pStatement);
+    m_pStatement = nullptr;
+    m_bEOF = true;
+    m_columnKinds.clear();
+}
+
+int CMDaoRecordset::GetFieldCount() const
+{
+    return static_cast<int>(m_columnKinds.size());
+}
+
+std::string CMDaoRecordset::GetFieldName(int nIndex) const
+{
+    if (m_pStatement == nullptr || nIndex < 0 || nIndex >= GetFieldCount())
+        throw CMDaoException(kNoSuchField);
+    return sqlite3_column_name(m_pStatement, nIndex);
+}
+
+int CMDaoRecordset::VariantToString(const CMVariant& value, std::string& strOut)
+{
+    if (std::holds_alternative<CMNull>(value)) {
+        strOut.clear();
+        return kEmpty;
+    }
+    if (const auto* p = std::get_if<std::int16_t>(&value)) {
+        strOut = Printf("%d", static_cast<int>(*p));
+        return kInteger;
+    }
+    if (const auto* p = std::get_if<std::int32_t>(&value)) {
+        strOut = Printf("%ld", static_cast<long>(*p));
+        return kInteger;
+    }
+    if (const auto* p = std::get_if<std::int64_t>(&value)) {
+        strOut = Printf("%lld", static_cast<long long>(*p));
+        return kInteger;
+    }
+    if (const auto* p = std::get_if<float>(&value)) {
+        strOut = Printf("%.12f", static_cast<double>(*p));
+        return kReal;
+    }
+    if (const auto* p = std::get_if<double>(&value)) {
+        strOut = Printf("%.12f", *p);
+        // Trailing zeros go, but at least three decimals stay.
+        const auto d = strOut.rfind('.');
+        const auto z = strOut.find_last_not_of('0');
+        if (d != std::string::npos && d > 0)
+            strOut.resize(std::max(z, d + 3) + 1);
+        return kReal;
+    }
+    if (const auto* p = std::get_if<CMDate>(&value)) {
+        const auto date = DaysToCivil(p->m_dDays);
+        strOut = Printf("%02d.%02d.%02d", date.m_nDay, date.m_nMonth, ((date.m_nYear % 100) + 100) % 100);
+        return kDate;
+    }
+    if (const auto* p = std::get_if<std::string>(&value)) {
+        strOut = *p;
+        return kText;
+    }
+    return kNotConverted;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CMVariant.h"
+
+struct sqlite3_stmt;
+class CMDaoDatabase;
+
+// The rows of one query, read-only, walked forward. Every failure raises CMDaoException:
+// Open with the engine's text, the others with their fixed texts.
+class CMDaoRecordset {
+public:
+    // Kind codes returned by VariantToString.
+    enum Kind { kNotConverted = -1, kEmpty = 0, kText = 1, kInteger = 2, kReal = 3, kDate = 4 };
+
+    explicit CMDaoRecordset(CMDaoDatabase& database) : m_pDatabase(&database) {}
+    ~CMDaoRecordset();
+    CMDaoRecordset(const CMDaoRecordset&) = delete;
+    CMDaoRecordset& operator=(const CMDaoRecordset&) = delete;
+
+    // Runs the query and positions on its first row (or at the end for an empty result).
+    void Open(const std::string& strSql, const CMParams& params = {});
+    bool IsEOF() const;
+    void MoveNext();
+    // Value of the column at 0-based position nIndex of the SELECT list in the current row.
+    CMVariant GetFieldValue(int nIndex) const;
+    // Shortcut: GetFieldValue turned into text by VariantToString.
+    std::string GetFieldText(int nIndex) const;
+    // Number of rows of the whole result, whatever the position.
+    long GetRecordCount();
+    void Close();
+    bool IsOpen() const { return m_pStatement != nullptr; }
+
+    int GetFieldCount() const;
+    std::string GetFieldName(int nIndex) const;
+
+    // Writes the value as text into strOut and returns its kind; values of kinds it does
+    // not convert (boolean, currency, byte, decimal, binary) leave strOut unchanged.
+    static int VariantToString(const CMVariant& value, std::string& strOut);
+
+private:
+    enum class ColumnKind { ByStorage, Int16, Int32, Int64, Single, Double, Date, Text, Boolean, Currency, Byte, Decimal, Blob };
+    static ColumnKind KindOfDeclaredType(const char* pszDeclType);
+
+    CMDaoDatabase* m_pDatabase;
+    sqlite3_stmt* m_pStatement = nullptr;
+    std::string m_strSql;
+    CMParams m_params;
+    std::vector<ColumnKind> m_columnKinds;
+    bool m_bEOF = true;
+    long m_nRecordCount = -1;
+};

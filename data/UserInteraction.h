@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The caption of every message box that has no caption of its own.
+inline constexpr const char* theApplicationTitle = "Kestrova";
+
+// What engine code may ask of the user while it works: messages, questions, file choice,
+// progress and the wait cursor. The windows implement it with dialogs; the command line
+// and the tests with scripted answers (ScriptedInteraction).
+class UserInteraction {
+public:
+    enum class Icon { None, Information, Exclamation, Stop, Question };
+    enum class Answer { Yes, YesToAll, No };
+
+    virtual ~UserInteraction() = default;
+
+    virtual void ShowMessage(const std::string& strText, const std::string& strCaption, Icon icon) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool AskYesNo(const std::string& strText, const std::string& strCaption, Icon icon) = 0;
+    // The "Continue?" question with Yes, Yes to All and No.
+    virtual Answer AskContinue(const std::string& strText, const std::string& strCaption) = 0;
+    // File chooser; no value when the user cancels. strFilter uses the "Text (*.ext)|*.ext||" form.
+    virtual std::optional<std::string> ChooseOpenFile(const std::string& strTitle, const std::string& strFilter,
+                                                      const std::string& strDefaultExt) = 0;
+    virtual std::optional<std::string> ChooseSaveFile(const std::string& strTitle, const std::string& strFilter,
+                                                      const std::string& strDefaultExt) = 0;
+    virtual void SetProgressRange(int nLower, int nUpper) = 0;
+    virtual void SetProgressPos(int nPos) = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+
+    // Shortcut for a message box with the application title as caption.
+    void ShowMessage(const std::string& strText, Icon icon = Icon::None)
+    {
+        ShowMessage(strText, theApplicationTitle, icon);
+    }
+};
+
+// Shows the wait cursor for the lifetime of the object.
+class CMWaitCursor {
+public:
+    explicit CMWaitCursor(UserInteraction& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    ~CMWaitCursor() { m_ui.EndWaitCursor(); }
+    CMWaitCursor(const CMWaitCursor&) = delete;
+    CMWaitCursor& operator=(const CMWaitCursor&) = delete;
+
+private:
+    UserInteraction& m_ui;
+};

@@ -1,0 +1,258 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "IniFile.h"
+#include "KestrovaApp.h"
+#include "ResourceIds.h"
+#include "ScriptedInteraction.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Icon = UserInteraction::Icon;
+
+// A program home with an auxiliary database and a choice of inventory databases.
+class KestrovaAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDatabase(m_home.File("Kestrova_III.db"), SchemaSql("auxiliary.sql"));
+        Inventory("v4.db", "DATABASE-V-4", "2024");
+        Inventory("v3.db", "DATABASE-V-3", "2003");
+        Inventory("v5.db", "DATABASE-V-5", "2024");
+        Inventory("lower.db", "database-v-4", "2024");
+        Inventory("noyear.db", "DATABASE-V-4", nullptr);
+        Inventory("noversion.db", nullptr, "2024");
+        CreateDatabase(m_home.File("other.db"), "CREATE TABLE Something (x INTEGER);");
+    }
+
+    // An inventory database with the given "VR" and "CY" rows (none when null).
+    void Inventory(const std::string& strName, const char* pszVersion, const char* pszYear)
+    {
+        std::string sql = InventorySchemaSql(4);
+        if (pszVersion != nullptr)
+            sql += std::string("INSERT INTO Strings VALUES ('VR', '") + pszVersion + "');";
+        if (pszYear != nullptr)
+            sql += std::string("INSERT INTO Strings VALUES ('CY', '") + pszYear + "');";
+        sql += "INSERT INTO Strings VALUES ('XX', 'other');";
+        CreateDatabase(m_home.File(strName), sql);
+    }
+
+    std::vector<std::string> Texts() const { return m_ui.MessageTexts(); }
+
+    TempDir m_home;
+    ScriptedInteraction m_ui;
+};
+
+TEST_F(KestrovaAppTest, StartsWithoutDatabaseWhenNothingIsRemembered)
+{
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    EXPECT_TRUE(app.theAuxDb.IsOpen());
+    EXPECT_FALSE(app.theInventoryDb.IsOpen());
+    EXPECT_EQ(app.m_strCY, "----");
+    EXPECT_EQ(app.Caption(), "Kestrova  File: ");
+    EXPECT_TRUE(m_ui.m_messages.empty());
+}
+
+TEST_F(KestrovaAppTest, StartupEndsWhenTheAuxiliaryDatabaseIsMissing)
+{
+    std::filesystem::remove(m_home.File("Kestrova_III.db"));
+    KestrovaApp app(m_ui);
+    EXPECT_FALSE(app.InitInstance(m_home.Path()));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_NE(m_ui.m_messages[0].m_strText.find("Kestrova_III.db"), std::string::npos);
+}
+
+struct VersionCase {
+    const char* m_pszFile;
+    bool m_bOpen;
+    bool m_bVersion4;
+    const char* m_pszMessage;  // null: no message
+    Icon m_icon;
+
+    friend void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.m_pszFile; }
+};
+
+class OpenDatabaseVersionTest : public KestrovaAppTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(OpenDatabaseVersionTest, AcceptsOnlyTheTwoVersionTexts)
+{
+    const VersionCase& c = GetParam();
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    const std::string strPath = m_home.File(c.m_pszFile);
+    EXPECT_EQ(app.OpenDatabase(strPath), c.m_bOpen);
+    EXPECT_EQ(app.theInventoryDb.IsOpen(), c.m_bOpen);
+    EXPECT_EQ(app.m_bVersion4, c.m_bVersion4);
+    EXPECT_EQ(app.m_strDbPath, c.m_bOpen ? strPath : "");
+    EXPECT_EQ(app.Caption(), "Kestrova  File: " + std::string(c.m_bOpen ? strPath : ""));
+    if (c.m_pszMessage == nullptr) {
+        EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.m_messages[0].m_strText;
+    } else {
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        EXPECT_EQ(m_ui.m_messages[0].m_strText, c.m_pszMessage);
+        EXPECT_EQ(m_ui.m_messages[0].m_strCaption, "Kestrova");
+        EXPECT_EQ(m_ui.m_messages[0].m_icon, c.m_icon);
+    }
+    // Only a database that stays open is remembered.
+    EXPECT_EQ(IniFile::ReadString(app.SettingsPath(), "LOKAL", "DBNAME"), c.m_bOpen ? strPath : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, OpenDatabaseVersionTest,
+    ::testing::Values(
+        VersionCase{"v4.db", true, true, nullptr, Icon::None},
+        VersionCase{"v3.db", true, false, "Older version of database. Not all reports are available.", Icon::Stop},
+        VersionCase{"v5.db", false, false, "Error - VERSION!", Icon::Stop},
+        VersionCase{"lower.db", false, false, "Error - VERSION!", Icon::Stop},
+        VersionCase{"noversion.db", false, false, "Error - VERSION!", Icon::Stop},
+        VersionCase{"other.db", false, false, "Only Quarnel database V4 allowed.", Icon::None}),
+    [](const auto& info) { return std::string(info.param.m_pszFile).substr(0, std::string(info.param.m_pszFile).find('.')); });
+
+TEST_F(KestrovaAppTest, MissingFileIsReportedOnceAndLeavesNoDatabase)
+{
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    ASSERT_TRUE(app.OpenDatabase(m_home.File("v4.db")));
+    EXPECT_FALSE(app.OpenDatabase(m_home.File("gone.db")));
+    EXPECT_FALSE(app.theInventoryDb.IsOpen());
+    EXPECT_EQ(app.m_strCY, "----");
+    EXPECT_EQ(app.Caption(), "Kestrova  File: ");
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_NE(m_ui.m_messages[0].m_strText.find("does not exist"), std::string::npos);
+    EXPECT_EQ(IniFile::ReadString(app.SettingsPath(), "LOKAL", "DBNAME"), m_home.File("v4.db"));
+}
+
+TEST_F(KestrovaAppTest, InventoryYearComesFromEachDatabase)
+{
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    ASSERT_TRUE(app.OpenDatabase(m_home.File("v4.db")));
+    EXPECT_EQ(app.m_strCY, "2024");
+    ASSERT_TRUE(app.OpenDatabase(m_home.File("v3.db")));
+    EXPECT_EQ(app.m_strCY, "2003");
+    // No "CY" row: no year, never the year of the database open before.
+    ASSERT_TRUE(app.OpenDatabase(m_home.File("noyear.db")));
+    EXPECT_EQ(app.m_strCY, "----");
+    app.OnCloseDatabase();
+    EXPECT_EQ(app.m_strCY, "----");
+}
+
+TEST_F(KestrovaAppTest, RestartAfterCloseReopensTheRememberedDatabase)
+{
+    {
+        KestrovaApp app(m_ui);
+        ASSERT_TRUE(app.InitInstance(m_home.Path()));
+        ASSERT_TRUE(app.OpenDatabase(m_home.File("v3.db")));
+        app.OnCloseDatabase();
+        EXPECT_FALSE(app.theInventoryDb.IsOpen());
+        EXPECT_EQ(app.Caption(), "Kestrova  File: ");
+    }
+    m_ui.Clear();
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    EXPECT_TRUE(app.theInventoryDb.IsOpen());
+    EXPECT_EQ(app.m_strDbPath, m_home.File("v3.db"));
+    EXPECT_EQ(app.m_strCY, "2003");
+    EXPECT_FALSE(app.m_bVersion4);
+    EXPECT_TRUE(m_ui.m_messages.empty()) << "no older-version message at start-up";
+    EXPECT_EQ(app.Caption(), "Kestrova  File: " + m_home.File("v3.db"));
+}
+
+TEST_F(KestrovaAppTest, RememberedDatabaseThatIsGoneStartsSilentlyWithNone)
+{
+    IniFile::WriteString(m_home.File("kestrova.ini"), "LOKAL", "DBNAME", m_home.File("gone.db"));
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    EXPECT_FALSE(app.theInventoryDb.IsOpen());
+    EXPECT_EQ(app.Caption(), "Kestrova  File: ");
+    EXPECT_TRUE(m_ui.m_messages.empty());
+}
+
+TEST_F(KestrovaAppTest, RememberedDatabaseOfWrongKindAtStartup)
+{
+    struct Case {
+        const char* m_pszFile;
+        const char* m_pszMessage;
+        Icon m_icon;
+    };
+    for (const Case& c : {Case{"v5.db", "Error - VERSION!", Icon::Stop},
+                          Case{"other.db", "no such table: Strings", Icon::Exclamation}}) {
+        m_ui.Clear();
+        IniFile::WriteString(m_home.File("kestrova.ini"), "LOKAL", "DBNAME", m_home.File(c.m_pszFile));
+        KestrovaApp app(m_ui);
+        ASSERT_TRUE(app.InitInstance(m_home.Path()));
+        EXPECT_FALSE(app.theInventoryDb.IsOpen());
+        EXPECT_EQ(app.m_strDbPath, "");
+        ASSERT_EQ(m_ui.m_messages.size(), 1u) << c.m_pszFile;
+        EXPECT_EQ(m_ui.m_messages[0].m_strText, c.m_pszMessage);
+        EXPECT_EQ(m_ui.m_messages[0].m_icon, c.m_icon);
+    }
+}
+
+TEST_F(KestrovaAppTest, CancelInTheFileDialogChangesNothing)
+{
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    ASSERT_TRUE(app.OpenDatabase(m_home.File("v4.db")));
+    m_ui.m_fileChoices.push_back(std::nullopt);
+    app.OnOpenDatabase();
+    EXPECT_TRUE(app.theInventoryDb.IsOpen());
+    EXPECT_EQ(app.m_strDbPath, m_home.File("v4.db"));
+
+    m_ui.m_fileChoices.push_back(m_home.File("v3.db"));
+    app.OnOpenDatabase();
+    EXPECT_EQ(app.m_strDbPath, m_home.File("v3.db"));
+}
+
+TEST_F(KestrovaAppTest, StateChangesAreAnnounced)
+{
+    KestrovaApp app(m_ui);
+    int nChanges = 0;
+    app.m_onStateChanged = [&] { ++nChanges; };
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    const int nAtStart = nChanges;
+    app.OpenDatabase(m_home.File("v4.db"));
+    EXPECT_GT(nChanges, nAtStart);
+    const int nOpened = nChanges;
+    app.OnCloseDatabase();
+    EXPECT_GT(nChanges, nOpened);
+}
+
+TEST_F(KestrovaAppTest, EnablingRules)
+{
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    struct Expect {
+        int m_nId;
+        bool m_bNone, m_bV4, m_bV3, m_bV4Form;  // no database, V4, V3, V4 with a form open
+    };
+    const Expect table[] = {
+        {ID_FILE_OPEN_DATABASE, true, true, true, false},
+        {ID_FILE_CLOSE_DATABASE, false, true, true, false},
+        {ID_FILE_COMPACT_DATABASE, false, true, true, false},
+        {ID_REPORT_EMISSIONS, false, true, true, true},
+        {ID_REPORT_FUELS, false, true, true, true},
+        {ID_REPORT_XML, false, true, true, true},
+        {ID_REPORT_NFR, false, true, true, true},
+        {ID_REPORT_IPPC, false, true, false, true},
+        {ID_REPORT_LCP, false, true, false, true},
+        {ID_REPORT_NACE, false, true, false, true},
+        {ID_ROOT_SNAP_LINK, true, true, true, true},
+        {ID_VIEW_LOG_FILE, true, true, true, true},
+    };
+    for (const auto& e : table)
+        EXPECT_EQ(app.IsCommandEnabled(e.m_nId, false), e.m_bNone) << e.m_nId;
+    ASSERT_TRUE(app.OpenDatabase(m_home.File("v4.db")));
+    for (const auto& e : table) {
+        EXPECT_EQ(app.IsCommandEnabled(e.m_nId, false), e.m_bV4) << e.m_nId;
+        EXPECT_EQ(app.IsCommandEnabled(e.m_nId, true), e.m_bV4Form) << e.m_nId;
+    }
+    ASSERT_TRUE(app.OpenDatabase(m_home.File("v3.db")));
+    for (const auto& e : table)
+        EXPECT_EQ(app.IsCommandEnabled(e.m_nId, false), e.m_bV3) << e.m_nId;
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+TempDir::TempDir()
+{
+    std::string strTemplate = (std::filesystem::temp_directory_path() / "kestrova-test-XXXXXX").string();
+    if (mkdtemp(strTemplate.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary directory");
+    m_strPath = strTemplate;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_strPath, ec);
+}
+
+std::string ReadFile(const std::string& strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& strPath, const std::string& strText)
+{
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    file << strText;
+}
+
+std::string SchemaSql(const std::string& strName)
+{
+    const std::string strPath = std::string(KESTROVA_SCHEMA_DIR) + "/" + strName;
+    if (!std::filesystem::exists(strPath))
+        throw std::runtime_error("missing schema file " + strPath);
+    return ReadFile(strPath);
+}
+
+std::string InventorySchemaSql(int nVersion)
+{
+    std::string sql = SchemaSql("inventory_common.sql") + SchemaSql("inventory_v3.sql");
+    if (nVersion == 4)
+        sql += SchemaSql("inventory_v4.sql");
+    return sql;
+}
+
+void CreateDatabase(const std::string& strPath, const std::string& strSql)
+{
+    std::filesystem::remove(strPath);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(strPath.c_str(), &db), SQLITE_OK);
+    char* pszError = nullptr;
+    const int rc = sqlite3_exec(db, strSql.c_str(), nullptr, nullptr, &pszError);
+    const std::string strError = pszError != nullptr ? pszError : "";
+    sqlite3_free(pszError);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << strError;
+}
+
+std::string ShellQuote(const std::string& strText)
+{
+    std::string quoted = "'";
+    for (char c : strText)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+CommandResult RunCommand(const std::string& strCommand)
+{
+    TempDir dir;
+    const std::string strErr = dir.File("stderr");
+    CommandResult result;
+    FILE* pipe = popen((strCommand + " 2>" + ShellQuote(strErr)).c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.m_strOut.append(buffer, n);
+    const int status = pclose(pipe);
+    result.m_nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.m_strErr = ReadFile(strErr);
+    return result;
+}

@@ -40,6 +40,25 @@ TEST(VeskCli, InfoRefusesWhatIsNotAnInventory)
     EXPECT_NE(missing.m_strErr.find("does not exist"), std::string::npos) << missing.m_strErr;
 }
 
+TEST(VeskCli, DemoVersion3UpgradedByRavelinOpensAsVersion4)
+{
+    TempDir dir;
+    const std::string strTarget = dir.File("upgraded.db");
+    auto upgrade = RunCommand(ShellQuote(RAVELIN_PATH) + " --convert " + ShellQuote(kHome + "/demo/demo_inventory_v3.db")
+                              + " " + ShellQuote(strTarget));
+    ASSERT_EQ(upgrade.m_nStatus, 0) << upgrade.m_strErr;
+    EXPECT_EQ(upgrade.m_strErr, "Ravelin: Conversion was successfull.\n");
+    auto info = Cli("info --inventory " + ShellQuote(strTarget));
+    EXPECT_EQ(info.m_nStatus, 0) << info.m_strErr;
+    EXPECT_NE(info.m_strOut.find("Version 4: yes\n"), std::string::npos) << info.m_strOut;
+    EXPECT_EQ(info.m_strErr, "");
+
+    auto again = RunCommand(ShellQuote(RAVELIN_PATH) + " --convert " + ShellQuote(strTarget) + " "
+                            + ShellQuote(dir.File("twice.db")));
+    EXPECT_EQ(again.m_nStatus, 1);
+    EXPECT_EQ(again.m_strErr, "Ravelin: Only database version 3 can be converted.\n");
+}
+
 TEST(VeskCli, UsageErrors)
 {
     EXPECT_EQ(Cli("info").m_nStatus, 2);

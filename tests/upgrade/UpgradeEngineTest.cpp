@@ -1,0 +1,151 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "TestSupport.h"
+#include "UpgradeEngine.h"
+#include "UpgradeFixture.h"
+
+namespace {
+
+// The rows of a query as "a|b|c" lines.
+std::vector<std::string> Rows(const std::string& strPath, const std::string& strSql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(strPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* p = nullptr;
+    std::vector<std::string> rows;
+    if (sqlite3_prepare_v2(db, strSql.c_str(), -1, &p, nullptr) != SQLITE_OK) {
+        rows.push_back(std::string("error: ") + sqlite3_errmsg(db));
+    } else {
+        while (sqlite3_step(p) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(p); ++i) {
+                const auto* text = sqlite3_column_text(p, i);
+                row += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(p);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Table names with their columns, for comparing structures.
+std::vector<std::string> Structure(const std::string& strPath)
+{
+    return Rows(strPath, "SELECT m.name || ':' || group_concat(c.name || ' ' || c.type, ',') "
+                         "FROM sqlite_master m, pragma_table_info(m.name) c WHERE m.type = 'table' "
+                         "GROUP BY m.name ORDER BY m.name");
+}
+
+class UpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDatabase(Source(), InventorySchemaSql(3) + Version3Rows());
+    }
+    std::string Source() const { return m_dir.File("inventory v3.db"); }
+    std::string Target() const { return m_dir.File("inventory v4.db"); }
+
+    TempDir m_dir;
+};
+
+TEST_F(UpgradeTest, UpgradesACopyToVersion4)
+{
+    const std::string strBefore = ReadFile(Source());
+    ASSERT_TRUE(Upgrade::CheckSourceVersion(Source()).m_bOk);
+    const auto result = Upgrade::Convert(Source(), Target());
+    ASSERT_TRUE(result.m_bOk) << result.m_strMessage;
+    EXPECT_EQ(result.m_strMessage, "Conversion was successfull.");
+    EXPECT_EQ(ReadFile(Source()), strBefore) << "the chosen database must stay as it was";
+
+    const std::string t = Target();
+    EXPECT_EQ(Rows(t, "SELECT texts FROM Strings WHERE name = 'VR'"), std::vector<std::string>{"DATABASE-V-4"});
+    EXPECT_EQ(Rows(t, "SELECT lps_id, part_id, snap_id, lev_snap, lcp_flag FROM Lps_parts ORDER BY part_id"),
+              (std::vector<std::string>{"P1|K1|010200|2|0", "P1|K2|010101|2|0"}));
+    EXPECT_EQ(Rows(t, "SELECT snap_id, lev_snap, act_name FROM Actdef ORDER BY snap_id"),
+              (std::vector<std::string>{"010101|2|large plants", "010200|2|district heating"}));
+    for (const char* pszTable : {"Act_area", "As_rates", "Emfa_asz", "Lps_rates"})
+        EXPECT_EQ(Rows(t, std::string("SELECT snap_id || '/' || lev_snap FROM ") + pszTable),
+                  std::vector<std::string>{"010200/2"}) << pszTable;
+    EXPECT_EQ(Rows(t, "SELECT snap_id, spl_id FROM Snap_spl"), std::vector<std::string>{"010200|A"});
+    EXPECT_EQ(Rows(t, "SELECT snap_id, snapsg_id, snap_name, uni_id FROM Snap ORDER BY snap_id"),
+              (std::vector<std::string>{"010100|0101|Public power|0", "010101|0101|Plants >= 300 MW|4",
+                                        "010200|0102|District heating|0"}));
+    EXPECT_EQ(Rows(t, "SELECT count(*) FROM pollutants"), std::vector<std::string>{"17"});
+    EXPECT_EQ(Rows(t, "SELECT pol_abbr FROM pollutants WHERE pol_id = '009'"), std::vector<std::string>{"TSP"});
+    EXPECT_EQ(Rows(t, "SELECT pol_name, pol_abbr, pol_uni_ca, pol_uni_re FROM pollutants WHERE pol_id IN ('P28', '013') ORDER BY pol_id"),
+              (std::vector<std::string>{"Particulare matter particles < 2,5um|PM25|20|8",
+                                        "short-chained chlorinated parraffins|parrafins|54|23"}));
+    EXPECT_EQ(Rows(t, "SELECT uni_id1, uni_id2, ratio FROM UConvert"), std::vector<std::string>{"8|9|0.001"});
+    EXPECT_EQ(Rows(t, "SELECT ippc_code, nose_p, nace_code FROM Lps_def"), std::vector<std::string>{"NULL|NULL|NULL"});
+
+    // The upgraded structure is the structure of a database created as version 4.
+    CreateDatabase(m_dir.File("fresh v4.db"), InventorySchemaSql(4));
+    EXPECT_EQ(Structure(t), Structure(m_dir.File("fresh v4.db")));
+}
+
+TEST_F(UpgradeTest, OnlyVersion3IsAccepted)
+{
+    CreateDatabase(m_dir.File("v4.db"), InventorySchemaSql(4) + "INSERT INTO Strings VALUES ('VR', 'DATABASE-V-4');");
+    CreateDatabase(m_dir.File("none.db"), InventorySchemaSql(3));
+    CreateDatabase(m_dir.File("other.db"), "CREATE TABLE x (y INTEGER);");
+    EXPECT_EQ(Upgrade::CheckSourceVersion(m_dir.File("v4.db")).m_strMessage, "Only database version 3 can be converted.");
+    EXPECT_EQ(Upgrade::CheckSourceVersion(m_dir.File("none.db")).m_strMessage, "Only database version 3 can be converted.");
+    EXPECT_EQ(Upgrade::CheckSourceVersion(m_dir.File("other.db")).m_strMessage, "no such table: Strings");
+    const auto missing = Upgrade::CheckSourceVersion(m_dir.File("missing.db"));
+    EXPECT_FALSE(missing.m_bOk);
+    EXPECT_NE(missing.m_strMessage.find("does not exist"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.db")));
+}
+
+TEST_F(UpgradeTest, FailedStatementRollsBackTheWholeDataStep)
+{
+    // A pollutant that the upgrade adds is already there: the insert fails.
+    CreateDatabase(Source(), InventorySchemaSql(3) + Version3Rows()
+                                 + "INSERT INTO pollutants VALUES ('P20', '03', '01', 'DDT', 'DDT', 54, 23, 0, 0);");
+    const auto result = Upgrade::Convert(Source(), Target());
+    EXPECT_FALSE(result.m_bOk);
+    EXPECT_NE(result.m_strMessage.find("UNIQUE constraint failed"), std::string::npos) << result.m_strMessage;
+    EXPECT_EQ(Rows(Target(), "SELECT texts FROM Strings WHERE name = 'VR'"), std::vector<std::string>{"DATABASE-V-3"});
+    EXPECT_EQ(Rows(Target(), "SELECT snap_id FROM Actdef WHERE act_name = 'district heating'"),
+              std::vector<std::string>{"0102"});
+    // The structure changes made before stay in the copy.
+    EXPECT_EQ(Rows(Target(), "SELECT count(*) FROM UConvert"), std::vector<std::string>{"1"});
+}
+
+TEST_F(UpgradeTest, FailedStructureChangeIsReportedAndEarlierChangesStay)
+{
+    CreateDatabase(Source(), InventorySchemaSql(3) + Version3Rows() + "ALTER TABLE Lps_def ADD COLUMN nose_p TEXT;");
+    const auto result = Upgrade::Convert(Source(), Target());
+    EXPECT_FALSE(result.m_bOk);
+    EXPECT_EQ(result.m_strMessage, "duplicate column name: nose_p");
+    EXPECT_EQ(Rows(Target(), "SELECT count(lcp_flag) FROM Lps_parts"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows(Target(), "SELECT texts FROM Strings WHERE name = 'VR'"), std::vector<std::string>{"DATABASE-V-3"});
+}
+
+TEST_F(UpgradeTest, ConvertingTwiceStartsAgainFromTheSource)
+{
+    ASSERT_TRUE(Upgrade::Convert(Source(), Target()).m_bOk);
+    const auto again = Upgrade::Convert(Source(), Target());
+    ASSERT_TRUE(again.m_bOk) << again.m_strMessage;
+    EXPECT_EQ(Rows(Target(), "SELECT count(*) FROM pollutants"), std::vector<std::string>{"17"});
+    EXPECT_EQ(Rows(Target(), "SELECT count(*) FROM Snap"), std::vector<std::string>{"3"});
+}
+
+TEST_F(UpgradeTest, CopyFailuresAreReported)
+{
+    const auto intoMissingFolder = Upgrade::Convert(Source(), m_dir.File("no/such/folder/v4.db"));
+    EXPECT_FALSE(intoMissingFolder.m_bOk);
+    EXPECT_NE(intoMissingFolder.m_strMessage.find("Cannot copy"), std::string::npos) << intoMissingFolder.m_strMessage;
+
+    const std::string strBefore = ReadFile(Source());
+    const auto ontoItself = Upgrade::Convert(Source(), Source());
+    EXPECT_FALSE(ontoItself.m_bOk);
+    EXPECT_EQ(ReadFile(Source()), strBefore);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "UpgradeEngine.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace Upgrade {
+namespace {
+
+struct CloseConnection {
+    void operator()(sqlite3* p) const { sqlite3_close_v2(p); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+// The length in characters of a text, as the upgrade statements ask for it.
+void Len(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto* p = sqlite3_value_text(argv[0]);
+    int n = 0;
+    for (int i = 0, nBytes = sqlite3_value_bytes(argv[0]); i < nBytes; ++i)
+        n += (p[i] & 0xC0) != 0x80;
+    sqlite3_result_int(ctx, n);
+}
+
+bool IsAccessFile(const std::string& strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    char header[20] = {};
+    return file.read(header, sizeof header)
+        && (std::memcmp(header + 4, "Standard Jet DB", 15) == 0 || std::memcmp(header + 4, "Standard ACE DB", 15) == 0);
+}
+
+// Opens an existing database file; null and the reason in strError when it cannot.
+Connection OpenExisting(const std::string& strPath, std::string& strError)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(strPath, ec)) {
+        strError = "The file \"" + strPath + "\" does not exist.";
+        return nullptr;
+    }
+    if (IsAccessFile(strPath)) {
+        strError = "\"" + strPath + "\" is an Access (.mdb) file; only SQLite inventory databases can be converted.";
+        return nullptr;
+    }
+    sqlite3* p = nullptr;
+    if (sqlite3_open_v2(strPath.c_str(), &p, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
+        sqlite3_close(p);
+        return nullptr;
+    }
+    Connection connection(p);
+    sqlite3_busy_timeout(p, 2000);
+    sqlite3_create_function(p, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Len, nullptr, nullptr);
+    if (sqlite3_exec(p, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
+        return nullptr;
+    }
+    return connection;
+}
+
+// Runs one statement; false with the engine's text in strError.
+bool Exec(sqlite3* p, const std::string& strSql, std::string& strError)
+{
+    char* pszError = nullptr;
+    if (sqlite3_exec(p, strSql.c_str(), nullptr, nullptr, &pszError) == SQLITE_OK)
+        return true;
+    strError = pszError != nullptr && *pszError != '\0' ? pszError : "Unknown error";
+    sqlite3_free(pszError);
+    return false;
+}
+
+// The structure changes, in order. Each stays made when a later one fails.
+const char* const kSchemaChanges[] = {
+    "ALTER TABLE Lps_parts ADD COLUMN lcp_flag INTEGER",
+    "ALTER TABLE Lps_def ADD COLUMN ippc_code VARCHAR(5) COLLATE NOCASE",
+    "ALTER TABLE Lps_def ADD COLUMN nose_p VARCHAR(6) COLLATE NOCASE",
+    "ALTER TABLE Lps_def ADD COLUMN nace_code VARCHAR(5) COLLATE NOCASE",
+    "ALTER TABLE Convert RENAME TO UConvert",
+};
+
+// The data changes, run in one transaction. Codes are extended with "||", the string
+// concatenation of the database engine.
+std::vector<std::string> DataChanges()
+{
+    std::vector<std::string> statements = {
+        "UPDATE Strings SET texts='DATABASE-V-4' WHERE name='VR'",
+        "UPDATE Lps_parts SET lcp_flag = 0",
+    };
+    const char* const pollutants[] = {
+        "'P17','03','01','aldrin','aldrin',54,23,0,0",
+        "'P18','03','01','chlordane','chlordane',54,23,0,0",
+        "'P19','03','01','chlordecone','chlordec',54,23,0,0",
+        "'P20','03','01','DDT','DDT',54,23,0,0",
+        "'P21','03','01','dieldrin','dieldrin',54,23,0,0",
+        "'P22','03','01','endrin','endrin',54,23,0,0",
+        "'P23','03','01','heptachlor','heptachlor',54,23,0,0",
+        "'P24','03','01','mirex','mirex',54,23,0,0",
+        "'P25','03','01','toxaphene','toxaphene',54,23,0,0",
+        "'P26','03','01','hexabromobiphenyl','HeBrBi',54,23,0,0",
+        "'P27','03','01','polychlorinated biphenyls','PCBs',54,23,0,0",
+        "'P28','03','01','short-chained chlorinated parraffins','parrafins',54,23,0,0",
+        "'P29','03','01','pentachlorophenol','PeChlPh',54,23,0,0",
+        "'013','07','01','Particulare matter particles < 2,5um','PM25',20,8,0,0",
+        "'014','07','01','Particulare matter particles < 10um','PM10',20,8,0,0",
+    };
+    for (const char* pszValues : pollutants)
+        statements.push_back(std::string("INSERT INTO Pollutants(pol_id,pol_grp_id,med_id,pol_name,pol_abbr,"
+                                         "pol_uni_ca,pol_uni_re,pol_Aeq,pol_Ceq)\t\t\tVALUES (")
+                             + pszValues + ")");
+    statements.push_back("UPDATE Pollutants SET pol_abbr='TSP' WHERE pol_id='009'");
+    statements.push_back("INSERT INTO Snap(snap_id,snapsg_id,snap_name,uni_id) "
+                         "SELECT snapsg_id||'00',snapsg_id,snapsg_name,0 FROM Snapsbgr");
+    for (const char* pszTable : {"Actdef", "Act_area", "As_rates", "As_ratold", "Emfa_as", "Emfa_asz", "Emfa_defa",
+                                 "Emfa_lps", "Lps_rates", "Surrform", "Lps_parts"})
+        statements.push_back(std::string("UPDATE ") + pszTable
+                             + " SET snap_id=snap_id||'00',lev_snap = 2 WHERE len(snap_id)=4");
+    statements.push_back("UPDATE Snap_spl SET snap_id=snap_id||'00' WHERE len(snap_id)=4");
+    return statements;
+}
+
+}  // namespace
+
+Result CheckSourceVersion(const std::string& strPath)
+{
+    std::string strError;
+    Connection connection = OpenExisting(strPath, strError);
+    if (!connection)
+        return {false, strError};
+    sqlite3_stmt* pStatement = nullptr;
+    if (sqlite3_prepare_v2(connection.get(), "SELECT texts FROM Strings WHERE name='VR'", -1, &pStatement, nullptr)
+        != SQLITE_OK)
+        return {false, sqlite3_errmsg(connection.get())};
+    std::string strVersion;
+    const int rc = sqlite3_step(pStatement);
+    if (rc == SQLITE_ROW && sqlite3_column_type(pStatement, 0) != SQLITE_NULL)
+        strVersion = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0));
+    sqlite3_finalize(pStatement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return {false, sqlite3_errmsg(connection.get())};
+    if (strVersion != kVersion3)
+        return {false, "Only database version 3 can be converted."};
+    return {true, {}};
+}
+
+Result Convert(const std::string& strSource, const std::string& strTarget)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(strTarget, ec) && std::filesystem::equivalent(strSource, strTarget, ec))
+        return {false, "The new database must be another file than the database to convert."};
+    std::filesystem::copy_file(strSource, strTarget, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        return {false, "Cannot copy \"" + strSource + "\" to \"" + strTarget + "\": " + ec.message() + "."};
+    // Journals of an earlier target must not be applied to the fresh copy.
+    for (const char* pszSuffix : {"-journal", "-wal", "-shm"})
+        std::filesystem::remove(strTarget + pszSuffix, ec);
+
+    std::string strError;
+    Connection connection = OpenExisting(strTarget, strError);
+    if (!connection)
+        return {false, strError};
+    for (const char* pszChange : kSchemaChanges)
+        if (!Exec(connection.get(), pszChange, strError))
+            return {false, strError};
+
+    if (!Exec(connection.get(), "BEGIN", strError))
+        return {false, strError};
+    for (const auto& strStatement : DataChanges()) {
+        if (!Exec(connection.get(), strStatement, strError)) {
+            std::string strIgnored;
+            Exec(connection.get(), "ROLLBACK", strIgnored);
+            return {false, strError};
+        }
+    }
+    if (!Exec(connection.get(), "COMMIT", strError))
+        return {false, strError};
+    return {true, "Conversion was successfull."};
+}
+
+}  // namespace Upgrade

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// Upgrade of an inventory database from version 3 to version 4. The chosen database is never
+// changed: it is copied to the target file and the copy is upgraded.
+namespace Upgrade {
+
+constexpr const char* kVersion3 = "DATABASE-V-3";
+
+struct Result {
+    bool m_bOk = false;
+    std::string m_strMessage;  // what to show the user; empty when nothing is to be shown
+};
+
+// Whether the database at strPath is of version 3 (row "VR" of table Strings).
+Result CheckSourceVersion(const std::string& strPath);
+
+// Copies strSource over strTarget and upgrades the copy: the structure first (new columns, the
+// renamed conversion table), then the data in one transaction. On failure the message says what
+// went wrong; the source is unchanged and the target holds whatever the failure left.
+Result Convert(const std::string& strSource, const std::string& strTarget);
+
+}  // namespace Upgrade

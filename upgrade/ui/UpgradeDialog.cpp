@@ -1,0 +1,125 @@
+#include "UpgradeDialog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "UpgradeEngine.h"
+
+namespace {
+
+const char* const kFilter = "Data Files (*.db *.mdb);;All Files (*)";
+
+QPushButton* MakeButton(const QString& strText, int nId, QWidget* pParent)
+{
+    auto* pButton = new QPushButton(strText, pParent);
+    pButton->setObjectName(QStringLiteral("button_%1").arg(nId));
+    pButton->setAutoDefault(false);
+    return pButton;
+}
+
+}  // namespace
+
+UpgradeDialog::UpgradeDialog(QWidget* pParent) : QDialog(pParent)
+{
+    setWindowTitle("Ravelin");
+    setObjectName("dialog_102");
+    auto* pLayout = new QGridLayout(this);
+
+    auto* pOpen = MakeButton("Open Database", 1000, this);
+    m_pSourceEdit = new QLineEdit(this);
+    m_pSourceEdit->setObjectName("edit_1002");
+    m_pSourceEdit->setReadOnly(true);
+    auto* pNew = MakeButton("New Database", 1003, this);
+    m_pTargetEdit = new QLineEdit(this);
+    m_pTargetEdit->setObjectName("edit_1004");
+    m_pTargetEdit->setReadOnly(true);
+    m_pConvertButton = MakeButton("Convert", 1001, this);
+    m_pConvertButton->setEnabled(false);
+    auto* pOk = MakeButton("OK", 1, this);
+    auto* pAbout = MakeButton("&About Ravelin...", 101, this);
+
+    pLayout->addWidget(pOpen, 0, 0);
+    pLayout->addWidget(m_pSourceEdit, 0, 1);
+    pLayout->addWidget(pNew, 1, 0);
+    pLayout->addWidget(m_pTargetEdit, 1, 1);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addWidget(pAbout);
+    pButtons->addStretch();
+    pButtons->addWidget(m_pConvertButton);
+    pButtons->addWidget(pOk);
+    pLayout->addLayout(pButtons, 2, 0, 1, 2);
+    pLayout->setColumnMinimumWidth(1, 420);
+
+    connect(pOpen, &QPushButton::clicked, this, &UpgradeDialog::OnOpenDatabase);
+    connect(pNew, &QPushButton::clicked, this, &UpgradeDialog::OnNewDatabase);
+    connect(m_pConvertButton, &QPushButton::clicked, this, &UpgradeDialog::OnConvert);
+    connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(pAbout, &QPushButton::clicked, this, &UpgradeDialog::OnAbout);
+
+    m_chooseFile = [this](const QString& strTitle, const QString& strFilter, bool bSave) -> std::optional<QString> {
+        const QString strDir = QCoreApplication::applicationDirPath();
+        const QString strPath = bSave ? QFileDialog::getSaveFileName(this, strTitle, strDir, strFilter, nullptr,
+                                                                     QFileDialog::DontConfirmOverwrite)
+                                      : QFileDialog::getOpenFileName(this, strTitle, strDir, strFilter);
+        if (strPath.isEmpty())
+            return std::nullopt;
+        return strPath;
+    };
+    m_showMessage = [this](const QString& strText) { QMessageBox::information(this, "Ravelin", strText); };
+}
+
+void UpgradeDialog::OnOpenDatabase()
+{
+    const auto path = m_chooseFile("Open database", kFilter, false);
+    if (!path)
+        return;
+    m_strSourcePath.clear();
+    Refresh();
+    const auto result = Upgrade::CheckSourceVersion(path->toStdString());
+    if (!result.m_bOk) {
+        m_showMessage(QString::fromStdString(result.m_strMessage));
+        return;
+    }
+    m_strSourcePath = *path;
+    Refresh();
+}
+
+void UpgradeDialog::OnNewDatabase()
+{
+    const auto path = m_chooseFile("Open database", kFilter, true);
+    if (!path)
+        return;
+    m_strTargetPath = *path;
+    Refresh();
+}
+
+void UpgradeDialog::OnConvert()
+{
+    const auto result = Upgrade::Convert(m_strSourcePath.toStdString(), m_strTargetPath.toStdString());
+    if (!result.m_bOk) {
+        m_showMessage(QString::fromStdString(result.m_strMessage));
+        return;
+    }
+    m_strSourcePath.clear();
+    m_strTargetPath.clear();
+    Refresh();
+    m_showMessage(QString::fromStdString(result.m_strMessage));
+}
+
+void UpgradeDialog::OnAbout()
+{
+    QMessageBox::about(this, "About Ravelin", "Ravelin Version 1.0");
+}
+
+void UpgradeDialog::Refresh()
+{
+    m_pSourceEdit->setText(m_strSourcePath);
+    m_pTargetEdit->setText(m_strTargetPath);
+    m_pConvertButton->setEnabled(!m_strSourcePath.isEmpty() && !m_strTargetPath.isEmpty());
+}

@@ -1,0 +1,270 @@
+// The value setters of a region instance and the formatting of numbers and dates.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include <QFontMetricsF>
+
+#include "CMRData.h"
+#include "UserInteraction.h"
+
+namespace {
+
+void ReplaceAll(std::string& str, char cFrom, char cTo)
+{
+    for (char& c : str)
+        if (c == cFrom)
+            c = cTo;
+}
+
+template <class T>
+T* As(const std::unique_ptr<CMDRAWOBJ>& pObject)
+{
+    return dynamic_cast<T*>(pObject.get());
+}
+
+}  // namespace
+
+void CMREGOBJ::Message(const std::string& strFormat, const std::string& strName) const
+{
+    if (!m_pDoc || !m_pDoc->m_pUi)
+        return;
+    std::string strText = strFormat;
+    if (std::size_t nPos = strText.find("%s"); nPos != std::string::npos)
+        strText.replace(nPos, 2, strName);
+    m_pDoc->m_pUi->ShowMessage(strText, theReportCaption, UserInteraction::Icon::None);
+}
+
+bool CMREGOBJ::SetText(const std::string& strName, const std::string& strText)
+{
+    bool bFound = false;
+    for (const auto& pObject : m_objects) {
+        if (!strName.empty() && pObject->m_strName == strName) {
+            pObject->m_strText = strText;
+            bFound = true;
+        }
+    }
+    if (!bFound)
+        Message("Objekt %s neexistuje", strName);
+    return bFound;
+}
+
+bool CMREGOBJ::SetNumber(const std::string& strName, double dValue)
+{
+    bool bNamed = false;
+    bool bSet = false;
+    for (const auto& pObject : m_objects) {
+        if (strName.empty() || pObject->m_strName != strName)
+            continue;
+        bNamed = true;
+        auto* pBox = As<CMTEXTBOX>(pObject);
+        if (!pBox || pBox->m_nValueType != CMTEXTBOX::kNumber)
+            continue;
+        pBox->m_strText = FormatReportNumber(dValue, pBox->m_nDecimals, pBox->m_nNumberStyle, pBox->m_strDecimalSeparator);
+        bSet = true;
+    }
+    if (!bSet)
+        Message(bNamed ? "Objekt %s nie je textbox " : "Objekt %s neexistuje", strName);
+    return bSet;
+}
+
+bool CMREGOBJ::SetDate(const std::string& strName, double dValue)
+{
+    bool bNamed = false;
+    bool bSet = false;
+    for (const auto& pObject : m_objects) {
+        if (strName.empty() || pObject->m_strName != strName)
+            continue;
+        bNamed = true;
+        auto* pBox = As<CMTEXTBOX>(pObject);
+        if (!pBox || pBox->m_nValueType != CMTEXTBOX::kDate)
+            continue;
+        pBox->m_strText = FormatReportDate(dValue, pBox->m_nDateStyle, pBox->m_strDateSeparator);
+        bSet = true;
+    }
+    if (!bSet)
+        Message(bNamed ? "Objekt %s nie je textbox " : "Objekt %s neexistuje", strName);
+    return bSet;
+}
+
+bool CMREGOBJ::SetVisible(const std::string& strName, bool bVisible)
+{
+    bool bFound = false;
+    for (const auto& pObject : m_objects) {
+        if (!strName.empty() && pObject->m_strName == strName) {
+            pObject->m_bVisible = bVisible ? 1 : 0;
+            bFound = true;
+        }
+    }
+    if (!bFound)
+        Message("Objekt %s neexistuje", strName);
+    return bFound;
+}
+
+bool CMREGOBJ::SetPicture(const std::string& strName, const QImage& image)
+{
+    bool bNamed = false;
+    bool bSet = false;
+    for (const auto& pObject : m_objects) {
+        if (strName.empty() || pObject->m_strName != strName)
+            continue;
+        bNamed = true;
+        auto* pRectangle = As<CMRECTANGLE>(pObject);
+        if (!pRectangle)
+            continue;
+        // The instance lets go of the template's picture so that the new one is drawn; the
+        // image is shared data of its own and stays valid as long as the instance.
+        pRectangle->m_pPicture.reset();
+        pRectangle->m_nPictureSize = 0;
+        pRectangle->m_image = image;
+        pRectangle->m_bPicture = image.isNull() ? 0 : 1;
+        bSet = true;
+    }
+    if (!bSet)
+        Message(bNamed ? "Objekt %s nie je rectangle " : "Objekt %s neexistuje", strName);
+    return bSet;
+}
+
+bool CMREGOBJ::SetFont(const std::string& strName, int nSize, const LOGFONT* pLogFont)
+{
+    bool bFound = false;
+    for (const auto& pObject : m_objects) {
+        if (strName.empty() || pObject->m_strName != strName)
+            continue;
+        bFound = true;
+        auto* pText = dynamic_cast<CMTextObject*>(pObject.get());
+        if (!pText)
+            continue;
+        if (pLogFont)
+            pText->m_logFont = *pLogFont;
+        if (nSize >= 0)
+            pText->m_nFontSize = As<CMLABEL>(pObject) ? 10 * nSize : nSize;
+    }
+    if (!bFound)
+        Message("Objekt %s neexistuje", strName);
+    return bFound;
+}
+
+bool CMREGOBJ::GetFont(const std::string& strName, int& nSize, LOGFONT& logFont)
+{
+    for (const auto& pObject : m_objects) {
+        auto* pText = dynamic_cast<CMTextObject*>(pObject.get());
+        if (!strName.empty() && pText && pObject->m_strName == strName) {
+            nSize = pText->m_nFontSize;
+            logFont = pText->m_logFont;
+            return true;
+        }
+    }
+    Message("Objekt %s neexistuje", strName);
+    return false;
+}
+
+int CMREGOBJ::FitLength(const std::string& strName, const std::string& strText)
+{
+    CMDRAWOBJ* pFound = nullptr;
+    int nCount = 0;
+    for (const auto& pObject : m_objects) {
+        if (!strName.empty() && pObject->m_strName == strName) {
+            pFound = pObject.get();
+            ++nCount;
+        }
+    }
+    if (nCount == 0) {
+        Message("Objekt %s neexistuje", strName);
+        return -1;
+    }
+    if (nCount > 1) {
+        Message("Objekt %s je zavedeny viackrat", strName);
+        return -1;
+    }
+    auto* pText = dynamic_cast<CMTextObject*>(pFound);
+    if (!pText) {
+        Message("Objekt %s nie je textbox alebo label", strName);
+        return -1;
+    }
+    QFontMetricsF metrics(pText->PageFont());
+    double dRoom = std::abs(pText->m_nRight - pText->m_nLeft) - 10;
+    QString str = QString::fromStdString(strText);
+    qsizetype nFit = str.size();
+    while (nFit > 0 && metrics.horizontalAdvance(str.left(nFit)) > dRoom)
+        --nFit;
+    return static_cast<int>(nFit);
+}
+
+std::string GroupDigits(const std::string& strNumber, int nDecimals)
+{
+    if (strNumber.empty() || strNumber.find_first_not_of("-0123456789.") != std::string::npos)
+        return strNumber;
+    std::size_t nDot = strNumber.find('.');
+    std::string strInteger = strNumber.substr(0, nDot);
+    std::string strFraction = nDot == std::string::npos ? "" : strNumber.substr(nDot + 1);
+    bool bPoint = nDot != std::string::npos || nDecimals > 0;
+    if (nDecimals > 0 && strFraction.size() < std::size_t(nDecimals))
+        strFraction.append(nDecimals - strFraction.size(), '0');
+
+    std::string strGrouped;  // built from the right
+    int nDigits = 0;
+    for (auto it = strInteger.rbegin(); it != strInteger.rend(); ++it) {
+        if (*it >= '0' && *it <= '9') {
+            if (nDigits > 0 && nDigits % 3 == 0)
+                strGrouped += ' ';
+            ++nDigits;
+        }
+        strGrouped += *it;
+    }
+    std::string strResult(strGrouped.rbegin(), strGrouped.rend());
+    if (bPoint)
+        strResult += "." + strFraction;
+    return strResult;
+}
+
+std::string FormatReportNumber(double dValue, int nDecimals, int nNumberStyle, const std::string& strDecimalSeparator)
+{
+    nDecimals = std::max(nDecimals, 0);
+    int nLength = std::snprintf(nullptr, 0, "%.*f", nDecimals, dValue);
+    std::string strText(static_cast<std::size_t>(std::max(nLength, 0)), '\0');
+    std::snprintf(strText.data(), strText.size() + 1, "%.*f", nDecimals, dValue);
+    if (nNumberStyle >= 1 && nNumberStyle <= 3)
+        strText = GroupDigits(strText, nDecimals);
+    if ((nNumberStyle == 0 || nNumberStyle == 1) && strDecimalSeparator == ",") {
+        ReplaceAll(strText, '.', ',');
+    } else if (nNumberStyle == 2) {
+        ReplaceAll(strText, '.', ',');
+        ReplaceAll(strText, ' ', '.');
+    } else if (nNumberStyle == 3) {
+        ReplaceAll(strText, ' ', ',');
+    }
+    return strText;
+}
+
+std::string FormatReportDate(double dValue, int nDateStyle, const std::string& strDateSeparator)
+{
+    static const char* const kFormats[] = {"%d.%m.%Y", "%d.%m.%Y %H:%M", "%d.%m.%Y %H:%M:%S"};
+    // Dates from 1 January 100 to 31 December 9999.
+    if (nDateStyle < 0 || nDateStyle > 2 || !std::isfinite(dValue) || dValue < -657434.0 || dValue >= 2958466.0)
+        return {};
+    // The whole days count from 30 December 1899; the fraction (taken as positive, also
+    // before 1900) is the time of day, rounded to the second.
+    auto nDays = static_cast<long>(std::trunc(dValue));
+    long nSeconds = std::lround(std::abs(dValue - double(nDays)) * 86400.0);
+    if (nSeconds >= 86400) {
+        nSeconds -= 86400;
+        nDays += dValue < 0 ? -1 : 1;
+    }
+    using namespace std::chrono;
+    year_month_day date{sys_days{year{1899} / December / 30} + days{nDays}};
+    std::tm tm{};
+    tm.tm_year = int(date.year()) - 1900;
+    tm.tm_mon = int(unsigned(date.month())) - 1;
+    tm.tm_mday = int(unsigned(date.day()));
+    tm.tm_hour = int(nSeconds / 3600);
+    tm.tm_min = int(nSeconds / 60 % 60);
+    tm.tm_sec = int(nSeconds % 60);
+    char szText[64];
+    std::size_t nLength = std::strftime(szText, sizeof szText, kFormats[nDateStyle], &tm);
+    std::string strText(szText, nLength);
+    if (strDateSeparator == "/")
+        ReplaceAll(strText, '.', '/');
+    return strText;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ExcelConnection.h"
+
+class CMDaoDatabase;
+class UserInteraction;
+
+// The filling of the NFR workbook from the NFR tables ("1A", "1B") and the NFR fuel tables
+// ("2B", "2D"): the workbook is a copy of the template or a workbook the user chose, kept by
+// the NFR calculation form for all its table forms; the mapping rows of NFR_Excel say which
+// grid block goes to which worksheet block, times a factor.
+
+// The answer of the "Select File" dialog.
+enum class WorkbookKind { NewFile, ExistingFile };
+// Shows the "Select File" dialog; no value when the user cancels it.
+using WorkbookKindQuestion = std::function<std::optional<WorkbookKind>()>;
+
+// The text a grid shows in a cell: display row counted from 0, column as the grid numbers its
+// columns (1 = first); empty for an empty cell or one the grid does not have.
+using GridCellText = std::function<std::string(int nRow, int nColumn)>;
+
+// One mapping row of NFR_Excel.
+struct NfrExcelBlock {
+    int m_nRow = 0;         // 1-based grid row of the block's first cell
+    int m_nCol = 0;         // grid column of the block's first cell
+    std::string m_strSheet; // worksheet name
+    int m_nExRow = 0;       // 1-based worksheet row and column of the block's first cell
+    int m_nExCol = 0;
+    int m_nExNRow = 0;      // block height and width
+    int m_nExNCol = 0;
+    double m_dKoef = 1.0;   // scale factor
+};
+
+inline constexpr const char* kNfrTemplateFile = "ExcelDir/NFRsheets.xlsx";
+inline constexpr const char* kWorkbookFilter = "Data Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*||";
+inline constexpr const char* kWorkbookExtension = "xlsx";
+
+// The workbook template of the program directory.
+std::string NfrTemplatePath(const std::string& strProgramDir);
+// Whether the table has a workbook mapping ("1A", "1B", "2B", "2D"); the Excel button of
+// other tables does nothing.
+bool IsNfrWorkbookTable(const std::string& strTableId);
+
+// Makes the connection point at the workbook and at its worksheet with 1-based number nSheet.
+// The first time (no workbook chosen yet) asks for a new or an existing file and the file;
+// a new file is a copy of strTemplatePath. Later calls use the chosen workbook, unless it
+// was removed or changed by someone else since the program last read or wrote it: then the
+// user is told, the choice is forgotten and false returned. Cancelling returns false silently.
+bool OpenWorkbook(ExcelConnection& excel, int nSheet, const std::string& strTemplatePath, UserInteraction& ui,
+                  const WorkbookKindQuestion& askKind);
+// Makes the worksheet of that name current; false with a message when there is none.
+bool SelectSheet(ExcelConnection& excel, const std::string& strName, UserInteraction& ui);
+// Saves the cells written since OpenWorkbook into the workbook file and lets the workbook go;
+// false with a message when the file could not be written (it is then left as it was).
+bool ReleaseExcel(ExcelConnection& excel, UserInteraction& ui);
+
+// The number a grid text stands for, read as atof reads it: leading blanks, then the longest
+// number there; 0 when there is none. Independent of the locale.
+double ParseGridNumber(const std::string& strText);
+// Writes one block into the current worksheet: each non-empty grid cell's number times the
+// factor; an empty grid cell leaves its worksheet cell unchanged. A block of height or width
+// 0 writes nothing.
+bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const GridCellText& cellText,
+                    std::string& strError);
+// The Excel command of an NFR table form: opens the workbook (worksheet 1), writes every
+// mapping block of the table (NFR_Excel of auxDb, in worksheet-name order) and releases the
+// workbook. A database error shows its text and stops the fill; the cells written before it
+// are kept. Returns true when every block was written and saved.
+bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId,
+                  const GridCellText& cellText, const std::string& strTemplatePath, UserInteraction& ui,
+                  const WorkbookKindQuestion& askKind);

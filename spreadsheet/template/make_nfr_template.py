@@ -1,0 +1,442 @@
+#!/usr/bin/env python3
+"""Builds the NFR workbook template ExcelDir/NFRsheets.xlsx.
+
+The template is the workbook a new NFR workbook starts from: a cover sheet and the reporting
+tables laid out as the NFR reporting tables of the Convention on Long-range Transboundary Air
+Pollution. The program writes numbers into the blocks that the NFR_Excel mapping names and
+leaves every other cell alone; the totals are formulas over those blocks.
+
+Usage: make_nfr_template.py OUTPUT.xlsx     writes the template (byte for byte reproducible)
+       make_nfr_template.py --layout        prints where each table's numbers go
+"""
+
+import datetime
+import io
+import sys
+import zipfile
+
+from openpyxl import Workbook
+from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+from openpyxl.utils import get_column_letter
+from openpyxl.worksheet.hyperlink import Hyperlink
+from openpyxl.worksheet.properties import PageSetupProperties
+
+TITLE_ROW = 1
+SUBTITLE_ROW = 2
+HEADER_ROW = 4
+UNIT_ROW = 5
+FIRST_DATA_ROW = 6
+FIRST_VALUE_COLUMN = 3  # column C; A holds the code, B the name
+
+# NFR source categories of the national emission tables, in reporting order: code as printed,
+# long name.
+NFR_CATEGORIES = [
+    ("1 A 1 a", "Public electricity and heat production"),
+    ("1 A 1 b", "Petroleum refining"),
+    ("1 A 1 c", "Manufacture of solid fuels and other energy industries"),
+    ("1 A 2 a", "Stationary combustion in manufacturing industries and construction: Iron and steel"),
+    ("1 A 2 b", "Stationary combustion in manufacturing industries and construction: Non-ferrous metals"),
+    ("1 A 2 c", "Stationary combustion in manufacturing industries and construction: Chemicals"),
+    ("1 A 2 d", "Stationary combustion in manufacturing industries and construction: Pulp, paper and print"),
+    ("1 A 2 e", "Stationary combustion in manufacturing industries and construction: Food processing, beverages and tobacco"),
+    ("1 A 2 f i", "Stationary combustion in manufacturing industries and construction: Other"),
+    ("1 A 2 f ii", "Mobile combustion in manufacturing industries and construction"),
+    ("1 A 3 a ii (i)", "Civil aviation (domestic, LTO)"),
+    ("1 A 3 a ii (ii)", "Civil aviation (domestic, cruise)"),
+    ("1 A 3 b i", "Road transport: Passenger cars"),
+    ("1 A 3 b ii", "Road transport: Light duty vehicles"),
+    ("1 A 3 b iii", "Road transport: Heavy duty vehicles"),
+    ("1 A 3 b iv", "Road transport: Mopeds and motorcycles"),
+    ("1 A 3 b v", "Road transport: Gasoline evaporation"),
+    ("1 A 3 b vi", "Road transport: Automobile tyre and brake wear"),
+    ("1 A 3 b vii", "Road transport: Automobile road abrasion"),
+    ("1 A 3 c", "Railways"),
+    ("1 A 3 d ii", "National navigation (shipping)"),
+    ("1 A 3 e", "Pipeline compressors"),
+    ("1 A 4 a i", "Commercial / institutional: Stationary"),
+    ("1 A 4 a ii", "Commercial / institutional: Mobile"),
+    ("1 A 4 b i", "Residential: Stationary plants"),
+    ("1 A 4 b ii", "Residential: Household and gardening (mobile)"),
+    ("1 A 4 c i", "Agriculture / Forestry / Fishing: Stationary"),
+    ("1 A 4 c ii", "Agriculture / Forestry / Fishing: Off-road vehicles and other machinery"),
+    ("1 A 4 c iii", "Agriculture / Forestry / Fishing: National fishing"),
+    ("1 A 5 a", "Other stationary (including military)"),
+    ("1 A 5 b", "Other, mobile (including military, land based and recreational boats)"),
+    ("1 B 1 a", "Fugitive emission from solid fuels: Coal mining and handling"),
+    ("1 B 1 b", "Fugitive emission from solid fuels: Solid fuel transformation"),
+    ("1 B 1 c", "Other fugitive emissions from solid fuels"),
+    ("1 B 2 a i", "Fugitive emissions oil: Exploration, production, transport"),
+    ("1 B 2 a iv", "Fugitive emissions oil: Refining / storage"),
+    ("1 B 2 a v", "Distribution of oil products"),
+    ("1 B 2 b", "Fugitive emissions from natural gas"),
+    ("1 B 2 c", "Venting and flaring"),
+    ("1 B 2 d", "Other fugitive emissions from energy production"),
+    ("2 A 1", "Cement production"),
+    ("2 A 2", "Lime production"),
+    ("2 A 3", "Limestone and dolomite use"),
+    ("2 A 4", "Soda ash production and use"),
+    ("2 A 5", "Asphalt roofing"),
+    ("2 A 6", "Road paving with asphalt"),
+    ("2 A 7 a", "Quarrying and mining of minerals other than coal"),
+    ("2 A 7 b", "Construction and demolition"),
+    ("2 A 7 c", "Storage, handling and transport of mineral products"),
+    ("2 A 7 d", "Other mineral products"),
+    ("2 B 1", "Ammonia production"),
+    ("2 B 2", "Nitric acid production"),
+    ("2 B 3", "Adipic acid production"),
+    ("2 B 4", "Carbide production"),
+    ("2 B 5 a", "Other chemical industry"),
+    ("2 B 5 b", "Storage, handling and transport of chemical products"),
+    ("2 C 1", "Iron and steel production"),
+    ("2 C 2", "Ferroalloys production"),
+    ("2 C 3", "Aluminium production"),
+    ("2 C 5 a", "Copper production"),
+    ("2 C 5 b", "Lead production"),
+    ("2 C 5 c", "Nickel production"),
+    ("2 C 5 d", "Zinc production"),
+    ("2 C 5 e", "Other metal production"),
+    ("2 C 5 f", "Storage, handling and transport of metal products"),
+    ("2 D 1", "Pulp and paper"),
+    ("2 D 2", "Food and drink"),
+    ("2 D 3", "Wood processing"),
+    ("2 E", "Production of POPs"),
+    ("2 F", "Consumption of POPs and heavy metals"),
+    ("2 G", "Other production, consumption, storage, transportation or handling of bulk products"),
+    ("3 A 1", "Decorative coating application"),
+    ("3 A 2", "Industrial coating application"),
+    ("3 A 3", "Other coating application"),
+    ("3 B 1", "Degreasing"),
+    ("3 B 2", "Dry cleaning"),
+    ("3 C", "Chemical products"),
+    ("3 D 1", "Printing"),
+    ("3 D 2", "Domestic solvent use including fungicides"),
+    ("3 D 3", "Other product use"),
+    ("4 B 1 a", "Cattle dairy"),
+    ("4 B 1 b", "Cattle non-dairy"),
+    ("4 B 3", "Sheep"),
+    ("4 B 4", "Goats"),
+    ("4 B 6", "Horses"),
+    ("4 B 8", "Swine"),
+    ("4 B 9 a", "Laying hens"),
+    ("4 B 9 b", "Broilers"),
+    ("4 B 9 d", "Other poultry"),
+    ("4 B 13", "Other animals"),
+    ("4 D 1 a", "Synthetic N-fertilizers"),
+    ("4 D 2 a", "Handling, transport and storage of agricultural products"),
+    ("4 D 2 c", "N-excretion on pasture range and paddock unspecified"),
+    ("4 F", "Field burning of agricultural wastes"),
+    ("4 G", "Agriculture other"),
+    ("6 A", "Solid waste disposal on land"),
+    ("6 B", "Waste-water handling"),
+    ("6 C a", "Clinical waste incineration"),
+    ("6 C b", "Industrial waste incineration"),
+    ("6 C c", "Municipal waste incineration"),
+    ("6 C d", "Cremation"),
+    ("6 C e", "Small scale waste burning"),
+    ("6 D", "Other waste"),
+    ("7 A", "Other sources"),
+]
+
+# Rows of the energy consumption table: stationary combustion.
+ENERGY_ROWS = [
+    ("1 A 1 a", "Public electricity and heat production"),
+    ("1 A 1 b", "Petroleum refining"),
+    ("1 A 1 c", "Manufacture of solid fuels and other energy industries"),
+    ("1 A 2 a", "Manufacturing industries and construction: Iron and steel"),
+    ("1 A 2 b", "Manufacturing industries and construction: Non-ferrous metals"),
+    ("1 A 2 c", "Manufacturing industries and construction: Chemicals"),
+    ("1 A 2 d", "Manufacturing industries and construction: Pulp, paper and print"),
+    ("1 A 2 e", "Manufacturing industries and construction: Food processing, beverages and tobacco"),
+    ("1 A 2 f i", "Manufacturing industries and construction: Other (stationary)"),
+    ("1 A 4 a i", "Commercial / institutional: Stationary"),
+    ("1 A 4 b i", "Residential: Stationary plants"),
+    ("1 A 4 c i", "Agriculture / Forestry / Fishing: Stationary"),
+    ("1 A 5 a", "Other stationary (including military)"),
+]
+
+# Rows of the energy consumption table: transport and other mobile sources.
+TRANSPORT_ROWS = [
+    ("1 A 2 f ii", "Mobile combustion in manufacturing industries and construction"),
+    ("1 A 3 a ii (i)", "Civil aviation (domestic, LTO)"),
+    ("1 A 3 a ii (ii)", "Civil aviation (domestic, cruise)"),
+    ("1 A 3 b i", "Road transport: Passenger cars"),
+    ("1 A 3 b ii", "Road transport: Light duty vehicles"),
+    ("1 A 3 b iii", "Road transport: Heavy duty vehicles"),
+    ("1 A 3 b iv", "Road transport: Mopeds and motorcycles"),
+    ("1 A 3 c", "Railways"),
+    ("1 A 3 d ii", "National navigation (shipping)"),
+    ("1 A 3 e", "Pipeline compressors"),
+    ("1 A 4 a ii", "Commercial / institutional: Mobile"),
+    ("1 A 4 b ii", "Residential: Household and gardening (mobile)"),
+    ("1 A 4 c ii", "Agriculture / Forestry / Fishing: Off-road vehicles and other machinery"),
+    ("1 A 4 c iii", "Agriculture / Forestry / Fishing: National fishing"),
+    ("1 A 5 b", "Other, mobile (including military, land based and recreational boats)"),
+]
+
+# A column: header text, unit, number format; a column with "sum_of" is a formula column
+# adding the named columns of the same row.
+EMISSION_FORMAT = "0.000"
+FUEL_FORMAT = "#,##0.0"
+
+
+def column(header, unit, number_format=EMISSION_FORMAT, sum_of=None):
+    return {"header": header, "unit": unit, "format": number_format, "sum_of": sum_of}
+
+
+SHEETS = [
+    {
+        "table": "1A",
+        "name": "Table IV 1A",
+        "title": "Table IV 1A: National sector emissions: Main pollutants and particulate matter",
+        "rows": NFR_CATEGORIES,
+        "total": "National total",
+        "columns": [
+            column("NOx (as NO2)", "Gg"),
+            column("NMVOC", "Gg"),
+            column("SOx (as SO2)", "Gg"),
+            column("NH3", "Gg"),
+            column("PM2.5", "Gg"),
+            column("PM10", "Gg"),
+            column("TSP", "Gg"),
+            column("CO", "Gg"),
+        ],
+    },
+    {
+        "table": "1B",
+        "name": "Table IV 1B",
+        "title": "Table IV 1B: National sector emissions: Heavy metals and persistent organic pollutants",
+        "rows": NFR_CATEGORIES,
+        "total": "National total",
+        "columns": [
+            column("Pb", "Mg"),
+            column("Cd", "Mg"),
+            column("Hg", "Mg"),
+            column("As", "Mg"),
+            column("Cr", "Mg"),
+            column("Cu", "Mg"),
+            column("Ni", "Mg"),
+            column("Se", "Mg"),
+            column("Zn", "Mg"),
+            column("PCDD/PCDF", "g I-TEQ"),
+            column("Benzo(a)pyrene", "Mg"),
+            column("Benzo(b)fluoranthene", "Mg"),
+            column("Benzo(k)fluoranthene", "Mg"),
+            column("Indeno(1,2,3-cd)pyrene", "Mg"),
+            column("Total 1-4", "Mg", sum_of=["Benzo(a)pyrene", "Benzo(b)fluoranthene",
+                                             "Benzo(k)fluoranthene", "Indeno(1,2,3-cd)pyrene"]),
+            column("HCB", "kg"),
+            column("PCBs", "kg"),
+        ],
+    },
+    {
+        "table": "2B",
+        "name": "Table IV 2B",
+        "title": "Table IV 2B: Energy consumption: Stationary combustion",
+        "rows": ENERGY_ROWS,
+        "total": "Total stationary combustion",
+        "columns": [
+            column("Hard coal", "TJ", FUEL_FORMAT),
+            column("Brown coal", "TJ", FUEL_FORMAT),
+            column("Coke", "TJ", FUEL_FORMAT),
+            column("Other solid fuels", "TJ", FUEL_FORMAT),
+            column("Residual fuel oil", "TJ", FUEL_FORMAT),
+            column("Gas oil", "TJ", FUEL_FORMAT),
+            column("LPG", "TJ", FUEL_FORMAT),
+            column("Other liquid fuels", "TJ", FUEL_FORMAT),
+            column("Natural gas", "TJ", FUEL_FORMAT),
+            column("Other gaseous fuels", "TJ", FUEL_FORMAT),
+            column("Biomass", "TJ", FUEL_FORMAT),
+            column("Other fuels", "TJ", FUEL_FORMAT),
+            column("Total", "TJ", FUEL_FORMAT, sum_of="all"),
+        ],
+    },
+    {
+        "table": "2D",
+        "name": "Table IV 2D",
+        "title": "Table IV 2D: Energy consumption: Transport and other mobile sources",
+        "rows": TRANSPORT_ROWS,
+        "total": "Total transport and other mobile sources",
+        "columns": [
+            column("Gasoline", "TJ", FUEL_FORMAT),
+            column("Diesel oil", "TJ", FUEL_FORMAT),
+            column("LPG", "TJ", FUEL_FORMAT),
+            column("Natural gas (CNG)", "TJ", FUEL_FORMAT),
+            column("Jet kerosene", "TJ", FUEL_FORMAT),
+            column("Aviation gasoline", "TJ", FUEL_FORMAT),
+            column("Residual fuel oil", "TJ", FUEL_FORMAT),
+            column("Biofuels", "TJ", FUEL_FORMAT),
+            column("Other fuels", "TJ", FUEL_FORMAT),
+            column("Total", "TJ", FUEL_FORMAT, sum_of="all"),
+        ],
+    },
+]
+
+SUBTITLE = "Submission under the Convention on Long-range Transboundary Air Pollution"
+
+THIN = Side(style="thin", color="808080")
+BOX = Border(left=THIN, right=THIN, top=THIN, bottom=THIN)
+TOTAL_BORDER = Border(left=THIN, right=THIN, top=Side(style="double", color="000000"), bottom=THIN)
+HEADER_FILL = PatternFill("solid", fgColor="D9D9D9")
+TOTAL_FILL = PatternFill("solid", fgColor="FFF2CC")
+FORMULA_FILL = PatternFill("solid", fgColor="F2F2F2")
+
+
+def total_row(sheet):
+    return FIRST_DATA_ROW + len(sheet["rows"])
+
+
+def column_letter_of(sheet, header):
+    for index, col in enumerate(sheet["columns"]):
+        if col["header"] == header:
+            return get_column_letter(FIRST_VALUE_COLUMN + index)
+    raise KeyError(header)
+
+
+def row_formula(sheet, col, row):
+    if col["sum_of"] == "all":
+        first = get_column_letter(FIRST_VALUE_COLUMN)
+        last = get_column_letter(FIRST_VALUE_COLUMN + len(sheet["columns"]) - 2)
+        return "=SUM(%s%d:%s%d)" % (first, row, last, row)
+    return "=SUM(%s)" % ",".join("%s%d" % (column_letter_of(sheet, h), row) for h in col["sum_of"])
+
+
+def write_table(ws, sheet):
+    last_column = FIRST_VALUE_COLUMN + len(sheet["columns"]) - 1
+    ws.cell(TITLE_ROW, 1, sheet["title"]).font = Font(bold=True, size=14)
+    ws.cell(SUBTITLE_ROW, 1, SUBTITLE).font = Font(italic=True, size=10)
+
+    for col_index, (header, unit) in enumerate([("NFR code", None), ("Longname", None)] +
+                                               [(c["header"], c["unit"]) for c in sheet["columns"]], start=1):
+        cell = ws.cell(HEADER_ROW, col_index, header)
+        unit_cell = ws.cell(UNIT_ROW, col_index, unit)
+        for c in (cell, unit_cell):
+            c.font = Font(bold=True)
+            c.fill = HEADER_FILL
+            c.border = BOX
+            c.alignment = Alignment(horizontal="center", vertical="center", wrap_text=True)
+
+    for row_index, (code, name) in enumerate(sheet["rows"]):
+        row = FIRST_DATA_ROW + row_index
+        ws.cell(row, 1, code).border = BOX
+        ws.cell(row, 2, name).border = BOX
+        ws.cell(row, 1).font = Font(bold=True)
+        for col_index, col in enumerate(sheet["columns"]):
+            cell = ws.cell(row, FIRST_VALUE_COLUMN + col_index)
+            cell.border = BOX
+            cell.number_format = col["format"]
+            if col["sum_of"]:
+                cell.value = row_formula(sheet, col, row)
+                cell.fill = FORMULA_FILL
+
+    row = total_row(sheet)
+    ws.cell(row, 1).border = TOTAL_BORDER
+    ws.cell(row, 2, sheet["total"]).border = TOTAL_BORDER
+    for col_index in range(1, last_column + 1):
+        cell = ws.cell(row, col_index)
+        cell.font = Font(bold=True)
+        cell.fill = TOTAL_FILL
+        cell.border = TOTAL_BORDER
+        if col_index >= FIRST_VALUE_COLUMN:
+            letter = get_column_letter(col_index)
+            cell.value = "=SUM(%s%d:%s%d)" % (letter, FIRST_DATA_ROW, letter, row - 1)
+            cell.number_format = sheet["columns"][col_index - FIRST_VALUE_COLUMN]["format"]
+
+    ws.column_dimensions["A"].width = 16
+    ws.column_dimensions["B"].width = 62
+    for col_index in range(FIRST_VALUE_COLUMN, last_column + 1):
+        ws.column_dimensions[get_column_letter(col_index)].width = 13
+    ws.row_dimensions[HEADER_ROW].height = 30
+    ws.freeze_panes = ws.cell(FIRST_DATA_ROW, FIRST_VALUE_COLUMN)
+    ws.page_setup.orientation = "landscape"
+    ws.page_setup.fitToWidth = 1
+    ws.page_setup.fitToHeight = 0
+    ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
+    ws.print_title_rows = "%d:%d" % (HEADER_ROW, UNIT_ROW)
+
+
+def write_cover(ws):
+    ws["A1"] = "NFR reporting tables"
+    ws["A1"].font = Font(bold=True, size=16)
+    ws["A2"] = SUBTITLE
+    ws["A2"].font = Font(italic=True)
+    for row, label in enumerate(["Country:", "Inventory year:", "Submission date:", "Contact:"], start=4):
+        ws.cell(row, 1, label).font = Font(bold=True)
+        ws.cell(row, 2).border = Border(bottom=THIN)
+    ws["A9"] = "Tables"
+    ws["A9"].font = Font(bold=True, size=12)
+    for row, sheet in enumerate(SHEETS, start=10):
+        link = ws.cell(row, 1, sheet["name"])
+        link.hyperlink = Hyperlink(ref=link.coordinate, location="'%s'!A1" % sheet["name"])
+        link.font = Font(color="0563C1", underline="single")
+        ws.cell(row, 2, sheet["title"].split(": ", 1)[1])
+    ws.column_dimensions["A"].width = 18
+    ws.column_dimensions["B"].width = 80
+
+
+def build_workbook():
+    wb = Workbook()
+    cover = wb.active
+    cover.title = "Cover"
+    write_cover(cover)
+    for sheet in SHEETS:
+        write_table(wb.create_sheet(sheet["name"]), sheet)
+    fixed = datetime.datetime(2024, 1, 1)
+    wb.properties.creator = "Kestrova"
+    wb.properties.title = "NFR reporting tables"
+    wb.properties.created = fixed
+    wb.properties.modified = fixed
+    return wb
+
+
+def reproducible_bytes(wb):
+    """The workbook as openpyxl writes it, with the zip entries' times fixed."""
+    raw = io.BytesIO()
+    wb.save(raw)
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(raw.getvalue())) as source, \
+            zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as target:
+        for info in source.infolist():
+            entry = zipfile.ZipInfo(info.filename, date_time=(2024, 1, 1, 0, 0, 0))
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            entry.external_attr = 0o644 << 16
+            target.writestr(entry, source.read(info.filename))
+    return out.getvalue()
+
+
+def print_layout():
+    for sheet in SHEETS:
+        print("## %s -> worksheet \"%s\"" % (sheet["table"], sheet["name"]))
+        print()
+        print("Rows %d-%d: one per category below; row %d: \"%s\" (SUM formulas)." %
+              (FIRST_DATA_ROW, total_row(sheet) - 1, total_row(sheet), sheet["total"]))
+        print()
+        print("| column | header | unit | content |")
+        print("|---|---|---|---|")
+        for index, col in enumerate(sheet["columns"]):
+            content = "formula: " + row_formula(sheet, col, FIRST_DATA_ROW).replace(
+                str(FIRST_DATA_ROW), "<row>") if col["sum_of"] else "number"
+            print("| %s (%d) | %s | %s | %s |" % (get_column_letter(FIRST_VALUE_COLUMN + index),
+                                                  FIRST_VALUE_COLUMN + index, col["header"], col["unit"], content))
+        print()
+        print("| row | code | name |")
+        print("|---|---|---|")
+        for index, (code, name) in enumerate(sheet["rows"]):
+            print("| %d | %s | %s |" % (FIRST_DATA_ROW + index, code, name))
+        print()
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] == "--layout":
+        print_layout()
+        return 0
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    data = reproducible_bytes(build_workbook())
+    with open(argv[1], "wb") as output:
+        output.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

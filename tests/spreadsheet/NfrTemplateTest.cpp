@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "SpreadsheetTestSupport.h"
+
+TEST(NfrTemplate, SheetsAreLaidOutAsTheNfrReportingTables)
+{
+    const CommandResult result = RunPython("path = " + PyText(BuiltTemplatePath()) + "\n" + R"PY(
+import openpyxl
+wb = openpyxl.load_workbook(path)
+assert wb.sheetnames == ["Cover", "Table IV 1A", "Table IV 1B", "Table IV 2B", "Table IV 2D"], wb.sheetnames
+
+# sheet: (last category row, first and last value column, some headers by column, first and last row codes)
+tables = {
+    "Table IV 1A": (109, 3, 10, {"C": ("NOx (as NO2)", "Gg"), "J": ("CO", "Gg")}, "1 A 1 a", "7 A"),
+    "Table IV 1B": (109, 3, 19, {"C": ("Pb", "Mg"), "L": ("PCDD/PCDF", "g I-TEQ"), "S": ("PCBs", "kg")},
+                    "1 A 1 a", "7 A"),
+    "Table IV 2B": (18, 3, 15, {"C": ("Hard coal", "TJ"), "O": ("Total", "TJ")}, "1 A 1 a", "1 A 5 a"),
+    "Table IV 2D": (20, 3, 12, {"C": ("Gasoline", "TJ"), "L": ("Total", "TJ")}, "1 A 2 f ii", "1 A 5 b"),
+}
+for name, (last_row, first_col, last_col, headers, first_code, last_code) in tables.items():
+    ws = wb[name]
+    assert ws["A1"].value.startswith(name + ": ") and ws["A1"].font.b, name
+    assert (ws["A4"].value, ws["B4"].value) == ("NFR code", "Longname"), name
+    for letter, (header, unit) in headers.items():
+        assert (ws[letter + "4"].value, ws[letter + "5"].value) == (header, unit), (name, letter)
+        assert ws[letter + "4"].font.b and ws[letter + "4"].border.bottom.style == "thin", (name, letter)
+    assert (ws["A6"].value, ws.cell(last_row, 1).value) == (first_code, last_code), name
+    assert ws.freeze_panes == "C6", name
+    total = last_row + 1
+    assert ws.max_row == total and ws.max_column == last_col, (name, ws.max_row, ws.max_column)
+    for col in range(first_col, last_col + 1):
+        letter = openpyxl.utils.get_column_letter(col)
+        assert ws.cell(total, col).value == "=SUM(%s6:%s%d)" % (letter, letter, last_row), (name, letter)
+        assert ws.cell(total, col).font.b, (name, letter)
+        data = ws.cell(7, col)
+        assert data.border.left.style == "thin" and data.number_format in ("0.000", "#,##0.0"), (name, letter)
+assert wb["Table IV 1B"]["Q6"].value == "=SUM(M6,N6,O6,P6)"
+assert wb["Table IV 2B"]["O18"].value == "=SUM(C18:N18)"
+assert wb["Table IV 2D"]["B21"].value == "Total transport and other mobile sources"
+assert wb["Cover"]["A10"].hyperlink.location == "'Table IV 1A'!A1"
+print("ok")
+)PY");
+    EXPECT_PYTHON_OK(result);
+}
+
+TEST(NfrTemplate, GeneratingItAgainGivesTheSameBytes)
+{
+    TempDir dir;
+    const CommandResult result = RunCommand(ShellQuote(KESTROVA_PYTHON3) + " " + ShellQuote(NFR_TEMPLATE_SCRIPT) + " " +
+                                            ShellQuote(dir.File("again.xlsx")));
+    ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    EXPECT_EQ(ReadFile(dir.File("again.xlsx")), ReadFile(BuiltTemplatePath()));
+}

@@ -1,0 +1,317 @@
+#include <deque>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "CMDaoDatabase.h"
+#include "NfrWorkbook.h"
+#include "ScriptedInteraction.h"
+#include "SpreadsheetTestSupport.h"
+
+namespace {
+
+// Records which file dialog was shown and with which filter.
+class WorkbookInteraction : public ScriptedInteraction {
+public:
+    std::optional<std::string> ChooseOpenFile(const std::string& strTitle, const std::string& strFilter,
+                                              const std::string& strDefaultExt) override
+    {
+        m_dialogs.push_back("open " + strFilter + " " + strDefaultExt);
+        return ScriptedInteraction::ChooseOpenFile(strTitle, strFilter, strDefaultExt);
+    }
+    std::optional<std::string> ChooseSaveFile(const std::string& strTitle, const std::string& strFilter,
+                                              const std::string& strDefaultExt) override
+    {
+        m_dialogs.push_back("save " + strFilter + " " + strDefaultExt);
+        return ScriptedInteraction::ChooseOpenFile(strTitle, strFilter, strDefaultExt);
+    }
+
+    std::vector<std::string> m_dialogs;
+};
+
+const std::string kSaveDialog = "save Data Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*|| xlsx";
+const std::string kOpenDialog = "open Data Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*|| xlsx";
+
+// A grid's displayed texts: rows from 0, columns numbered from 1.
+using GridTexts = std::vector<std::vector<std::string>>;
+
+GridCellText TextsOf(const GridTexts& grid)
+{
+    return [&grid](int nRow, int nColumn) -> std::string {
+        if (nRow < 0 || nRow >= static_cast<int>(grid.size()) || nColumn < 1 ||
+            nColumn > static_cast<int>(grid[static_cast<size_t>(nRow)].size()))
+            return {};
+        return grid[static_cast<size_t>(nRow)][static_cast<size_t>(nColumn - 1)];
+    };
+}
+
+class NfrWorkbookTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_strTemplate = m_dir.File("home/ExcelDir/NFRsheets.xlsx");
+        std::filesystem::create_directories(m_dir.File("home/ExcelDir"));
+        std::filesystem::copy_file(BuiltTemplatePath(), m_strTemplate);
+        m_strWorkbook = m_dir.File("nfr.xlsx");
+        // Mapping rows: two blocks of "1A" (one scaled), a block of height 0, one block of "1B".
+        MakeAuxDb("INSERT INTO NFR_Excel VALUES ('1A', 1, 2, 'Table IV 1A', 6, 3, 2, 3, 1.0);"
+                  "INSERT INTO NFR_Excel VALUES ('1A', 4, 2, 'table iv 1a', 9, 3, 1, 2, 1000.0);"
+                  "INSERT INTO NFR_Excel VALUES ('1A', 2, 2, 'Table IV 1A', 20, 3, 0, 5, 1.0);"
+                  "INSERT INTO NFR_Excel VALUES ('1B', 2, 3, 'Table IV 1B', 7, 4, 1, 2, 0.5);");
+    }
+
+    void MakeAuxDb(const std::string& strRows)
+    {
+        m_auxDb.Close();
+        CreateDatabase(m_dir.File("aux.db"), SchemaSql("auxiliary.sql") + strRows);
+        std::string strError;
+        ASSERT_TRUE(m_auxDb.Open(m_dir.File("aux.db"), strError)) << strError;
+    }
+
+    // The "Select File" dialog answering from a queue; counts how often it is shown.
+    WorkbookKindQuestion AskKind()
+    {
+        return [this]() -> std::optional<WorkbookKind> {
+            ++m_nKindQuestions;
+            if (m_kinds.empty())
+                return std::nullopt;
+            const auto kind = m_kinds.front();
+            m_kinds.pop_front();
+            return kind;
+        };
+    }
+
+    bool Fill(const std::string& strTableId, const GridTexts& grid)
+    {
+        return FillWorkbook(m_excel, m_auxDb, strTableId, TextsOf(grid), m_strTemplate, m_ui, AskKind());
+    }
+
+    // Runs a check script with the paths of the workbook and the template as "book" and "template".
+    CommandResult Check(const std::string& strScript) const
+    {
+        return RunPython("book = " + PyText(m_strWorkbook) + "\ntemplate = " + PyText(m_strTemplate) +
+                         "\nimport openpyxl\n" + strScript);
+    }
+
+    TempDir m_dir;
+    std::string m_strTemplate;
+    std::string m_strWorkbook;
+    CMDaoDatabase m_auxDb;
+    ExcelConnection m_excel;
+    WorkbookInteraction m_ui;
+    std::deque<std::optional<WorkbookKind>> m_kinds;
+    int m_nKindQuestions = 0;
+};
+
+const GridTexts kTable1A = {
+    {"1A1a", "1.25", "", "3"},
+    {"1A1b", "0.5", "2", ""},
+    {"1A1c", "9", "9", "9"},
+    {"1A2a", "0.004", "7"},
+};
+const GridTexts kTable1B = {
+    {"1A1a", "", "", ""},
+    {"1A1b", "", "8", "-3"},
+};
+
+}  // namespace
+
+TEST_F(NfrWorkbookTest, TheFirstFillAsksForTheFileAndLaterFillsWriteIntoTheSameWorkbook)
+{
+    m_kinds = {WorkbookKind::NewFile};
+    m_ui.m_fileChoices = {m_strWorkbook};
+    EXPECT_TRUE(Fill("1A", kTable1A));
+    EXPECT_EQ(m_nKindQuestions, 1);
+    EXPECT_EQ(m_ui.m_dialogs, std::vector<std::string>{kSaveDialog});
+    EXPECT_EQ(m_excel.WorkbookPath(), m_strWorkbook);
+    EXPECT_FALSE(m_excel.IsOpen());
+
+    EXPECT_TRUE(Fill("1B", kTable1B));
+    EXPECT_EQ(m_nKindQuestions, 1);
+    EXPECT_EQ(m_ui.m_dialogs.size(), 1u);
+    EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.m_messages.front().m_strText;
+
+    const CommandResult result = Check(R"PY(
+written = {("Table IV 1A", "C6"): 1.25, ("Table IV 1A", "E6"): 3, ("Table IV 1A", "C7"): 0.5,
+           ("Table IV 1A", "D7"): 2, ("Table IV 1A", "C9"): 4, ("Table IV 1A", "D9"): 7000,
+           ("Table IV 1B", "D7"): 4, ("Table IV 1B", "E7"): -1.5}
+before, after = openpyxl.load_workbook(template), openpyxl.load_workbook(book)
+assert after.sheetnames == before.sheetnames
+for (sheet, ref), value in written.items():
+    assert abs(after[sheet][ref].value - value) < 1e-9, (sheet, ref, after[sheet][ref].value)
+# Every other cell is the template's: the empty grid cells (D6, E7, D7 of 1B) and the block of
+# height 0 left theirs, and the totals keep their formulas.
+for name in before.sheetnames:
+    for row in before[name].iter_rows(min_row=1, max_row=130, max_col=25):
+        for old in row:
+            new = after[name][old.coordinate]
+            assert new.style_id == old.style_id, (name, old.coordinate)
+            if (name, old.coordinate) not in written:
+                assert new.value == old.value, (name, old.coordinate, old.value, new.value)
+assert after["Table IV 1A"]["C110"].value == "=SUM(C6:C109)"
+assert openpyxl.load_workbook(book, data_only=True)["Table IV 1A"]["C110"].value is None
+print("ok")
+)PY");
+    EXPECT_PYTHON_OK(result);
+}
+
+TEST_F(NfrWorkbookTest, AnExistingWorkbookKeepsItsCellsWhereTheGridIsEmpty)
+{
+    // A workbook filled before, with numbers of its own in D6 and C8.
+    std::filesystem::copy_file(m_strTemplate, m_strWorkbook);
+    {
+        ExcelConnection earlier;
+        std::string strError;
+        ASSERT_TRUE(earlier.Open(m_strWorkbook, strError)) << strError;
+        ASSERT_TRUE(earlier.SelectWorksheet("Table IV 1A", strError)) << strError;
+        ASSERT_TRUE(earlier.SetCellValue(6, 4, 222, strError)) << strError;
+        ASSERT_TRUE(earlier.SetCellValue(8, 3, 333, strError)) << strError;
+        ASSERT_TRUE(earlier.Save(strError)) << strError;
+    }
+    m_kinds = {WorkbookKind::ExistingFile};
+    m_ui.m_fileChoices = {m_strWorkbook};
+    EXPECT_TRUE(Fill("1A", kTable1A));
+    EXPECT_EQ(m_ui.m_dialogs, std::vector<std::string>{kOpenDialog});
+    EXPECT_NE(ReadFile(m_strWorkbook), ReadFile(m_strTemplate));
+
+    const CommandResult result = Check(R"PY(
+ws = openpyxl.load_workbook(book)["Table IV 1A"]
+assert (ws["C6"].value, ws["D6"].value, ws["E6"].value, ws["C8"].value) == (1.25, 222, 3, 333)
+)PY");
+    EXPECT_PYTHON_OK(result);
+}
+
+TEST_F(NfrWorkbookTest, AMissingTemplateOrAnUnwritableFolderIsReportedAndTheChoiceForgotten)
+{
+    const std::string strMissing = m_dir.File("nowhere/NFRsheets.xlsx");
+    m_kinds = {WorkbookKind::NewFile, WorkbookKind::NewFile};
+    m_ui.m_fileChoices = {m_strWorkbook, m_dir.File("no-such-folder/nfr.xlsx")};
+    EXPECT_FALSE(OpenWorkbook(m_excel, 1, strMissing, m_ui, AskKind()));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, "No template " + strMissing);
+    EXPECT_EQ(m_ui.m_messages[0].m_strCaption, "Kestrova");
+    EXPECT_EQ(m_excel.WorkbookPath(), "");
+    EXPECT_FALSE(std::filesystem::exists(m_strWorkbook));
+
+    // The next command asks again; a folder that does not exist is not a missing template.
+    EXPECT_FALSE(OpenWorkbook(m_excel, 1, m_strTemplate, m_ui, AskKind()));
+    EXPECT_EQ(m_nKindQuestions, 2);
+    ASSERT_EQ(m_ui.m_messages.size(), 2u);
+    EXPECT_EQ(m_ui.m_messages[1].m_strText.rfind("Cannot create a temporary file in " + m_dir.File("no-such-folder"), 0),
+              0u)
+        << m_ui.m_messages[1].m_strText;
+    EXPECT_EQ(m_ui.m_messages[1].m_icon, UserInteraction::Icon::Exclamation);
+    EXPECT_EQ(m_excel.WorkbookPath(), "");
+}
+
+TEST_F(NfrWorkbookTest, CancellingEitherDialogEndsSilently)
+{
+    m_kinds = {std::nullopt, WorkbookKind::NewFile};
+    m_ui.m_fileChoices = {std::nullopt};
+    EXPECT_FALSE(Fill("1A", kTable1A));
+    EXPECT_TRUE(m_ui.m_dialogs.empty());
+    EXPECT_FALSE(Fill("1A", kTable1A));
+    EXPECT_EQ(m_ui.m_dialogs, std::vector<std::string>{kSaveDialog});
+    EXPECT_TRUE(m_ui.m_messages.empty());
+    EXPECT_EQ(m_excel.WorkbookPath(), "");
+    EXPECT_FALSE(std::filesystem::exists(m_strWorkbook));
+}
+
+TEST_F(NfrWorkbookTest, AWorkbookRemovedOrChangedSinceTheLastFillIsNotWrittenInto)
+{
+    const struct {
+        const char* m_pszCase;
+        const char* m_pszPython;  // what happens to the workbook between two fills
+        const char* m_pszMessage;
+    } cases[] = {
+        {"removed", "import os\nos.remove(book)\n", "Excel file was closed. Try again."},
+        {"changed", "wb = openpyxl.load_workbook(book)\nwb['Cover']['B4'] = 'Freedonia'\nwb.save(book)\n",
+         "Excel file name was changed outside of the application. Try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszCase);
+        m_excel.ForgetWorkbookPath();
+        m_ui.Clear();
+        m_nKindQuestions = 0;
+        m_kinds = {WorkbookKind::NewFile};
+        m_ui.m_fileChoices = {m_strWorkbook};
+        ASSERT_TRUE(Fill("1A", kTable1A));
+
+        ASSERT_EQ(Check(c.m_pszPython).m_nStatus, 0);
+        const std::string strOnDisk = std::filesystem::exists(m_strWorkbook) ? ReadFile(m_strWorkbook) : "";
+        EXPECT_FALSE(Fill("1B", kTable1B));
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        EXPECT_EQ(m_ui.m_messages[0].m_strText, c.m_pszMessage);
+        EXPECT_EQ(m_excel.WorkbookPath(), "");
+        EXPECT_EQ(std::filesystem::exists(m_strWorkbook) ? ReadFile(m_strWorkbook) : "", strOnDisk);
+        EXPECT_EQ(m_nKindQuestions, 1);
+
+        // The next command starts again with the "Select File" dialog.
+        m_kinds = {std::nullopt};
+        EXPECT_FALSE(Fill("1B", kTable1B));
+        EXPECT_EQ(m_nKindQuestions, 2);
+    }
+    const CommandResult result = Check("assert openpyxl.load_workbook(book)['Cover']['B4'].value == 'Freedonia'\n");
+    EXPECT_PYTHON_OK(result);
+}
+
+TEST_F(NfrWorkbookTest, AChosenFileThatIsNoWorkbookIsReported)
+{
+    WriteFile(m_strWorkbook, "not a workbook");
+    m_kinds = {WorkbookKind::ExistingFile};
+    m_ui.m_fileChoices = {m_strWorkbook};
+    EXPECT_FALSE(Fill("1A", kTable1A));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, "Cannot open the workbook " + m_strWorkbook + ": Not a zip archive");
+    EXPECT_EQ(m_excel.WorkbookPath(), "");
+    EXPECT_EQ(ReadFile(m_strWorkbook), "not a workbook");
+}
+
+TEST_F(NfrWorkbookTest, WorksheetsAreSelectedByNumberAndByName)
+{
+    m_kinds = {WorkbookKind::NewFile};
+    m_ui.m_fileChoices = {m_strWorkbook};
+    ASSERT_TRUE(OpenWorkbook(m_excel, 2, m_strTemplate, m_ui, AskKind()));
+    EXPECT_EQ(m_excel.CurrentWorksheetName(), "Table IV 1A");
+    EXPECT_TRUE(SelectSheet(m_excel, "TABLE IV 2D", m_ui));
+    EXPECT_EQ(m_excel.CurrentWorksheetName(), "Table IV 2D");
+    EXPECT_FALSE(SelectSheet(m_excel, "Table IV 3", m_ui));
+    EXPECT_EQ(m_excel.CurrentWorksheetName(), "Table IV 2D");
+    EXPECT_TRUE(ReleaseExcel(m_excel, m_ui));
+
+    EXPECT_FALSE(OpenWorkbook(m_excel, 6, m_strTemplate, m_ui, AskKind()));
+    ASSERT_EQ(m_ui.m_messages.size(), 2u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, "The workbook " + m_strWorkbook + " has no worksheet Table IV 3.");
+    EXPECT_EQ(m_ui.m_messages[1].m_strText, "The workbook " + m_strWorkbook + " has no worksheet 6.");
+    EXPECT_EQ(m_ui.m_messages[1].m_icon, UserInteraction::Icon::Exclamation);
+    EXPECT_TRUE(ReleaseExcel(m_excel, m_ui));
+    EXPECT_EQ(ReadFile(m_strWorkbook), ReadFile(m_strTemplate));
+}
+
+TEST_F(NfrWorkbookTest, ADatabaseErrorOrAnUnknownWorksheetStopsTheFillKeepingWhatWasWritten)
+{
+    CreateDatabase(m_dir.File("empty.db"), "CREATE TABLE Other (x INTEGER);");
+    CMDaoDatabase emptyDb;
+    std::string strError;
+    ASSERT_TRUE(emptyDb.Open(m_dir.File("empty.db"), strError)) << strError;
+    m_kinds = {WorkbookKind::NewFile};
+    m_ui.m_fileChoices = {m_strWorkbook};
+    EXPECT_FALSE(FillWorkbook(m_excel, emptyDb, "1A", TextsOf(kTable1A), m_strTemplate, m_ui, AskKind()));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_NE(m_ui.m_messages[0].m_strText.find("no such table: NFR_Excel"), std::string::npos)
+        << m_ui.m_messages[0].m_strText;
+    EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Exclamation);
+    EXPECT_FALSE(m_excel.IsOpen());
+    EXPECT_EQ(ReadFile(m_strWorkbook), ReadFile(m_strTemplate));
+
+    // "Table IV 1A" sorts before "ZZZ": its block is written and saved, then the fill stops.
+    MakeAuxDb("INSERT INTO NFR_Excel VALUES ('1A', 1, 2, 'Table IV 1A', 6, 3, 1, 1, 1.0);"
+              "INSERT INTO NFR_Excel VALUES ('1A', 2, 2, 'ZZZ', 1, 1, 1, 1, 1.0);"
+              "INSERT INTO NFR_Excel VALUES ('1A', 3, 2, 'ZZZ', 2, 1, 1, 1, 1.0);");
+    m_ui.Clear();
+    EXPECT_FALSE(Fill("1A", kTable1A));
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, "The workbook " + m_strWorkbook + " has no worksheet ZZZ.");
+    const CommandResult result = Check("assert openpyxl.load_workbook(book)['Table IV 1A']['C6'].value == 1.25\n");
+    EXPECT_PYTHON_OK(result);
+}

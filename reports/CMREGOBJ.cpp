@@ -24,6 +24,15 @@ T* As(const std::unique_ptr<CMDRAWOBJ>& pObject)
     return dynamic_cast<T*>(pObject.get());
 }
 
+// The value in fixed-point notation with nDecimals digits after the point.
+std::string PrintFixed(double dValue, int nDecimals)
+{
+    int nLength = std::snprintf(nullptr, 0, "%.*f", nDecimals, dValue);
+    std::string strText(static_cast<std::size_t>(std::max(nLength, 0)), '\0');
+    std::snprintf(strText.data(), strText.size() + 1, "%.*f", nDecimals, dValue);
+    return strText;
+}
+
 }  // namespace
 
 void CMREGOBJ::Message(const std::string& strFormat, const std::string& strName) const
@@ -222,9 +231,15 @@ std::string GroupDigits(const std::string& strNumber, int nDecimals)
 std::string FormatReportNumber(double dValue, int nDecimals, int nNumberStyle, const std::string& strDecimalSeparator)
 {
     nDecimals = std::max(nDecimals, 0);
-    int nLength = std::snprintf(nullptr, 0, "%.*f", nDecimals, dValue);
-    std::string strText(static_cast<std::size_t>(std::max(nLength, 0)), '\0');
-    std::snprintf(strText.data(), strText.size() + 1, "%.*f", nDecimals, dValue);
+    // A value exactly halfway between two texts rounds away from zero (1234.5 with no
+    // decimals prints 1235), as printed reports always have, not to the even neighbour.
+    std::string strExact = PrintFixed(dValue, nDecimals + 40);
+    if (std::size_t nDot = strExact.find('.'); nDot != std::string::npos) {
+        std::string strRest = strExact.substr(nDot + 1 + nDecimals);
+        if (strRest[0] == '5' && strRest.find_first_not_of('0', 1) == std::string::npos)
+            dValue = std::nextafter(dValue, dValue < 0 ? -HUGE_VAL : HUGE_VAL);
+    }
+    std::string strText = PrintFixed(dValue, nDecimals);
     if (nNumberStyle >= 1 && nNumberStyle <= 3)
         strText = GroupDigits(strText, nDecimals);
     if ((nNumberStyle == 0 || nNumberStyle == 1) && strDecimalSeparator == ",") {

@@ -265,10 +265,11 @@ QJsonObject ObjectToJson(CMObject& object)
     return json;
 }
 
-std::shared_ptr<CMObject> ObjectFromJson(const QJsonValue& value, const LOGFONT& defaultFont, const std::string& strWhere)
+std::shared_ptr<CMObject> ObjectFromJson(const QJsonValue& value, const LOGFONT& defaultFont, const std::string& strWhere,
+                                         const char* pszDefaultClass)
 {
     QJsonObject json = value.toObject();
-    std::string strClass = json.take("class").toString().toStdString();
+    std::string strClass = json.take("class").toString(QLatin1String(pszDefaultClass)).toStdString();
     const CMRuntimeClass* pClass = FindReportClass(strClass);
     if (!pClass)
         throw TextError{strWhere + ": unknown class \"" + strClass + "\""};
@@ -282,13 +283,14 @@ std::shared_ptr<CMObject> ObjectFromJson(const QJsonValue& value, const LOGFONT&
 }
 
 template <class T>
-void ReadList(const QJsonValue& value, std::vector<std::shared_ptr<T>>& list, const LOGFONT& defaultFont, const char* pszKey)
+void ReadList(const QJsonValue& value, std::vector<std::shared_ptr<T>>& list, const LOGFONT& defaultFont, const char* pszKey,
+              const char* pszDefaultClass = "")
 {
     list.clear();
     QJsonArray array = value.toArray();
     for (qsizetype i = 0; i < array.size(); ++i) {
         std::string strWhere = std::string(pszKey) + "[" + std::to_string(i) + "]";
-        auto pMember = std::dynamic_pointer_cast<T>(ObjectFromJson(array[i], defaultFont, strWhere));
+        auto pMember = std::dynamic_pointer_cast<T>(ObjectFromJson(array[i], defaultFont, strWhere, pszDefaultClass));
         if (!pMember)
             throw TextError{strWhere + ": this class does not belong in " + pszKey};
         list.push_back(std::move(pMember));
@@ -359,7 +361,7 @@ bool TemplateFromText(const std::string& strText, CRepdesignerDoc& doc, std::str
             data.m_nLayout1 = array[0].toInt();
             data.m_nLayout2 = array[1].toInt();
         }
-        ReadList(regions, data.m_regions, data.m_defaultFont, "regions");
+        ReadList(regions, data.m_regions, data.m_defaultFont, "regions", CMREGOBJ::classCMREGOBJ.m_lpszClassName);
         ReadList(objects, data.m_objects, data.m_defaultFont, "objects");
         ReadList(reserved, data.m_reserved, data.m_defaultFont, "reserved");
     } catch (const TextError& e) {

@@ -13,7 +13,7 @@ class CRepdesignerDoc;
 //  "margins": {"top": 50, "bottom": 50, "left": 50, "right": 50},
 //  "defaultFont": {"face": "Arial", "height": 100, "weight": 400, ...}, "defaultFontText": "...",
 //  "designerWords": [0, 0, 0, 0, 0], "layout": [100, 300],
-//  "regions": [{"name": "RH", "top": 0, "bottom": 200, ...}],
+//  "regions": [{"name": "RH", "top": 0, "bottom": 200, ...}],   (class CMREGOBJ unless named)
 //  "objects": [{"class": "CMLABEL", "region": "RH", "rect": [0, 0, 1000, 80], "text": "Title", ...}]}
 
 // Builds the template of the text into doc; false with the reason in strError.

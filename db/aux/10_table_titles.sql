@@ -1,0 +1,33 @@
+-- Root data of the auxiliary database: titles of the report tables
+
+-- Titles of the UNFCCC Common Reporting Format (1999) tables and of the UNECE/EMEP NFR (2002) tables.
+INSERT INTO Table_text (table_id, text) VALUES
+  ('1s',    'Table 1 Sectoral report for energy'),
+  ('1sM',   'Table 1 Sectoral report for energy - Memo items'),
+  ('1As',   'Table 1 Sectoral report for energy - 1.A Fuel combustion activities'),
+  ('1Bs',   'Table 1 Sectoral report for energy - 1.B Fugitive emissions from fuels'),
+  ('1B1',   'Table 1.B.1 Sectoral background data for energy - Fugitive emissions from solid fuels'),
+  ('1B2',   'Table 1.B.2 Sectoral background data for energy - Fugitive emissions from oil and natural gas'),
+  ('2',     'Table 2(I) Sectoral report for industrial processes'),
+  ('2s',    'Table 2(I) Sectoral report for industrial processes'),
+  ('2IA-G', 'Table 2(I).A-G Sectoral background data for industrial processes'),
+  ('2IIs1', 'Table 2(II) Sectoral report for industrial processes - Emissions of HFCs, PFCs and SF6 (sheet 1: HFCs)'),
+  ('2IIs2', 'Table 2(II) Sectoral report for industrial processes - Emissions of HFCs, PFCs and SF6 (sheet 2: PFCs and SF6)'),
+  ('2IICE', 'Table 2(II).C,E Sectoral background data for industrial processes - Metal production; Production of halocarbons and SF6'),
+  ('3s',    'Table 3 Sectoral report for solvent and other product use'),
+  ('3A-D',  'Table 3.A-D Sectoral background data for solvent and other product use'),
+  ('4s',    'Table 4 Sectoral report for agriculture'),
+  ('4A',    'Table 4.A Sectoral background data for agriculture - Enteric fermentation'),
+  ('4Ba',   'Table 4.B(a) Sectoral background data for agriculture - CH4 emissions from manure management'),
+  ('4Bb',   'Table 4.B(b) Sectoral background data for agriculture - N2O emissions from manure management'),
+  ('5s',    'Table 5 Sectoral report for land-use change and forestry'),
+  ('6s',    'Table 6 Sectoral report for waste'),
+  ('6A',    'Table 6.A Sectoral background data for waste - Solid waste disposal'),
+  ('6B',    'Table 6.B Sectoral background data for waste - Wastewater handling'),
+  ('6C',    'Table 6.C Sectoral background data for waste - Waste incineration'),
+  ('1Aa',   'Table 1.A(a) Sectoral background data for energy - Fuel combustion activities - sectoral approach'),
+  ('1C',    'Table 1.C Sectoral background data for energy - International bunkers and multilateral operations'),
+  ('1A',    'Table IV 1A: National sector emissions - main pollutants and particulate matter'),
+  ('1B',    'Table IV 1B: National sector emissions - heavy metals and persistent organic pollutants'),
+  ('2B',    'Table IV 2B: Energy consumption by fuel - stationary combustion (TJ)'),
+  ('2D',    'Table IV 2D: Energy consumption by fuel - transport and other mobile sources (TJ)');

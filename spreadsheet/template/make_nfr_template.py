@@ -404,24 +404,29 @@ def reproducible_bytes(wb):
 
 
 def print_layout():
+    listed = {}
     for sheet in SHEETS:
-        print("## %s -> worksheet \"%s\"" % (sheet["table"], sheet["name"]))
+        print("### %s: worksheet \"%s\"" % (sheet["table"], sheet["name"]))
         print()
-        print("Rows %d-%d: one per category below; row %d: \"%s\" (SUM formulas)." %
+        print("Rows %d-%d: one per category; row %d: \"%s\" (SUM formulas)." %
               (FIRST_DATA_ROW, total_row(sheet) - 1, total_row(sheet), sheet["total"]))
         print()
         print("| column | header | unit | content |")
         print("|---|---|---|---|")
         for index, col in enumerate(sheet["columns"]):
-            content = "formula: " + row_formula(sheet, col, FIRST_DATA_ROW).replace(
-                str(FIRST_DATA_ROW), "<row>") if col["sum_of"] else "number"
+            content = "formula " + row_formula(sheet, col, FIRST_DATA_ROW).replace(
+                str(FIRST_DATA_ROW), "n") if col["sum_of"] else "number"
             print("| %s (%d) | %s | %s | %s |" % (get_column_letter(FIRST_VALUE_COLUMN + index),
                                                   FIRST_VALUE_COLUMN + index, col["header"], col["unit"], content))
         print()
-        print("| row | code | name |")
-        print("|---|---|---|")
-        for index, (code, name) in enumerate(sheet["rows"]):
-            print("| %d | %s | %s |" % (FIRST_DATA_ROW + index, code, name))
+        if id(sheet["rows"]) in listed:
+            print("Rows: the same as on worksheet \"%s\"." % listed[id(sheet["rows"])])
+        else:
+            listed[id(sheet["rows"])] = sheet["name"]
+            print("| row | code | name |")
+            print("|---|---|---|")
+            for index, (code, name) in enumerate(sheet["rows"]):
+                print("| %d | %s | %s |" % (FIRST_DATA_ROW + index, code, name))
         print()
 
 

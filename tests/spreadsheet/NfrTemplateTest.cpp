@@ -51,3 +51,18 @@ TEST(NfrTemplate, GeneratingItAgainGivesTheSameBytes)
     ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
     EXPECT_EQ(ReadFile(dir.File("again.xlsx")), ReadFile(BuiltTemplatePath()));
 }
+
+TEST(NfrTemplate, TheReadmeShowsTheLayoutOfTheTemplate)
+{
+    const CommandResult result =
+        RunCommand(ShellQuote(KESTROVA_PYTHON3) + " " + ShellQuote(NFR_TEMPLATE_SCRIPT) + " --layout");
+    ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    const std::string strReadme = ReadFile(SPREADSHEET_README);
+    const std::string strBegin = "<!-- layout begin -->\n";
+    const size_t nBegin = strReadme.find(strBegin);
+    const size_t nEnd = strReadme.find("<!-- layout end -->");
+    ASSERT_NE(nBegin, std::string::npos);
+    ASSERT_NE(nEnd, std::string::npos);
+    EXPECT_EQ(strReadme.substr(nBegin + strBegin.size(), nEnd - nBegin - strBegin.size()), result.m_strOut)
+        << "spreadsheet/README.md: paste the output of make_nfr_template.py --layout between the markers";
+}

@@ -388,18 +388,19 @@ struct XlsxWorkbook::Impl {
         return true;
     }
 
-    bool CheckedWorksheet(int nSheet, Worksheet*& pSheet, std::string& strError)
+    // The loaded worksheet nSheet of an open workbook; null with strError when there is none.
+    static Worksheet* CheckedWorksheet(Impl* pImpl, int nSheet, std::string& strError)
     {
-        if (m_pZip == nullptr) {
+        if (pImpl == nullptr) {
             strError = "No workbook is open.";
-            return false;
+            return nullptr;
         }
-        if (nSheet < 0 || nSheet >= static_cast<int>(m_worksheets.size())) {
-            strError = "The workbook " + m_strPath + " has no worksheet " + std::to_string(nSheet + 1) + ".";
-            return false;
+        if (nSheet < 0 || nSheet >= static_cast<int>(pImpl->m_worksheets.size())) {
+            strError = "The workbook " + pImpl->m_strPath + " has no worksheet " + std::to_string(nSheet + 1) + ".";
+            return nullptr;
         }
-        pSheet = m_worksheets[static_cast<size_t>(nSheet)].get();
-        return LoadWorksheet(*pSheet, strError);
+        Worksheet* pSheet = pImpl->m_worksheets[static_cast<size_t>(nSheet)].get();
+        return pImpl->LoadWorksheet(*pSheet, strError) ? pSheet : nullptr;
     }
 
     static pugi::xml_node FindCell(const Worksheet& sheet, int nRow, int nColumn)
@@ -811,12 +812,8 @@ int XlsxWorkbook::FindWorksheet(const std::string& strName) const
 
 bool XlsxWorkbook::SetCellNumber(int nSheet, int nRow, int nColumn, double dValue, std::string& strError)
 {
-    if (m_pImpl == nullptr) {
-        strError = "No workbook is open.";
-        return false;
-    }
-    Impl::Worksheet* pSheet = nullptr;
-    if (!m_pImpl->CheckedWorksheet(nSheet, pSheet, strError))
+    Impl::Worksheet* pSheet = Impl::CheckedWorksheet(m_pImpl.get(), nSheet, strError);
+    if (pSheet == nullptr)
         return false;
     if (nRow < 1 || nRow > kXlsxMaxRow || nColumn < 1 || nColumn > kXlsxMaxColumn) {
         strError = "Row " + std::to_string(nRow) + ", column " + std::to_string(nColumn) + " is outside the worksheet.";
@@ -858,12 +855,8 @@ bool XlsxWorkbook::SetCellNumber(int nSheet, int nRow, int nColumn, double dValu
 bool XlsxWorkbook::CellValue(int nSheet, int nRow, int nColumn, XlsxCellValue& value, std::string& strError)
 {
     value = XlsxCellValue{};
-    if (m_pImpl == nullptr) {
-        strError = "No workbook is open.";
-        return false;
-    }
-    Impl::Worksheet* pSheet = nullptr;
-    if (!m_pImpl->CheckedWorksheet(nSheet, pSheet, strError))
+    Impl::Worksheet* pSheet = Impl::CheckedWorksheet(m_pImpl.get(), nSheet, strError);
+    if (pSheet == nullptr)
         return false;
     const pugi::xml_node cell = Impl::FindCell(*pSheet, nRow, nColumn);
     if (!cell)

@@ -183,6 +183,12 @@ def column(header, unit, number_format=EMISSION_FORMAT, sum_of=None):
     return {"header": header, "unit": unit, "format": number_format, "sum_of": sum_of}
 
 
+def fuel_columns(fuels):
+    """Fuel columns in TJ and a last column with their sum."""
+    return [column(fuel, "TJ", FUEL_FORMAT) for fuel in fuels] + \
+        [column("Total", "TJ", FUEL_FORMAT, sum_of="all")]
+
+
 SHEETS = [
     {
         "table": "1A",
@@ -234,21 +240,9 @@ SHEETS = [
         "title": "Table IV 2B: Energy consumption: Stationary combustion",
         "rows": ENERGY_ROWS,
         "total": "Total stationary combustion",
-        "columns": [
-            column("Hard coal", "TJ", FUEL_FORMAT),
-            column("Brown coal", "TJ", FUEL_FORMAT),
-            column("Coke", "TJ", FUEL_FORMAT),
-            column("Other solid fuels", "TJ", FUEL_FORMAT),
-            column("Residual fuel oil", "TJ", FUEL_FORMAT),
-            column("Gas oil", "TJ", FUEL_FORMAT),
-            column("LPG", "TJ", FUEL_FORMAT),
-            column("Other liquid fuels", "TJ", FUEL_FORMAT),
-            column("Natural gas", "TJ", FUEL_FORMAT),
-            column("Other gaseous fuels", "TJ", FUEL_FORMAT),
-            column("Biomass", "TJ", FUEL_FORMAT),
-            column("Other fuels", "TJ", FUEL_FORMAT),
-            column("Total", "TJ", FUEL_FORMAT, sum_of="all"),
-        ],
+        "columns": fuel_columns(["Hard coal", "Brown coal", "Coke", "Other solid fuels",
+                                 "Residual fuel oil", "Gas oil", "LPG", "Other liquid fuels",
+                                 "Natural gas", "Other gaseous fuels", "Biomass", "Other fuels"]),
     },
     {
         "table": "2D",
@@ -256,18 +250,8 @@ SHEETS = [
         "title": "Table IV 2D: Energy consumption: Transport and other mobile sources",
         "rows": TRANSPORT_ROWS,
         "total": "Total transport and other mobile sources",
-        "columns": [
-            column("Gasoline", "TJ", FUEL_FORMAT),
-            column("Diesel oil", "TJ", FUEL_FORMAT),
-            column("LPG", "TJ", FUEL_FORMAT),
-            column("Natural gas (CNG)", "TJ", FUEL_FORMAT),
-            column("Jet kerosene", "TJ", FUEL_FORMAT),
-            column("Aviation gasoline", "TJ", FUEL_FORMAT),
-            column("Residual fuel oil", "TJ", FUEL_FORMAT),
-            column("Biofuels", "TJ", FUEL_FORMAT),
-            column("Other fuels", "TJ", FUEL_FORMAT),
-            column("Total", "TJ", FUEL_FORMAT, sum_of="all"),
-        ],
+        "columns": fuel_columns(["Gasoline", "Diesel oil", "LPG", "Natural gas (CNG)", "Jet kerosene",
+                                 "Aviation gasoline", "Residual fuel oil", "Biofuels", "Other fuels"]),
     },
 ]
 

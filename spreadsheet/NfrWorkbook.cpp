@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr const char* kFileDialogTitle = "Select File";
 constexpr const char* kNoTemplate = "No template %s";
 constexpr const char* kWorkbookClosed = "Excel file was closed. Try again.";
+constexpr const char* kTemplateChosen = "The template %s cannot be filled. Choose another file.";
 constexpr const char* kWorkbookChanged = "Excel file name was changed outside of the application. Try again.";
 
 std::string Replace(const char* pszFormat, const std::string& strArgument)
@@ -48,6 +50,10 @@ bool ChooseWorkbook(ExcelConnection& excel, const std::string& strTemplatePath, 
                                        : ui.ChooseOpenFile(kFileDialogTitle, kWorkbookFilter, kWorkbookExtension);
     if (!strPath || strPath->empty())
         return false;
+    // Filling the template itself would change every workbook made from it later.
+    std::error_code error;
+    if (std::filesystem::equivalent(strTemplatePath, *strPath, error))
+        return FailAndForget(excel, ui, Replace(kTemplateChosen, strTemplatePath), UserInteraction::Icon::Exclamation);
     std::string strError;
     if (*kind == WorkbookKind::NewFile) {
         bool bTemplateUnreadable = false;

@@ -202,6 +202,18 @@ TEST_F(NfrWorkbookTest, AMissingTemplateOrAnUnwritableFolderIsReportedAndTheChoi
         << m_ui.m_messages[1].m_strText;
     EXPECT_EQ(m_ui.m_messages[1].m_icon, UserInteraction::Icon::Exclamation);
     EXPECT_EQ(m_excel.WorkbookPath(), "");
+
+    // Nor may the template itself become the workbook, as a new or as an existing file.
+    const std::string strTemplateBytes = ReadFile(m_strTemplate);
+    m_kinds = {WorkbookKind::NewFile, WorkbookKind::ExistingFile};
+    m_ui.m_fileChoices = {m_strTemplate, m_dir.File("home/ExcelDir/../ExcelDir/NFRsheets.xlsx")};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Fill("1A", kTable1A));
+        EXPECT_EQ(m_ui.m_messages.back().m_strText,
+                  "The template " + m_strTemplate + " cannot be filled. Choose another file.");
+        EXPECT_EQ(m_excel.WorkbookPath(), "");
+    }
+    EXPECT_EQ(ReadFile(m_strTemplate), strTemplateBytes);
 }
 
 TEST_F(NfrWorkbookTest, CancellingEitherDialogEndsSilently)

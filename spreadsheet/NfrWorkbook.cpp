@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kFileDialogTitle = "Select File";
 constexpr const char* kNoTemplate = "No template %s";
-constexpr const char* kWorkbookClosed = "Excel file was closed. Try again.";
 constexpr const char* kTemplateChosen = "The template %s cannot be filled. Choose another file.";
+constexpr const char* kWorkbookClosed = "Excel file was closed. Try again.";
 constexpr const char* kWorkbookChanged = "Excel file name was changed outside of the application. Try again.";
 
 std::string Replace(const char* pszFormat, const std::string& strArgument)

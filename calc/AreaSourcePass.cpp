@@ -1,0 +1,529 @@
+// The area-source pass: four cursors in one key order (activities, rates, default EFs,
+// local EFs) merged in one forward walk, the rates of each activity spread over the NUTS
+// list and multiplied by the EF in force at each unit.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "CMDaoErrors.h"
+#include "CMDaoException.h"
+#include "CalculationLog.h"
+#include "CalculationResults.h"
+#include "CalculationRun.h"
+#include "FieldValues.h"
+#include "PassSupport.h"
+#include "ReferenceLists.h"
+#include "UnitConverter.h"
+#include "UserInteraction.h"
+
+namespace {
+
+using namespace pass_support;
+
+constexpr int kNutsLevels = 4;
+
+// An area activity: SNAP code, SNAP level, sub-activity and fuel, compared as exact texts
+// (a NULL code reads as the empty text).
+struct ActivityKey {
+    std::string m_strSnapId;
+    std::string m_strLevSnap;
+    std::string m_strSplId;
+    std::string m_strFuelId;
+
+    bool operator==(const ActivityKey&) const = default;
+
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_strSnapId = FieldText(rs, 0);
+        m_strLevSnap = FieldText(rs, 1);
+        m_strSplId = FieldText(rs, 2);
+        m_strFuelId = FieldText(rs, 3);
+    }
+    // The three codes the messages name.
+    std::string Codes() const { return m_strSnapId + " " + m_strSplId + " " + m_strFuelId; }
+};
+
+// Order of the cursors: snap_id, lev_snap (a number), spl_id, fuel_id.
+int CompareKeys(const ActivityKey& a, const ActivityKey& b)
+{
+    if (int n = CompareCodes(a.m_strSnapId, b.m_strSnapId))
+        return n;
+    const int nLevA = std::atoi(a.m_strLevSnap.c_str());
+    const int nLevB = std::atoi(b.m_strLevSnap.c_str());
+    if (nLevA != nLevB)
+        return nLevA < nLevB ? -1 : 1;
+    if (int n = CompareCodes(a.m_strSplId, b.m_strSplId))
+        return n;
+    return CompareCodes(a.m_strFuelId, b.m_strFuelId);
+}
+
+struct ActivityRow {
+    ActivityKey m_key;
+    int m_nUnit = 0;
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_key.Read(rs);
+        m_nUnit = FieldInt(rs, 4);
+    }
+};
+
+struct RateRow {
+    ActivityKey m_key;
+    std::string m_strNutsId;
+    int m_nLevNuts = 0;
+    double m_dRate = 0.0;
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_key.Read(rs);
+        m_strNutsId = FieldText(rs, 4);
+        m_nLevNuts = FieldInt(rs, 5);
+        m_dRate = FieldDouble(rs, 6);
+    }
+};
+
+struct DefaultEfRow {
+    ActivityKey m_key;
+    std::string m_strPolId;
+    double m_dValue = 0.0;
+    int m_nUnit = 0;
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_key.Read(rs);
+        m_strPolId = FieldText(rs, 4);
+        m_dValue = FieldDouble(rs, 5);
+        m_nUnit = FieldInt(rs, 6);
+    }
+};
+
+struct LocalEfRow {
+    ActivityKey m_key;
+    std::string m_strNutsId;
+    int m_nLevNuts = 0;
+    std::string m_strPolId;
+    double m_dValue = 0.0;
+    int m_nNuts = -1;  // position of the unit in NutsList, filled when buffered
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_key.Read(rs);
+        m_strNutsId = FieldText(rs, 4);
+        m_nLevNuts = FieldInt(rs, 5);
+        m_strPolId = FieldText(rs, 6);
+        m_dValue = FieldDouble(rs, 7);
+    }
+};
+
+class AreaSourcePass {
+public:
+    explicit AreaSourcePass(CalculationRun& run)
+        : m_run(run),
+          m_lists(run.m_lists),
+          m_activities(run.m_inventoryDb),
+          m_rates(run.m_inventoryDb),
+          m_efs(run.m_inventoryDb),
+          m_localEfs(run.m_inventoryDb)
+    {
+    }
+
+    bool Run();
+
+private:
+    bool CheckConsistency();
+    void SetUpProgress(long nRates);
+    void RateConsumed();
+    // Moves the activity cursor to the first row at or after its position whose key is
+    // found by bMatch; false with "Unknown activity in area sources." when there is none.
+    template <class Match>
+    bool WalkActivities(Match bMatch);
+    // Drops the local EFs of activities before key (activities without default EF).
+    void SkipLocalEfsBefore(const ActivityKey& key);
+    void SkipLocalEfGroup(bool bReport);
+    bool ProcessActivity();
+    bool BuildDefaultEfs(const ActivityKey& key, double dCo2Share);
+    bool ReadRates(const ActivityKey& key);
+    void BufferLocalEfs(const ActivityKey& key);
+    bool PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double dCo2Share);
+    bool Accumulate(const ActivityKey& key, int nSnap, int nNuts, int nDepth, double& dTotal);
+
+    CalculationRun& m_run;
+    const ReferenceLists& m_lists;
+    RowCursor<ActivityRow> m_activities;
+    RowCursor<RateRow> m_rates;
+    RowCursor<DefaultEfRow> m_efs;
+    RowCursor<LocalEfRow> m_localEfs;
+
+    long m_nStep = 1;
+    long m_nConsumed = 0;
+    int m_nShownPos = -1;
+    // Rows that cannot be placed are all reported before the pass fails.
+    bool m_bPlacementFailed = false;
+
+    // EmissionFactorSet of the current activity: per default EF its pollutant and unit ratio,
+    // and one row of counted EFs for the defaults plus one per active local-EF level.
+    struct EfEntry {
+        int m_nPollutant = -1;
+        double m_dRatio = 1.0;
+    };
+    std::vector<EfEntry> m_entries;
+    std::array<std::vector<double>, kNutsLevels + 1> m_efRows;
+    std::vector<double> m_rateOfUnit;     // per NutsList unit, the current activity's rate
+    std::vector<int> m_ratedUnits;        // units whose rate must be reset
+    int m_nDeepestLevel = 0;
+    std::vector<LocalEfRow> m_localBuffer;
+};
+
+bool AreaSourcePass::CheckConsistency()
+{
+    auto codes = [](const char* pszPattern) {
+        return [pszPattern](const CMDaoRecordset& rs) {
+            return Format(pszPattern, {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2)});
+        };
+    };
+    const std::string strSame = SameCode("a.spl_id", "b.spl_id") + " AND " + SameCode("a.fuel_id", "b.fuel_id");
+    CMDaoDatabase& db = m_run.m_inventoryDb;
+    if (!PassesConsistencyCheck(
+            db,
+            "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM Emfa_asz a WHERE NOT EXISTS (SELECT b.snap_id FROM "
+            "Act_area b WHERE a.snap_id=b.snap_id AND " + strSame + ")",
+            m_run.m_ui, m_run.m_log, codes("There are EF for activity %s %s %s which is not defined. Terminate calculation.")))
+        return false;
+    if (m_run.m_variant == CalcVariant::Crf
+        && !PassesConsistencyCheck(
+            db,
+            "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM Emfa_as a WHERE NOT EXISTS (SELECT b.snap_id FROM "
+            "Emfa_asz b WHERE a.snap_id=b.snap_id AND a.lev_snap=b.lev_snap AND " + strSame + " AND a.pol_id=b.pol_id)",
+            m_run.m_ui, m_run.m_log,
+            codes("There are local EF for EF of activity %s %s %s which are not defined. Terminate calculation.")))
+        return false;
+    return PassesConsistencyCheck(
+        db,
+        "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM As_rates a WHERE NOT EXISTS (SELECT b.snap_id FROM "
+        "Act_Area b WHERE a.snap_id=b.snap_id AND " + strSame + ")",
+        m_run.m_ui, m_run.m_log, codes("There are defined rates for activity %s %s %s which is not defined. Terminate calculation."));
+}
+
+void AreaSourcePass::SetUpProgress(long nRates)
+{
+    long nPower = 1;
+    while (nPower < nRates)
+        nPower *= 10;
+    m_nStep = nPower > 1000 ? nPower / 1000 : 1;
+    m_run.m_ui.SetProgressRange(0, static_cast<int>(nRates / m_nStep));
+}
+
+void AreaSourcePass::RateConsumed()
+{
+    const int nPos = static_cast<int>(++m_nConsumed / m_nStep);
+    if (nPos != m_nShownPos) {
+        m_nShownPos = nPos;
+        m_run.m_ui.SetProgressPos(nPos);
+    }
+}
+
+template <class Match>
+bool AreaSourcePass::WalkActivities(Match bMatch)
+{
+    while (!m_activities.AtEnd()) {
+        if (bMatch(m_activities.Current().m_key))
+            return true;
+        m_activities.Next();
+    }
+    m_run.m_log.Write("Unknown activity in area sources.\n");
+    return false;
+}
+
+void AreaSourcePass::SkipLocalEfGroup(bool bReport)
+{
+    const ActivityKey key = m_localEfs.Current().m_key;
+    if (bReport)
+        m_run.m_log.Write("Local EF for activity " + key.Codes() + " without default EF ignored.\n");
+    while (!m_localEfs.AtEnd() && m_localEfs.Current().m_key == key)
+        m_localEfs.Next();
+}
+
+void AreaSourcePass::SkipLocalEfsBefore(const ActivityKey& key)
+{
+    // A local EF left behind belongs to an activity that had no default EF; it is reported and
+    // the cursor moves on, so the local EFs of later activities are still matched.
+    while (!m_localEfs.AtEnd() && !(m_localEfs.Current().m_key == key)
+           && CompareKeys(m_localEfs.Current().m_key, key) < 0)
+        SkipLocalEfGroup(true);
+}
+
+bool AreaSourcePass::BuildDefaultEfs(const ActivityKey& key, double dCo2Share)
+{
+    m_entries.clear();
+    m_efRows[0].clear();
+    while (!m_efs.AtEnd() && m_efs.Current().m_key == key) {
+        const DefaultEfRow& ef = m_efs.Current();
+        double dEf = ef.m_dValue;
+        if (ef.m_strPolId == "006" && SplitsCo2(m_run.m_variant))
+            dEf = dCo2Share * dEf;
+        const int nPollutant = m_lists.m_pollutants.Find(ef.m_strPolId);
+        if (nPollutant < 0) {
+            m_run.m_log.Write("Unkmown pollutant " + ef.m_strPolId + " for EF.\n");
+            return false;
+        }
+        double dRatio = 1.0;
+        const int nReportUnit = m_lists.m_pollutants.m_items[static_cast<size_t>(nPollutant)].m_nUnit;
+        if (ef.m_nUnit != nReportUnit) {
+            if (!m_run.m_converter.ConvertUnit(ef.m_nUnit, nReportUnit, "For  EF " + key.Codes()))
+                return false;
+            dRatio = m_run.m_converter.m_dConvRatio;
+        }
+        m_entries.push_back({nPollutant, dRatio});
+        m_efRows[0].push_back(dEf);
+        m_efs.Next();
+    }
+    return true;
+}
+
+bool AreaSourcePass::ReadRates(const ActivityKey& key)
+{
+    for (int nUnit : m_ratedUnits)
+        m_rateOfUnit[static_cast<size_t>(nUnit)] = 0.0;
+    m_ratedUnits.clear();
+    m_nDeepestLevel = 0;
+    const NutsList& nuts = m_lists.m_nuts;
+    while (!m_rates.AtEnd() && m_rates.Current().m_key == key) {
+        const RateRow& rate = m_rates.Current();
+        const int nUnit = nuts.Find(rate.m_strNutsId);
+        if (nUnit < 0) {
+            m_run.m_log.Write("Unknown NUTS " + rate.m_strNutsId + " for activity rate.\n");
+            return false;
+        }
+        // A rate of another level than its unit's would never be used by the walk below.
+        if (rate.m_nLevNuts != nuts.m_items[static_cast<size_t>(nUnit)].m_nLevel) {
+            m_run.m_log.Write("Unknown NUTS " + rate.m_strNutsId + " level " + std::to_string(rate.m_nLevNuts)
+                              + " for activity rate " + key.Codes() + ".\n");
+            m_bPlacementFailed = true;
+        }
+        m_nDeepestLevel = std::max(m_nDeepestLevel, rate.m_nLevNuts);
+        m_rateOfUnit[static_cast<size_t>(nUnit)] = rate.m_dRate;
+        m_ratedUnits.push_back(nUnit);
+        RateConsumed();
+        m_rates.Next();
+    }
+    return true;
+}
+
+void AreaSourcePass::BufferLocalEfs(const ActivityKey& key)
+{
+    m_localBuffer.clear();
+    while (!m_localEfs.AtEnd() && m_localEfs.Current().m_key == key) {
+        m_localBuffer.push_back(m_localEfs.Current());
+        LocalEfRow& row = m_localBuffer.back();
+        row.m_nNuts = m_lists.m_nuts.Find(row.m_strNutsId);
+        if (row.m_nNuts < 0 || row.m_nLevNuts != m_lists.m_nuts.m_items[static_cast<size_t>(row.m_nNuts)].m_nLevel) {
+            // Such a local EF would apply to no unit: the activity's emissions would be wrong.
+            m_run.m_log.Write("Unknown NUTS " + row.m_strNutsId + " level " + std::to_string(row.m_nLevNuts)
+                              + " for local EF of activity " + key.Codes() + ".\n");
+            m_bPlacementFailed = true;
+            m_localBuffer.pop_back();
+        }
+        m_localEfs.Next();
+    }
+    // In NutsList order; the pollutants of one unit keep their order.
+    std::stable_sort(m_localBuffer.begin(), m_localBuffer.end(),
+                     [](const LocalEfRow& a, const LocalEfRow& b) { return a.m_nNuts < b.m_nNuts; });
+}
+
+bool AreaSourcePass::PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double dCo2Share)
+{
+    std::vector<double>& row = m_efRows[static_cast<size_t>(nDepth)];
+    row = m_efRows[0];
+    const PollutantList& pollutants = m_lists.m_pollutants;
+    size_t nEntry = 0;
+    for (size_t i = nFirst; i < nEnd; ++i) {
+        const LocalEfRow& local = m_localBuffer[i];
+        // Forward from the previous match, then from the start.
+        size_t nFound = m_entries.size();
+        for (size_t k = 0; k < m_entries.size() && nFound == m_entries.size(); ++k) {
+            const size_t nTry = (nEntry + k) % m_entries.size();
+            if (pollutants.m_items[static_cast<size_t>(m_entries[nTry].m_nPollutant)].m_strPolId == local.m_strPolId)
+                nFound = nTry;
+        }
+        if (nFound == m_entries.size()) {
+            m_run.m_log.Write("Unkmown pollutant " + local.m_strPolId + " in for local EF.\n");
+            return false;
+        }
+        nEntry = nFound;
+        double dEf = local.m_dValue;
+        if (local.m_strPolId == "006" && SplitsCo2(m_run.m_variant))
+            dEf = dCo2Share * dEf;
+        row[nFound] = dEf;
+    }
+    return true;
+}
+
+bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, int nDepth, double& dTotal)
+{
+    const double r = m_rateOfUnit[static_cast<size_t>(nNuts)];
+    dTotal += r;
+    const std::vector<double>& efs = m_efRows[static_cast<size_t>(nDepth)];
+    const PollutantList& pollutants = m_lists.m_pollutants;
+    CalculationResults& results = m_run.m_results;
+
+    if (m_run.m_variant != CalcVariant::Fuel) {
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(m_entries[i].m_nPollutant)];
+            if (!pollutant.m_nSelected)
+                continue;
+            results.Emission(nSnap, pollutant.m_nColumn) += efs[i] * r * m_entries[i].m_dRatio;
+            results.Defined(nSnap, pollutant.m_nColumn) = 1;
+        }
+        return true;
+    }
+
+    const int nGroup = FuelGroupOf(m_lists.m_fuelGroups, key.m_strFuelId);
+    if (nGroup >= 0) {
+        double dActivityRatio = 1.0;
+        const int nUnit = m_activities.Current().m_nUnit;
+        if (nUnit != 4) {
+            if (!m_run.m_converter.ConvertUnit(nUnit, 4, "For area activity " + key.Codes()))
+                return false;
+            dActivityRatio = m_run.m_converter.m_dConvRatio;
+        }
+        results.FuelGroupActivity(nSnap, nGroup) += r * dActivityRatio;
+    } else if (!key.m_strFuelId.empty()) {
+        return true;  // a fuel of no fuel group counts nowhere
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(m_entries[i].m_nPollutant)];
+        if (!pollutant.m_nSelected)
+            continue;
+        const double dEmission = efs[i] * r * m_entries[i].m_dRatio;
+        if (nGroup >= 0) {
+            results.FuelGroupEmission(nSnap, pollutant.m_nColumn, nGroup) += dEmission;
+            results.FuelGroupDefined(nSnap, pollutant.m_nColumn, nGroup) = 1;
+        } else {
+            results.NoFuelEmission(nSnap, pollutant.m_nColumn) += dEmission;
+        }
+    }
+    return true;
+}
+
+bool AreaSourcePass::ProcessActivity()
+{
+    const ActivityKey key = m_rates.Current().m_key;
+    if (!WalkActivities([&](const ActivityKey& k) { return k == key; }))
+        return false;
+    SkipLocalEfsBefore(key);
+
+    const int nSnap = m_lists.m_snaps.Find(key.m_strSnapId);
+    if (nSnap < 0) {
+        m_run.m_log.Write("Unknown SNAP " + key.m_strSnapId + " in activity rate.\n");
+        return false;
+    }
+    ActivityEntry* pActivity = nullptr;
+    if (HasActivityList(m_run.m_variant)) {
+        m_run.m_results.m_activities.push_back(
+            {key.m_strSnapId, m_activities.Current().m_nUnit, 0.0, IsNfrVariant(m_run.m_variant) ? key.m_strFuelId : ""});
+        pActivity = &m_run.m_results.m_activities.back();
+    }
+    const double dCo2Share =
+        SplitsCo2(m_run.m_variant) ? Co2ContributionFactor(m_lists.m_co2Contributions, key.m_strSnapId) : 1.0;
+    if (!BuildDefaultEfs(key, dCo2Share) || !ReadRates(key))
+        return false;
+    BufferLocalEfs(key);
+
+    // Walk every unit; a local EF holds for its unit and the units listed after it up to the
+    // next unit of the same or a higher level.
+    std::array<bool, kNutsLevels> active{};
+    int nDepth = 0;
+    size_t nLocal = 0;
+    double dTotal = 0.0;
+    const auto& units = m_lists.m_nuts.m_items;
+    for (int u = 0; u < static_cast<int>(units.size()); ++u) {
+        const int nLevel = units[static_cast<size_t>(u)].m_nLevel;
+        for (int k = std::max(nLevel, 0); k < kNutsLevels; ++k) {
+            if (active[static_cast<size_t>(k)]) {
+                active[static_cast<size_t>(k)] = false;
+                --nDepth;
+            }
+        }
+        size_t nLocalEnd = nLocal;
+        while (nLocalEnd < m_localBuffer.size() && m_localBuffer[nLocalEnd].m_nNuts == u)
+            ++nLocalEnd;
+        if (nLocalEnd > nLocal && nLevel >= 0 && nLevel < kNutsLevels) {
+            active[static_cast<size_t>(nLevel)] = true;
+            ++nDepth;
+            if (!PushLocalEfs(nLocal, nLocalEnd, nDepth, dCo2Share))
+                return false;
+        }
+        nLocal = nLocalEnd;
+        if (nLevel == m_nDeepestLevel && units[static_cast<size_t>(u)].m_nUse
+            && !Accumulate(key, nSnap, u, nDepth, dTotal))
+            return false;
+    }
+    if (pActivity != nullptr)
+        pActivity->m_dAmount = dTotal;
+    return true;
+}
+
+bool AreaSourcePass::Run()
+{
+    m_run.m_log.Write("\nAS calculation:\n");
+    CMWaitCursor wait(m_run.m_ui);
+    try {
+        if (!CheckConsistency())
+            return false;
+        SetUpProgress(CountRows(m_run.m_inventoryDb, "SELECT COUNT(*) FROM As_rates"));
+        m_activities.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,uni_id FROM Act_area ORDER BY snap_id,lev_snap,spl_id,fuel_id");
+        m_rates.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts,asrat_val FROM As_rates"
+                     " ORDER BY snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts");
+        m_efs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,pol_id,emfa_val,uni_id FROM Emfa_asz"
+                   " ORDER BY snap_id,lev_snap,spl_id,fuel_id,pol_id");
+        m_localEfs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts,pol_id,emfa_val FROM Emfa_as"
+                        " ORDER BY snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts,pol_id");
+        m_rateOfUnit.assign(static_cast<size_t>(m_lists.m_nuts.Count()), 0.0);
+
+        // The walk goes on until both the rates and the default EFs are used up, so local EFs
+        // of activities without default EF are reported wherever they stand.
+        while (!m_rates.AtEnd() || !m_efs.AtEnd()) {
+            if (!m_rates.AtEnd() && !m_efs.AtEnd() && m_rates.Current().m_key == m_efs.Current().m_key) {
+                if (!ProcessActivity())
+                    return false;
+                continue;
+            }
+            bool bRates = false;
+            if (!WalkActivities([&](const ActivityKey& k) {
+                    bRates = !m_rates.AtEnd() && k == m_rates.Current().m_key;
+                    return bRates || (!m_efs.AtEnd() && k == m_efs.Current().m_key);
+                }))
+                return false;
+            const ActivityKey key = m_activities.Current().m_key;
+            SkipLocalEfsBefore(key);
+            const bool bLocalEfs = !m_localEfs.AtEnd() && m_localEfs.Current().m_key == key;
+            if (bRates) {
+                // Rates without default EF produce nothing.
+                while (!m_rates.AtEnd() && m_rates.Current().m_key == key) {
+                    RateConsumed();
+                    m_rates.Next();
+                }
+                if (bLocalEfs)
+                    SkipLocalEfGroup(true);
+            } else {
+                // Default EFs without rates produce nothing, nor do their local EFs.
+                while (!m_efs.AtEnd() && m_efs.Current().m_key == key)
+                    m_efs.Next();
+                if (bLocalEfs)
+                    SkipLocalEfGroup(false);
+            }
+        }
+        while (!m_localEfs.AtEnd())
+            SkipLocalEfGroup(true);
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_run.m_ui);
+        return false;
+    }
+    m_run.m_ui.SetProgressPos(0);
+    return !m_bPlacementFailed;
+}
+
+}  // namespace
+
+bool RunAreaSourcePass(CalculationRun& run)
+{
+    return AreaSourcePass(run).Run();
+}

@@ -1,0 +1,143 @@
+#include "CalculationEngine.h"
+
+#include "CMDaoErrors.h"
+#include "CMDaoException.h"
+#include "CMGridModel.h"
+#include "CalculationRun.h"
+#include "InventoryXml.h"
+#include "PostProcessing.h"
+#include "UserInteraction.h"
+
+CalculationEngine::CalculationEngine(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
+                                     std::string strProgramDir, UserInteraction& ui)
+    : m_variant(variant),
+      m_inventoryDb(inventoryDb),
+      m_auxDb(auxDb),
+      m_strProgramDir(std::move(strProgramDir)),
+      m_ui(ui),
+      m_converter(variant, inventoryDb, ui, m_lists.m_conversions, m_log)
+{
+}
+
+bool CalculationEngine::LoadReferenceLists()
+{
+    m_titles.clear();
+    if (!::LoadReferenceLists(m_variant, m_inventoryDb, m_auxDb, m_ui, m_lists))
+        return false;
+    m_results = CalculationResults(m_variant, m_lists.m_snaps.Count(), m_lists.m_pollutants.SelectedCount(),
+                                   static_cast<int>(m_lists.m_fuelGroups.size()));
+    try {
+        m_titles = ReadPollutantTitles(m_variant, m_inventoryDb, m_lists.m_pollutants);
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_ui);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> CalculationEngine::ColumnTitles() const
+{
+    std::vector<std::string> titles{"SNAP"};
+    const PollutantList& pollutants = m_lists.m_pollutants;
+    for (int c = 0; c < pollutants.SelectedCount(); ++c) {
+        const size_t p = static_cast<size_t>(pollutants.IndexOfColumn(c));
+        titles.push_back(p < m_titles.size() ? ColumnTitle(m_titles[p], pollutants.m_items[p].m_strPolId)
+                                             : pollutants.m_items[p].m_strPolId);
+    }
+    return titles;
+}
+
+void CalculationEngine::BuildGridColumns(CMGridModel& grid) const
+{
+    const std::vector<std::string> titles = ColumnTitles();
+    for (size_t i = 0; i < titles.size(); ++i) {
+        MGridColumn column;
+        column.m_strTitle = titles[i];
+        column.m_nWidth = i > 0 ? 80 : (IsNfrVariant(m_variant) ? 180 : 60);
+        grid.AddColumn(column);
+    }
+    grid.Redraw();
+}
+
+void CalculationEngine::FillResultGrid(CMGridModel& grid) const
+{
+    const SnapList& snaps = m_lists.m_snaps;
+    const int nColumns = m_results.SelectedCount();
+    const bool bTotal = m_variant != CalcVariant::Fuel;
+    const int nRows = snaps.Count() + (bTotal ? 1 : 0);
+    grid.DeleteRow(-2, false);
+    // Room for every SNAP code, however long the list.
+    if (grid.RowCapacity() < nRows)
+        grid.SetRowCapacity(nRows);
+
+    if (bTotal) {
+        const int nRow = grid.AppendRow();
+        grid.SetCellText(nRow, 1, "Total:");
+        for (int c = 0; c < nColumns; ++c)
+            grid.SetCellDouble(nRow, 2 + c, m_results.m_dTotal[static_cast<size_t>(c)]);
+    }
+    for (int s = 0; s < snaps.Count(); ++s) {
+        const SnapCode& snap = snaps.m_items[static_cast<size_t>(s)];
+        const int nRow = grid.AppendRow();
+        grid.SetCellText(nRow, 1, IsNfrVariant(m_variant) ? snap.m_strSnapId + " - " + snap.m_strName : snap.m_strSnapId);
+        for (int c = 0; c < nColumns; ++c) {
+            switch (m_variant) {
+            case CalcVariant::Crf:
+                if (m_results.Defined(s, c))
+                    grid.SetCellDouble(nRow, 2 + c, m_results.Emission(s, c));
+                break;
+            case CalcVariant::Fuel: {
+                double dSum = 0.0;
+                for (int g = 0; g < m_results.FuelGroupCount(); ++g)
+                    dSum += m_results.FuelGroupEmission(s, c, g);
+                grid.SetCellDouble(nRow, 2 + c, dSum);
+                break;
+            }
+            case CalcVariant::Nfr:
+            case CalcVariant::Xml:
+                grid.SetCellDouble(nRow, 2 + c, m_results.Emission(s, c));
+                break;
+            }
+        }
+    }
+    if (grid.RowCount() > 0)
+        grid.SetCurSel(0);
+    grid.Redraw();
+}
+
+bool CalculationEngine::Calculate()
+{
+    if (m_variant == CalcVariant::Xml && m_strXmlPath.empty()) {
+        m_ui.ShowMessage("Select XML file!", UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    if (!m_log.Open(LogPath(), m_ui))
+        return false;
+    if (!LoadConversionTables(m_variant, m_inventoryDb, m_auxDb, m_ui, m_lists)) {
+        m_log.Close();
+        return false;
+    }
+
+    CalculationResults results(m_variant, m_lists.m_snaps.Count(), m_lists.m_pollutants.SelectedCount(),
+                               static_cast<int>(m_lists.m_fuelGroups.size()));
+    CalculationRun run{m_variant, m_inventoryDb, m_ui, m_lists, m_converter, m_log, results};
+    if (!RunAreaSourcePass(run) || !RunPointSourcePass(run)) {
+        m_ui.SetProgressPos(0);
+        m_log.Close();
+        return false;
+    }
+    if (m_variant == CalcVariant::Crf)
+        ConvertNmvocToCo2(run, m_auxDb);
+    if (m_variant != CalcVariant::Fuel)
+        RollUpSnapRows(m_variant, m_lists.m_snaps, results);
+    m_log.Close();
+
+    m_results = std::move(results);
+    m_bHasResults = true;
+    if (m_pGrid != nullptr)
+        FillResultGrid(*m_pGrid);
+    if (m_variant == CalcVariant::Xml)
+        WriteInventoryXml(m_strXmlPath, m_inventoryDb, m_lists, m_results, m_ui);
+    m_ui.SetProgressPos(0);
+    return true;
+}

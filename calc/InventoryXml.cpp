@@ -1,0 +1,96 @@
+#include "InventoryXml.h"
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+#include "CMDaoErrors.h"
+#include "CMDaoException.h"
+#include "CMDaoRecordset.h"
+#include "CalculationResults.h"
+#include "FieldValues.h"
+#include "PollutantTitles.h"
+#include "ReferenceLists.h"
+
+std::string XmlEscape(const std::string& strText, bool bApostrophe)
+{
+    std::string strOut;
+    strOut.reserve(strText.size());
+    for (char c : strText) {
+        if (c == '&')
+            strOut += "&amp;";
+        else if (c == '<')
+            strOut += "&lt;";
+        else if (c == '\'' && bApostrophe)
+            strOut += "&apos;";
+        else
+            strOut += c;
+    }
+    return strOut;
+}
+
+std::string FormatFixed6(double dValue)
+{
+    char szBuffer[400];
+    const auto result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, dValue, std::chars_format::fixed, 6);
+    return std::string(szBuffer, result.ptr);
+}
+
+bool WriteInventoryXml(const std::string& strPath, CMDaoDatabase& inventoryDb, const ReferenceLists& lists,
+                       const CalculationResults& results, UserInteraction& ui)
+{
+    if (lists.m_snaps.Count() == 0)
+        return true;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(strPath.c_str(), "wb"), &std::fclose);
+    if (!file)
+        return false;
+    // Text mode of the file: every line ends with CR LF.
+    auto write = [&](const std::string& strText) {
+        for (char c : strText) {
+            if (c == '\n')
+                std::fputc('\r', file.get());
+            std::fputc(c, file.get());
+        }
+    };
+
+    write("<?xml version=\"1.0\"?>");
+    write("<?xml-stylesheet href=\"style.xsl\" type=\"text/xsl\"?>");
+    write("<inv>\n");
+    write("<polluthead>\n");
+    const PollutantList& pollutants = lists.m_pollutants;
+    try {
+        CMDaoRecordset rs(inventoryDb);
+        rs.Open(PollutantTitleSql(CalcVariant::Xml));
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            // Each header row belongs to the pollutant of its own pol_id.
+            const std::string strPolId = FieldText(rs, 0);
+            const int nPollutant = pollutants.Find(strPolId);
+            if (nPollutant < 0 || !pollutants.m_items[static_cast<size_t>(nPollutant)].m_nSelected)
+                continue;
+            write("\t<pol id='" + XmlEscape(strPolId, true) + "'>\n");
+            write("\t\t<text> " + XmlEscape(FieldText(rs, 1), false) + " </text>\n");
+            write("\t\t<unit> " + XmlEscape(FieldText(rs, 2), false) + "  </unit>\n");
+            write("\t</pol>\n");
+        }
+        rs.Close();
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, ui);
+        return false;
+    }
+    write("</polluthead>\n");
+
+    write("<emis>\n");
+    for (int s = 0; s < lists.m_snaps.Count(); ++s) {
+        write("\t<snap id='" + XmlEscape(lists.m_snaps.m_items[static_cast<size_t>(s)].m_strSnapId, true) + "'>\n");
+        for (int c = 0; c < pollutants.SelectedCount(); ++c) {
+            const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(pollutants.IndexOfColumn(c))];
+            write("\t<pol id='" + XmlEscape(pollutant.m_strPolId, true) + "'>\n");
+            write("\t\t<val> " + FormatFixed6(results.Emission(s, c)) + " </val>\n");
+            write("\t</pol>\n");
+        }
+        write("\t</snap>");
+    }
+    write("</emis>\n");
+    write("</inv>\n");
+    return true;
+}

@@ -1,0 +1,413 @@
+// The point-source pass: the parts of the plants in (lps_id, part_id) order, each with its
+// direct emissions and its rates times their EFs, booked on the part's SNAP row.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "CMDaoErrors.h"
+#include "CMDaoException.h"
+#include "CalculationLog.h"
+#include "CalculationResults.h"
+#include "CalculationRun.h"
+#include "FieldValues.h"
+#include "PassSupport.h"
+#include "ReferenceLists.h"
+#include "UnitConverter.h"
+#include "UserInteraction.h"
+
+namespace {
+
+using namespace pass_support;
+
+// A plant part, (lps_id, part_id).
+struct PartKey {
+    std::string m_strLpsId;
+    std::string m_strPartId;
+    bool operator==(const PartKey&) const = default;
+};
+
+int CompareParts(const PartKey& a, const PartKey& b)
+{
+    if (int n = CompareCodes(a.m_strLpsId, b.m_strLpsId))
+        return n;
+    return CompareCodes(a.m_strPartId, b.m_strPartId);
+}
+
+struct PartRow {
+    PartKey m_key;
+    std::string m_strSnapId;
+    std::string m_strNuts3Id;
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_key = {FieldText(rs, 0), FieldText(rs, 1)};
+        m_strSnapId = FieldText(rs, 2);
+        m_strNuts3Id = FieldText(rs, 3);
+    }
+};
+
+struct DirectRow {
+    PartKey m_key;
+    std::string m_strPolId;
+    double m_dValue = 0.0;
+    int m_nUnit = 0;
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_key = {FieldText(rs, 0), FieldText(rs, 1)};
+        m_strPolId = FieldText(rs, 3);
+        m_dValue = FieldDouble(rs, 4);
+        m_nUnit = FieldInt(rs, 5);
+    }
+};
+
+// The activity of a rate or EF row: snap_id, lev_snap, spl_id, fuel_id.
+struct PsActivity {
+    std::string m_strSnapId;
+    std::string m_strLevSnap;
+    std::string m_strSplId;
+    std::string m_strFuelId;
+    bool operator==(const PsActivity&) const = default;
+    std::string Codes() const { return m_strSnapId + " " + m_strSplId + " " + m_strFuelId; }
+};
+
+struct RateRow {
+    PsActivity m_activity;
+    PartKey m_key;
+    double m_dRate = 0.0;
+    int m_nUnit = 0;
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_activity = {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
+        m_key = {FieldText(rs, 4), FieldText(rs, 5)};
+        m_dRate = FieldDouble(rs, 6);
+        m_nUnit = FieldInt(rs, 8);
+    }
+};
+
+struct EfRow {
+    PsActivity m_activity;
+    PartKey m_key;
+    std::string m_strPolId;
+    double m_dValue = 0.0;
+    int m_nUnit = 0;
+    bool m_bUsed = false;
+    void Read(const CMDaoRecordset& rs)
+    {
+        m_activity = {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
+        m_key = {FieldText(rs, 4), FieldText(rs, 5)};
+        m_strPolId = FieldText(rs, 6);
+        m_dValue = FieldDouble(rs, 7);
+        m_nUnit = FieldInt(rs, 8);
+        m_bUsed = false;
+    }
+};
+
+class PointSourcePass {
+public:
+    explicit PointSourcePass(CalculationRun& run)
+        : m_run(run),
+          m_lists(run.m_lists),
+          m_directs(run.m_inventoryDb),
+          m_rates(run.m_inventoryDb),
+          m_efs(run.m_inventoryDb),
+          m_parts(run.m_inventoryDb)
+    {
+    }
+
+    bool Run();
+
+private:
+    bool CheckConsistency();
+    // Reports and drops the rows of parts before key, which no part row of the plant
+    // table claims; their emissions would be lost, so the pass fails at its end.
+    void SkipRowsBefore(const PartKey* pKey);
+    bool ProcessPart();
+    bool ReadDirectEmissions(const PartRow& part, bool bUse);
+    bool ProcessRate(const PartRow& part, const RateRow& rate, bool bUse, int nSnap);
+    void BookPart(int nSnap);
+    void ReportUnusedEf(const EfRow& ef);
+
+    CalculationRun& m_run;
+    const ReferenceLists& m_lists;
+    RowCursor<DirectRow> m_directs;
+    RowCursor<RateRow> m_rates;
+    RowCursor<EfRow> m_efs;
+    RowCursor<PartRow> m_parts;
+    long m_nConsumed = 0;
+    bool m_bPlacementFailed = false;
+
+    // Per-part accumulators, one entry per pollutant (per pollutant and fuel group in the
+    // fuel form, whose direct emissions and fuel-less rates go to the no-fuel amounts).
+    std::vector<double> m_dAmount;
+    std::vector<unsigned char> m_nSeen;
+    std::vector<unsigned char> m_nDirect;
+    std::vector<double> m_dGroupAmount;
+    std::vector<unsigned char> m_nGroupSeen;
+    std::vector<double> m_dNoFuelAmount;
+    std::vector<EfRow> m_partEfs;
+};
+
+bool PointSourcePass::CheckConsistency()
+{
+    return PassesConsistencyCheck(
+        m_run.m_inventoryDb,
+        "SELECT DISTINCT a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id FROM Emfa_lps a WHERE NOT EXISTS (SELECT "
+        "b.snap_id FROM Lps_rates b WHERE a.lps_id=b.lps_id AND a.part_id=b.part_id AND a.snap_id=b.snap_id AND "
+            + SameCode("a.spl_id", "b.spl_id") + " AND " + SameCode("a.fuel_id", "b.fuel_id") + ")",
+        m_run.m_ui, m_run.m_log, [](const CMDaoRecordset& rs) {
+            return Format("There are EF in PS %s %s for activity %s %s %s which is not defined. Terminate calculation.",
+                          {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3), FieldText(rs, 4)});
+        });
+}
+
+void PointSourcePass::ReportUnusedEf(const EfRow& ef)
+{
+    m_run.m_log.Write("EF in PS " + ef.m_key.m_strLpsId + " " + ef.m_key.m_strPartId + " for activity "
+                      + ef.m_activity.Codes() + " without activity rate.\n");
+    m_bPlacementFailed = true;
+}
+
+void PointSourcePass::SkipRowsBefore(const PartKey* pKey)
+{
+    auto before = [pKey](const PartKey& key) { return pKey == nullptr || (!(key == *pKey) && CompareParts(key, *pKey) < 0); };
+    while (!m_directs.AtEnd() && before(m_directs.Current().m_key)) {
+        const DirectRow& direct = m_directs.Current();
+        m_run.m_log.Write("Unknown part " + direct.m_key.m_strLpsId + " " + direct.m_key.m_strPartId
+                          + " for direct em. of pollutant " + direct.m_strPolId + " in PS.\n");
+        m_bPlacementFailed = true;
+        m_directs.Next();
+    }
+    while (!m_rates.AtEnd() && before(m_rates.Current().m_key)) {
+        const RateRow& rate = m_rates.Current();
+        m_run.m_log.Write("Unknown part " + rate.m_key.m_strLpsId + " " + rate.m_key.m_strPartId
+                          + " for activity rate " + rate.m_activity.Codes() + " in PS.\n");
+        m_bPlacementFailed = true;
+        ++m_nConsumed;
+        m_run.m_ui.SetProgressPos(static_cast<int>(m_nConsumed));
+        m_rates.Next();
+    }
+    while (!m_efs.AtEnd() && before(m_efs.Current().m_key)) {
+        ReportUnusedEf(m_efs.Current());
+        m_efs.Next();
+    }
+}
+
+bool PointSourcePass::ReadDirectEmissions(const PartRow& part, bool bUse)
+{
+    const PollutantList& pollutants = m_lists.m_pollutants;
+    while (!m_directs.AtEnd() && m_directs.Current().m_key == part.m_key) {
+        const DirectRow& direct = m_directs.Current();
+        const int nPollutant = pollutants.Find(direct.m_strPolId);
+        if (nPollutant < 0) {
+            m_run.m_log.Write("Unkmown pollutant " + direct.m_strPolId + " in direct em. for PS.\n");
+            return false;
+        }
+        if (bUse) {
+            const size_t p = static_cast<size_t>(nPollutant);
+            m_nDirect[p] = 1;
+            double v = direct.m_dValue;
+            if (direct.m_strPolId == "006" && SplitsCo2(m_run.m_variant))
+                v = Co2ContributionFactor(m_lists.m_co2Contributions, part.m_strSnapId) * v;
+            double dRatio = 1.0;
+            const int nReportUnit = pollutants.m_items[p].m_nUnit;
+            if (direct.m_nUnit != nReportUnit) {
+                if (!m_run.m_converter.ConvertUnit(direct.m_nUnit, nReportUnit,
+                                                   "For direct em. in " + part.m_key.m_strLpsId + " " + part.m_key.m_strPartId))
+                    return false;
+                dRatio = m_run.m_converter.m_dConvRatio;
+            }
+            // A direct emission replaces; a later row of the same pollutant wins.
+            if (m_run.m_variant == CalcVariant::Fuel)
+                m_dNoFuelAmount[p] = v * dRatio;
+            else
+                m_dAmount[p] = v * dRatio;
+            m_nSeen[p] = 1;
+        }
+        m_directs.Next();
+    }
+    return true;
+}
+
+bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool bUse, int nSnap)
+{
+    const CalcVariant variant = m_run.m_variant;
+    const PsActivity& activity = rate.m_activity;
+    const double r = rate.m_dRate;
+    if (bUse && HasActivityList(variant))
+        m_run.m_results.m_activities.push_back(
+            {activity.m_strSnapId, rate.m_nUnit, r, IsNfrVariant(variant) ? activity.m_strFuelId : ""});
+
+    int nGroup = -1;
+    if (variant == CalcVariant::Fuel) {
+        nGroup = FuelGroupOf(m_lists.m_fuelGroups, activity.m_strFuelId);
+        if (bUse && nGroup >= 0) {
+            double dActivityRatio = 1.0;
+            if (rate.m_nUnit != 4) {
+                if (!m_run.m_converter.ConvertUnit(rate.m_nUnit, 4, "For PS activity " + activity.Codes()))
+                    return false;
+                dActivityRatio = m_run.m_converter.m_dConvRatio;
+            }
+            m_run.m_results.FuelGroupActivity(nSnap, nGroup) += r * dActivityRatio;
+        }
+    }
+
+    const PollutantList& pollutants = m_lists.m_pollutants;
+    const size_t nGroups = m_lists.m_fuelGroups.size();
+    double dCo2Share = -1.0;
+    for (EfRow& ef : m_partEfs) {
+        if (!(ef.m_activity == activity))
+            continue;
+        ef.m_bUsed = true;
+        double e = ef.m_dValue;
+        if (ef.m_strPolId == "006" && SplitsCo2(variant)) {
+            if (dCo2Share < 0.0)
+                dCo2Share = Co2ContributionFactor(m_lists.m_co2Contributions, activity.m_strSnapId);
+            e = dCo2Share * e;
+        }
+        const int nPollutant = pollutants.Find(ef.m_strPolId);
+        if (nPollutant < 0) {
+            m_run.m_log.Write("Unknown pollutant " + ef.m_strPolId + " for EF in PS " + part.m_key.m_strLpsId + " "
+                              + part.m_key.m_strPartId + ".\n");
+            return false;
+        }
+        const size_t p = static_cast<size_t>(nPollutant);
+        double dRatio = 1.0;
+        if (ef.m_nUnit != pollutants.m_items[p].m_nUnit) {
+            if (!m_run.m_converter.ConvertUnit(ef.m_nUnit, pollutants.m_items[p].m_nUnit,
+                                               "For  EF " + part.m_key.m_strLpsId + " " + part.m_key.m_strPartId))
+                return false;
+            dRatio = m_run.m_converter.m_dConvRatio;
+        }
+        if (!bUse || m_nDirect[p])
+            continue;
+        const double dEmission = e * r * dRatio;
+        if (variant != CalcVariant::Fuel) {
+            m_dAmount[p] += dEmission;
+            m_nSeen[p] = 1;
+        } else if (nGroup >= 0) {
+            m_dGroupAmount[p * nGroups + static_cast<size_t>(nGroup)] += dEmission;
+            m_nGroupSeen[p * nGroups + static_cast<size_t>(nGroup)] = 1;
+        } else if (activity.m_strFuelId.empty()) {
+            m_dNoFuelAmount[p] += dEmission;
+        }
+    }
+    return true;
+}
+
+void PointSourcePass::BookPart(int nSnap)
+{
+    CalculationResults& results = m_run.m_results;
+    const PollutantList& pollutants = m_lists.m_pollutants;
+    const size_t nGroups = m_lists.m_fuelGroups.size();
+    for (int nColumn = 0; nColumn < pollutants.SelectedCount(); ++nColumn) {
+        const size_t p = static_cast<size_t>(pollutants.IndexOfColumn(nColumn));
+        if (m_run.m_variant != CalcVariant::Fuel) {
+            results.Emission(nSnap, nColumn) += m_dAmount[p];
+            results.Defined(nSnap, nColumn) |= m_nSeen[p];
+            continue;
+        }
+        for (size_t g = 0; g < nGroups; ++g) {
+            results.FuelGroupEmission(nSnap, nColumn, static_cast<int>(g)) += m_dGroupAmount[p * nGroups + g];
+            results.FuelGroupDefined(nSnap, nColumn, static_cast<int>(g)) |= m_nGroupSeen[p * nGroups + g];
+        }
+        results.NoFuelEmission(nSnap, nColumn) += m_dNoFuelAmount[p];
+    }
+}
+
+bool PointSourcePass::ProcessPart()
+{
+    const PartRow part = m_parts.Current();
+    SkipRowsBefore(&part.m_key);
+
+    const int nNuts = m_lists.m_nuts.Find(part.m_strNuts3Id);
+    if (nNuts < 0) {
+        m_run.m_log.Write("Unknown NUTS " + part.m_strNuts3Id + " for PS " + part.m_key.m_strLpsId + ".\n");
+        return false;
+    }
+    const bool bUse = m_lists.m_nuts.m_items[static_cast<size_t>(nNuts)].m_nUse != 0;
+    const int nSnap = m_lists.m_snaps.Find(part.m_strSnapId);
+    if (nSnap < 0) {
+        m_run.m_log.Write("Unknown snap " + part.m_strSnapId + " for PS " + part.m_key.m_strLpsId + ".\n");
+        return false;
+    }
+
+    std::fill(m_dAmount.begin(), m_dAmount.end(), 0.0);
+    std::fill(m_nSeen.begin(), m_nSeen.end(), 0);
+    std::fill(m_nDirect.begin(), m_nDirect.end(), 0);
+    if (m_run.m_variant == CalcVariant::Fuel) {
+        std::fill(m_dGroupAmount.begin(), m_dGroupAmount.end(), 0.0);
+        std::fill(m_nGroupSeen.begin(), m_nGroupSeen.end(), 0);
+        std::fill(m_dNoFuelAmount.begin(), m_dNoFuelAmount.end(), 0.0);
+    }
+    if (!ReadDirectEmissions(part, bUse))
+        return false;
+
+    // The part's EFs, so each rate row finds its own whatever order the rows come in.
+    m_partEfs.clear();
+    while (!m_efs.AtEnd() && m_efs.Current().m_key == part.m_key) {
+        m_partEfs.push_back(m_efs.Current());
+        m_efs.Next();
+    }
+    while (!m_rates.AtEnd() && m_rates.Current().m_key == part.m_key) {
+        if (!ProcessRate(part, m_rates.Current(), bUse, nSnap))
+            return false;
+        ++m_nConsumed;
+        m_run.m_ui.SetProgressPos(static_cast<int>(m_nConsumed));
+        m_rates.Next();
+    }
+    for (const EfRow& ef : m_partEfs)
+        if (!ef.m_bUsed)
+            ReportUnusedEf(ef);
+
+    BookPart(nSnap);
+    return true;
+}
+
+bool PointSourcePass::Run()
+{
+    m_run.m_log.Write("\nPS calculation:\n");
+    CMWaitCursor wait(m_run.m_ui);
+    try {
+        if (!CheckConsistency())
+            return false;
+        m_directs.Open("SELECT a.lps_id,a.part_id,c.snap_id,a.pol_id,a.em_val,a.uni_id,b.nuts3_id FROM Lps_act_emis a, "
+                       "Lps_def b,Lps_parts c  WHERE a.lps_id=b.lps_id  AND a.lps_id=c.lps_id AND a.part_id = c.part_id"
+                       " ORDER BY a.lps_id,a.part_id,a.pol_id");
+        m_rates.Open("SELECT a.snap_id,a.lev_snap,a.spl_id,a.fuel_id,a.lps_id,a.part_id,a.lpsrat_val,b.nuts3_id,a.uni_id "
+                     "FROM Lps_rates a,Lps_def b WHERE a.lps_id=b.lps_id"
+                     " ORDER BY a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id");
+        m_efs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,lps_id,part_id,pol_id,emfa_val,uni_id FROM Emfa_lps"
+                   " ORDER BY lps_id,part_id,snap_id,spl_id,fuel_id,pol_id");
+        m_parts.Open("SELECT a.lps_id,a.part_id,a.snap_id,b.nuts3_id FROM Lps_parts a,Lps_def b WHERE a.lps_id=b.lps_id"
+                     " ORDER BY a.lps_id,a.part_id,a.snap_id");
+        // The range is a 16-bit value: it wraps beyond 32767 rate rows.
+        const long nRates = CountRows(m_run.m_inventoryDb, "SELECT COUNT(*) FROM Lps_rates a,Lps_def b WHERE a.lps_id=b.lps_id");
+        m_run.m_ui.SetProgressRange(0, static_cast<std::int16_t>(nRates));
+
+        const size_t nPollutants = static_cast<size_t>(m_lists.m_pollutants.Count());
+        m_dAmount.assign(nPollutants, 0.0);
+        m_nSeen.assign(nPollutants, 0);
+        m_nDirect.assign(nPollutants, 0);
+        if (m_run.m_variant == CalcVariant::Fuel) {
+            m_dGroupAmount.assign(nPollutants * m_lists.m_fuelGroups.size(), 0.0);
+            m_nGroupSeen.assign(nPollutants * m_lists.m_fuelGroups.size(), 0);
+            m_dNoFuelAmount.assign(nPollutants, 0.0);
+        }
+
+        for (; !m_parts.AtEnd(); m_parts.Next())
+            if (!ProcessPart())
+                return false;
+        SkipRowsBefore(nullptr);
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_run.m_ui);
+        return false;
+    }
+    m_run.m_ui.SetProgressPos(0);
+    return !m_bPlacementFailed;
+}
+
+}  // namespace
+
+bool RunPointSourcePass(CalculationRun& run)
+{
+    return PointSourcePass(run).Run();
+}

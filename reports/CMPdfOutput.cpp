@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
 #include <QPdfWriter>
 
 #include "CMRData.h"
+#include "CMReportPainter.h"
 #include "UserInteraction.h"
 
 bool CMPdfOutput::AskPrintSettings(CMRData&)
@@ -43,30 +41,10 @@ bool WriteReportPdf(CMRData& data, const std::string& strPath, int nFrom, int nT
         strError = "The report cannot be drawn without the graphics system.";
         return false;
     }
-    nFrom = std::max(nFrom, 1);
-    nTo = std::min(nTo, data.PageTotal());
     QPdfWriter writer(QString::fromStdString(strPath));
     writer.setCreator(QStringLiteral("Kestrova"));
-    // Page sizes are defined upright; a wide page is an upright one turned to landscape.
-    bool bLandscape = data.m_dPageWidth > data.m_dPageHeight;
-    QSizeF size(data.m_dPageWidth / 10.0, data.m_dPageHeight / 10.0);
-    QPageSize pageSize(bLandscape ? size.transposed() : size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    writer.setPageLayout(QPageLayout(pageSize, bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        strError = "Cannot write the PDF file " + strPath + ".";
-        return false;
-    }
-    const double dScale = writer.resolution() / 254.0;  // device pixels per 0.1 mm
-    for (int nPage = nFrom; nPage <= nTo; ++nPage) {
-        if (nPage > nFrom)
-            writer.newPage();
-        painter.save();
-        painter.scale(dScale, dScale);
-        data.DrawPage(painter, nPage - 1);
-        painter.restore();
-    }
-    if (!painter.end()) {
+    writer.setPageLayout(ReportPageLayout(data));
+    if (!PaintReportPages(writer, writer.resolution(), data, nFrom, nTo)) {
         strError = "Cannot write the PDF file " + strPath + ".";
         return false;
     }

@@ -472,6 +472,7 @@ INSERT INTO Unfccc_table (vesk_id, table_id, sheet) VALUES
   ('6B2',  '6B',    1),
   ('6B3',  '6B',    1),
   ('6C',   '6C',    1),
+  ('1',    '1Aa',   1),
   ('1A',   '1Aa',   1),
   ('1A1',  '1Aa',   1),
   ('1A1a', '1Aa',   1),

@@ -12,6 +12,7 @@ packages=(
   libzip-dev libpugixml-dev
   googletest libgtest-dev libgmock-dev
   python3 python3-openpyxl poppler-utils libxml2-utils
+  fonts-liberation2
   xvfb xauth
 )
 

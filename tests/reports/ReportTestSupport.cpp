@@ -1,41 +1,12 @@
 #include "ReportTestSupport.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include "TemplateText.h"
 
-namespace {
-
-// Fonts and painting need the graphics system; the offscreen platform serves without a display.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "reports_tests";
-            static char* argv[] = {name, nullptr};
-            m_pApp = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-    void TearDown() override { m_pApp.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_pApp;
-};
-
-[[maybe_unused]] ::testing::Environment* const theGuiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
-
-}  // namespace
 
 Bytes& Bytes::Double(double d)
 {

@@ -1,0 +1,194 @@
+#include "CMForm.h"
+
+#include <QAbstractButton>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include "CMFocusGuard.h"
+#include "CMFormDet.h"
+#include "QtInteraction.h"
+#include "ResourceIds.h"
+
+CMForm::CMForm(int nTemplateId, QWidget* pParent)
+    : QWidget(pParent), m_nTemplateId(nTemplateId), m_pFocusGuard(new CMFocusGuard(this))
+{
+    setObjectName(QStringLiteral("form_%1").arg(nTemplateId));
+    BuildFormTemplate(this, nTemplateId);
+}
+
+CMForm::~CMForm() = default;
+
+void CMForm::SetInteraction(UserInteraction* pInteraction)
+{
+    m_pInteraction = pInteraction;
+    m_Grid.SetInteraction(pInteraction);
+}
+
+UserInteraction& CMForm::Interaction() const
+{
+    return m_pInteraction != nullptr ? *m_pInteraction : DefaultInteraction();
+}
+
+void CMForm::InitialUpdate()
+{
+    if (m_bInitialised)
+        return;
+    m_bInitialised = true;
+    OnInitialUpdate();
+}
+
+void CMForm::OnInitialUpdate()
+{
+    m_titleFont = font();
+    m_titleFont.setBold(true);
+    const QFont title = TitleFont();
+    SetControlStyle(IDC_STATIC_TITLE, &title, 0xFF0000);
+    ApplyControlStyles();
+    setWindowTitle(QStringLiteral("Title"));
+    if (auto* pSubWindow = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        pSubWindow->adjustSize();
+    for (int nId : {IDC_CLOSE, IDC_DETAIL, IDC_SELECT, IDC_PRINT, IDC_NEW, IDC_CODE_LIST}) {
+        if (auto* pButton = qobject_cast<QAbstractButton*>(FindControl(this, nId)))
+            connect(pButton, &QAbstractButton::clicked, this, [this, nId] { OnCommand(nId); });
+    }
+}
+
+void CMForm::showEvent(QShowEvent* pEvent)
+{
+    QWidget::showEvent(pEvent);
+    InitialUpdate();
+    m_pFocusGuard->Attach();
+}
+
+bool CMForm::InitForm()
+{
+    m_bModified = false;
+    ApplyControlStyles();
+    return true;
+}
+
+QWidget* CMForm::SetControlStyle(int nControlId, const QFont* pFont, CMColor crColour)
+{
+    return m_styles.Add(this, nControlId, pFont, crColour);
+}
+
+QWidget* CMForm::FocusReturnWindow() const
+{
+    return m_pFocusGuard->FocusReturnWindow();
+}
+
+void CMForm::OnCommand(int nId)
+{
+    switch (nId) {
+    case IDC_CLOSE:
+        CanCloseForm();
+        break;
+    case IDC_DETAIL: {
+        CMWaitCursor wait(Interaction());
+        OpenDetail();
+        break;
+    }
+    case IDC_SELECT: {
+        CMWaitCursor wait(Interaction());
+        LoadData();
+        break;
+    }
+    case IDC_PRINT:
+        PrintForm();
+        break;
+    case IDC_NEW:
+        OpenSecondDetail();
+        break;
+    case IDC_CODE_LIST:
+        m_pFocusGuard->RestoreFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CMForm::CanCloseForm()
+{
+    for (CMDetailTemplate* pTemplate : {m_pDetailTemplate, m_pDetailTemplate2}) {
+        if (pTemplate == nullptr)
+            continue;
+        if (CMFormDet* pDetail = pTemplate->OpenDetailForm()) {
+            Interaction().ShowMessage("Close Detail!", UserInteraction::Icon::Exclamation);
+            pTemplate->ActivateDetailForm(pDetail);
+            return false;
+        }
+    }
+    if (m_bModified) {
+        const YesNoCancel answer =
+            AskYesNoCancel(Interaction(), "Save changes?", theApplicationTitle, UserInteraction::Icon::Question);
+        if (answer == YesNoCancel::Yes && !SaveData())
+            return false;
+    }
+    CloseFrame();
+    return true;
+}
+
+void CMForm::CloseFrame()
+{
+    emit FormClosing();
+    QWidget* pTarget = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (pTarget == nullptr && isWindow())
+        pTarget = this;
+    if (pTarget != nullptr)
+        QTimer::singleShot(0, pTarget, &QWidget::close);
+}
+
+bool CMForm::OpenFromTemplate(CMDetailTemplate* pTemplate, bool bFirst)
+{
+    if (pTemplate == nullptr)
+        return false;
+    if (CMFormDet* pOpen = pTemplate->OpenDetailForm()) {
+        pTemplate->ActivateDetailForm(pOpen);
+        if (bFirst)
+            pOpen->LoadData();
+        return true;
+    }
+    if (bFirst && m_Grid.Model().RowCount() == 0)
+        return false;
+    CMFormDet* pDetail = pTemplate->CreateDetailForm();
+    if (pDetail == nullptr)
+        return false;
+    pDetail->m_pOwner = this;
+    pDetail->m_bNewRecord = bFirst;
+    pDetail->InitForm();
+    return true;
+}
+
+bool CMForm::OpenDetail()
+{
+    return OpenFromTemplate(m_pDetailTemplate, true);
+}
+
+bool CMForm::OpenSecondDetail()
+{
+    return OpenFromTemplate(m_pDetailTemplate2, false);
+}
+
+bool CMForm::OnGridDblClk(CMGrid&, int)
+{
+    return false;
+}
+
+CMGrid* CMForm::GridOf(CMGridModel& model)
+{
+    if (&m_Grid.Model() == &model)
+        return &m_Grid;
+    for (CMGrid* pGrid : findChildren<CMGrid*>())
+        if (&pGrid->Model() == &model)
+            return pGrid;
+    return nullptr;
+}
+
+void CMForm::OnGridActivate(CMGridModel& model, int nColumn)
+{
+    CMGrid* pGrid = GridOf(model);
+    if (pGrid == nullptr)
+        return;
+    if (!OnGridDblClk(*pGrid, nColumn) && !model.m_bEditable)
+        QTimer::singleShot(0, this, [this] { OnCommand(IDC_DETAIL); });
+}

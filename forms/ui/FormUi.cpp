@@ -1,0 +1,48 @@
+#include "FormUi.h"
+
+#include <QWidget>
+
+#include "QtInteraction.h"
+
+QString ControlName(int nId)
+{
+    return QStringLiteral("id_%1").arg(nId);
+}
+
+QWidget* FindControl(const QWidget* pParent, int nId)
+{
+    return pParent ? pParent->findChild<QWidget*>(ControlName(nId)) : nullptr;
+}
+
+QColor ToQColor(CMColor crColour)
+{
+    return QColor(static_cast<int>(crColour & 0xFF), static_cast<int>((crColour >> 8) & 0xFF),
+                  static_cast<int>((crColour >> 16) & 0xFF));
+}
+
+UserInteraction& DefaultInteraction()
+{
+    static QtInteraction interaction;
+    return interaction;
+}
+
+CMValidating* ValidatingControlOf(QWidget* pWidget)
+{
+    for (QWidget* p = pWidget; p != nullptr; p = p->parentWidget()) {
+        if (auto* pValidating = dynamic_cast<CMValidating*>(p))
+            return pValidating;
+        if (p->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void NotifyContentChanged(QWidget* pControl)
+{
+    for (QWidget* p = pControl ? pControl->parentWidget() : nullptr; p != nullptr; p = p->parentWidget()) {
+        if (auto* pSink = dynamic_cast<CMContentSink*>(p)) {
+            pSink->OnContentChanged();
+            return;
+        }
+    }
+}

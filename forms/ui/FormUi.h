@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "MGridColumn.h"
+
+class QWidget;
+class UserInteraction;
+
+// The object name of a control with the given id ("id_1101"); tests find controls by it.
+QString ControlName(int nId);
+// The child control of a form with that id, or null.
+QWidget* FindControl(const QWidget* pParent, int nId);
+
+// A colour given as 0x00BBGGRR.
+QColor ToQColor(CMColor crColour);
+
+// The interaction used by widgets that were not handed one: message boxes and dialogs.
+UserInteraction& DefaultInteraction();
+
+// A control that can tell whether its content is invalid. The form asks the focused
+// control before another control may take a click, and keeps the focus where it is when
+// the answer is yes.
+class CMValidating {
+public:
+    virtual ~CMValidating() = default;
+    // True when the content is invalid, after reporting it to the user.
+    virtual bool IsContentInvalid() = 0;
+    // Whether a click on this control may pass without validating the focused control.
+    // Every control of this program answers false.
+    virtual bool AcceptsClickWithoutValidation(QWidget* /*pFocused*/) { return false; }
+};
+
+// The validating control a widget belongs to (itself or an ancestor), or null.
+CMValidating* ValidatingControlOf(QWidget* pWidget);
+
+// A window that wants to know when the user changed a value in one of its controls.
+class CMContentSink {
+public:
+    virtual ~CMContentSink() = default;
+    virtual void OnContentChanged() = 0;
+};
+
+// Tells the nearest ancestor that is a CMContentSink that the user changed a value.
+void NotifyContentChanged(QWidget* pControl);

@@ -136,8 +136,9 @@ bool CalculationEngine::Calculate()
     m_bHasResults = true;
     if (m_pGrid != nullptr)
         FillResultGrid(*m_pGrid);
+    // The form itself does not look at the outcome; the batch command does.
     if (m_variant == CalcVariant::Xml)
-        WriteInventoryXml(m_strXmlPath, m_inventoryDb, m_lists, m_results, m_ui);
+        m_bXmlWritten = WriteInventoryXml(m_strXmlPath, m_inventoryDb, m_lists, m_results, m_ui);
     m_ui.SetProgressPos(0);
     return true;
 }

@@ -56,6 +56,8 @@ public:
     std::string LogPath() const { return CalculationLog::PathIn(m_strProgramDir); }
 
     std::string m_strXmlPath;  // CFMPCALCX: the target XML file, empty until chosen
+    // CFMPCALCX: whether the last successful calculation wrote its XML file.
+    bool XmlWritten() const { return m_bXmlWritten; }
 
 private:
     CalcVariant m_variant;
@@ -70,5 +72,6 @@ private:
     UnitConverter m_converter;
     CalculationResults m_results;
     bool m_bHasResults = false;
+    bool m_bXmlWritten = false;
     CMGridModel* m_pGrid = nullptr;
 };

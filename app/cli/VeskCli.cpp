@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CalcCommands.h"
 #include "KestrovaApp.h"
 #include "ProgramHome.h"
 #include "ScriptedInteraction.h"
@@ -54,6 +55,17 @@ const std::map<std::string, CliCommand>& Commands()
     static const std::map<std::string, CliCommand> commands = {
         {"info", {"open the inventory database and show its path, version, year (CY) and whether it is version 4",
                   true, RunInfo}},
+        {"calc", {"--form crf|fuel|nfr [--csv FILE]: calculate the emissions of a report form and write its "
+                  "result grid as CSV (standard output without --csv)",
+                  true, [](CliContext& ctx) {
+                      return RunCalcCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_options.m_bYesToAll,
+                                            ctx.m_out, ctx.m_err);
+                  }}},
+        {"inventory-xml", {"--out FILE: calculate the NFR emissions and save them as an inventory XML file", true,
+                           [](CliContext& ctx) {
+                               return RunInventoryXmlCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments,
+                                                             ctx.m_options.m_bYesToAll, ctx.m_err);
+                           }}},
     };
     return commands;
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class KestrovaApp;
+class ScriptedInteraction;
+
+// vesk-cli calc --form crf|fuel|nfr [--csv FILE]: runs the calculation of CFMPCALCN,
+// CFMPCALCF or CFMPCALC1 on the open inventory and writes its result grid as CSV (to
+// standard output without --csv). Returns the exit status: 1 when the calculation failed
+// or was stopped, 2 for a usage error.
+int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                   bool bYesToAll, std::ostream& out, std::ostream& err);
+
+// vesk-cli inventory-xml --out FILE: the calculation of CFMPCALCX, saved as an inventory XML file.
+int RunInventoryXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                           bool bYesToAll, std::ostream& err);

@@ -1,0 +1,131 @@
+// vesk-cli calc and inventory-xml, on the demo inventory and on a small inventory of ours.
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "CalcFixture.h"
+
+namespace {
+
+const std::string kCli = VESK_CLI_PATH;
+
+class CalcCliTest : public CalcFixture {
+protected:
+    // Runs vesk-cli with our database files as its program home.
+    CommandResult Cli(const std::string& strArguments)
+    {
+        OpenDatabases();
+        return RunCommand(ShellQuote(kCli) + " --home " + ShellQuote(m_dir.Path()) + " " + strArguments
+                          + " --inventory " + ShellQuote(m_dir.File("inventory.db")));
+    }
+};
+
+constexpr const char* kRows = R"SQL(
+INSERT INTO Act_area VALUES ('0101', 1, '', '', 4), ('010101', 2, '', '', 4), ('060101', 2, '', '', 4);
+INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES
+  ('0101', 1, '', '', 'XA', 0, 1), ('010101', 2, '', '', 'XA', 0, 5), ('060101', 2, '', '', 'XA', 0, 1);
+INSERT INTO Emfa_asz VALUES ('0101', 1, '', '', '001', 1.0, 1), ('010101', 2, '', '', '001', 1.0, 1),
+  ('060101', 2, '', '', '003', 2.0, 1);
+)SQL";
+
+TEST_F(CalcCliTest, CalcWritesTheResultGridAsCsv)
+{
+    m_strInventoryRows += kRows;
+    const CommandResult crf = Cli("calc --form crf");
+    EXPECT_EQ(crf.m_nStatus, 0) << crf.m_strErr;
+    EXPECT_EQ(crf.m_strErr, "");
+    EXPECT_EQ(crf.m_strOut,
+              "SNAP,SO2 [t],NOx [t],NMVOC [t],CO2 [t]\r\n"
+              "Total:,6,0,2,4.40\r\n"
+              "01,6,,,\r\n"
+              "0101,1,,,\r\n"
+              "010101,5,,,\r\n"
+              "010102,,,,\r\n"
+              "06,,,2,4.40\r\n"
+              "0601,,,,0\r\n"
+              "060101,,,2,4.40\r\n"
+              "09,,,,\r\n"
+              "0902,,,,\r\n"
+              "090201,,,,\r\n");
+
+    const CommandResult nfr = Cli("calc --form nfr --csv " + ShellQuote(m_dir.File("nfr.csv")));
+    EXPECT_EQ(nfr.m_nStatus, 0) << nfr.m_strErr;
+    EXPECT_EQ(nfr.m_strOut, "");
+    const std::string strCsv = ReadFile(m_dir.File("nfr.csv"));
+    EXPECT_EQ(strCsv.substr(0, strCsv.find("06 - ")),
+              "SNAP,SO2 [t],NOx [t],NMVOC [t],CO2 [t]\r\n"
+              "Total:,6,0,2,0\r\n"
+              "01 - Energy,6,0,0,0\r\n"
+              "0101 - Public power,6,0,0,0\r\n"
+              "010101 - Large boilers,5,0,0,0\r\n"
+              "010102 - Small boilers,0,0,0,0\r\n");
+
+    const CommandResult fuel = Cli("calc --form fuel");
+    EXPECT_EQ(fuel.m_nStatus, 0) << fuel.m_strErr;
+    EXPECT_EQ(fuel.m_strOut.substr(0, fuel.m_strOut.find("\r\n0101,")), "SNAP,SO2 [t],NOx [t],NMVOC [t],CO2 [t]\r\n01,0,0,0,0");
+}
+
+TEST_F(CalcCliTest, ContinueQuestionsAreAnsweredNoUnlessYesToAll)
+{
+    m_strInventoryRows += kRows;
+    m_strInventoryRows += "UPDATE Emfa_asz SET uni_id = 9 WHERE snap_id = '010101';";
+    const CommandResult stopped = Cli("calc --form crf");
+    EXPECT_EQ(stopped.m_nStatus, 1);
+    EXPECT_EQ(stopped.m_strOut, "");
+    EXPECT_EQ(stopped.m_strErr, "Continue?: For  EF 010101   No conversion Mg : t . [No]\n");
+
+    const CommandResult yes = Cli("calc --form crf --yes-to-all");
+    EXPECT_EQ(yes.m_nStatus, 0) << yes.m_strErr;
+    EXPECT_NE(yes.m_strOut.find("\r\n010101,0,,,\r\n"), std::string::npos) << yes.m_strOut;
+    EXPECT_NE(Log().find("For  EF 010101   No conversion Mg : t .\n"), std::string::npos);
+}
+
+TEST_F(CalcCliTest, InventoryXmlIsWellFormed)
+{
+    m_strInventoryRows += kRows;
+    const std::string strXml = m_dir.File("inventory.xml");
+    const CommandResult result = Cli("inventory-xml --out " + ShellQuote(strXml));
+    EXPECT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    EXPECT_NE(ReadFile(strXml).find("\t<snap id='0101'>\r\n\t<pol id='001'>\r\n\t\t<val> 6.000000 </val>\r\n"),
+              std::string::npos);
+    const CommandResult lint = RunCommand("xmllint --noout " + ShellQuote(strXml));
+    EXPECT_EQ(lint.m_nStatus, 0) << lint.m_strErr;
+
+    const CommandResult unwritable = Cli("inventory-xml --out " + ShellQuote(m_dir.File("no/dir/x.xml")));
+    EXPECT_EQ(unwritable.m_nStatus, 1);
+    EXPECT_NE(unwritable.m_strErr.find("cannot write"), std::string::npos);
+}
+
+TEST_F(CalcCliTest, UsageErrors)
+{
+    EXPECT_EQ(Cli("calc").m_nStatus, 2);
+    EXPECT_EQ(Cli("calc --form unece").m_nStatus, 2);
+    EXPECT_EQ(Cli("calc --form crf --csv").m_nStatus, 2);
+    EXPECT_EQ(Cli("inventory-xml").m_nStatus, 2);
+    EXPECT_EQ(Cli("inventory-xml --out x.xml --form crf").m_nStatus, 2);
+}
+
+TEST(CalcCliDemoTest, AllFormsOnTheDemoInventory)
+{
+    const std::string strHome = KESTROVA_HOME_DIR;
+    const std::string strInventory = strHome + "/demo/demo_inventory_v4.db";
+    for (const char* pszForm : {"crf", "fuel", "nfr"}) {
+        const CommandResult result = RunCommand(ShellQuote(kCli) + " --home " + ShellQuote(strHome) + " calc --form "
+                                                + pszForm + " --inventory " + ShellQuote(strInventory));
+        EXPECT_EQ(result.m_nStatus, 0) << pszForm << ": " << result.m_strErr;
+        EXPECT_EQ(result.m_strOut.substr(0, 5), "SNAP,") << pszForm;
+        const bool bTotal = result.m_strOut.find("\r\nTotal:,") != std::string::npos;
+        EXPECT_EQ(bTotal, std::string(pszForm) != "fuel") << pszForm;
+        EXPECT_GT(std::count(result.m_strOut.begin(), result.m_strOut.end(), '\n'), 10) << pszForm;
+    }
+    TempDir dir;
+    const std::string strXml = dir.File("demo.xml");
+    const CommandResult xml = RunCommand(ShellQuote(kCli) + " --home " + ShellQuote(strHome) + " inventory-xml --out "
+                                         + ShellQuote(strXml) + " --inventory " + ShellQuote(strInventory));
+    EXPECT_EQ(xml.m_nStatus, 0) << xml.m_strErr;
+    const CommandResult lint = RunCommand("xmllint --noout " + ShellQuote(strXml));
+    EXPECT_EQ(lint.m_nStatus, 0) << lint.m_strErr;
+}
+
+}  // namespace

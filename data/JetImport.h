@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -11,3 +13,21 @@ bool IsJetFile(const std::string& strPath);
 // (as a view) of an Access/Jet file into the SQLite connection pTarget. Returns false with
 // the reason in strError when the file cannot be read.
 bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strError);
+
+// What LoadJetFile copied, and the saved queries it left out with the reason.
+struct JetImportReport {
+    std::vector<std::pair<std::string, long long>> m_tables;
+    std::vector<std::string> m_views;
+    std::vector<std::pair<std::string, std::string>> m_skippedQueries;
+};
+
+struct JetImportOptions {
+    // The file is read in a separate process, because a damaged file can make the reading
+    // library crash or loop; it is given up when that process shows no progress this long.
+    int m_nStallSeconds = 15;
+};
+
+// LoadJetFile with a report of what was copied. The target connection must be a fresh
+// in-memory one: its main database is replaced by the copy, which is read-only.
+bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strError, JetImportReport& report,
+                 const JetImportOptions& options = {});

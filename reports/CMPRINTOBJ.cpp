@@ -13,10 +13,7 @@ CMPRINTOBJ::~CMPRINTOBJ() = default;
 
 void CMPRINTOBJ::Message(const std::string& strFormat, const std::string& strName)
 {
-    std::string strText = strFormat;
-    if (std::size_t nPos = strText.find("%s"); nPos != std::string::npos)
-        strText.replace(nPos, 2, strName);
-    m_ui.ShowMessage(strText, theReportCaption, UserInteraction::Icon::None);
+    ShowReportMessage(m_ui, strFormat, strName);
 }
 
 void CMPRINTOBJ::Close()

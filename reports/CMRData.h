@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,8 @@ public:
 
 private:
     void Message(const std::string& strFormat, const std::string& strName) const;
+    // Sets the text of every text box of that name and value type to fnText of the box.
+    bool SetBoxValue(const std::string& strName, int nValueType, const std::function<std::string(const CMTEXTBOX&)>& fnText);
 };
 
 // The text of a number as a text box with these settings shows it.
@@ -311,3 +314,6 @@ QImage ImageFromPackedDib(const std::vector<std::uint8_t>& bytes);
 
 // Caption of the report engine's messages.
 inline constexpr const char* theReportCaption = "Pozor";
+
+// Shows an engine message: the format with its "%s" replaced by the name, caption "Pozor".
+void ShowReportMessage(UserInteraction& ui, const std::string& strFormat, const std::string& strName);

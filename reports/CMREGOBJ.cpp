@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include <QFontMetricsF>
 
@@ -35,14 +36,18 @@ std::string PrintFixed(double dValue, int nDecimals)
 
 }  // namespace
 
-void CMREGOBJ::Message(const std::string& strFormat, const std::string& strName) const
+void ShowReportMessage(UserInteraction& ui, const std::string& strFormat, const std::string& strName)
 {
-    if (!m_pDoc || !m_pDoc->m_pUi)
-        return;
     std::string strText = strFormat;
     if (std::size_t nPos = strText.find("%s"); nPos != std::string::npos)
         strText.replace(nPos, 2, strName);
-    m_pDoc->m_pUi->ShowMessage(strText, theReportCaption, UserInteraction::Icon::None);
+    ui.ShowMessage(strText, theReportCaption, UserInteraction::Icon::None);
+}
+
+void CMREGOBJ::Message(const std::string& strFormat, const std::string& strName) const
+{
+    if (m_pDoc && m_pDoc->m_pUi)
+        ShowReportMessage(*m_pDoc->m_pUi, strFormat, strName);
 }
 
 bool CMREGOBJ::SetText(const std::string& strName, const std::string& strText)
@@ -59,7 +64,7 @@ bool CMREGOBJ::SetText(const std::string& strName, const std::string& strText)
     return bFound;
 }
 
-bool CMREGOBJ::SetNumber(const std::string& strName, double dValue)
+bool CMREGOBJ::SetBoxValue(const std::string& strName, int nValueType, const std::function<std::string(const CMTEXTBOX&)>& fnText)
 {
     bool bNamed = false;
     bool bSet = false;
@@ -68,9 +73,9 @@ bool CMREGOBJ::SetNumber(const std::string& strName, double dValue)
             continue;
         bNamed = true;
         auto* pBox = As<CMTEXTBOX>(pObject);
-        if (!pBox || pBox->m_nValueType != CMTEXTBOX::kNumber)
+        if (!pBox || pBox->m_nValueType != nValueType)
             continue;
-        pBox->m_strText = FormatReportNumber(dValue, pBox->m_nDecimals, pBox->m_nNumberStyle, pBox->m_strDecimalSeparator);
+        pBox->m_strText = fnText(*pBox);
         bSet = true;
     }
     if (!bSet)
@@ -78,23 +83,18 @@ bool CMREGOBJ::SetNumber(const std::string& strName, double dValue)
     return bSet;
 }
 
+bool CMREGOBJ::SetNumber(const std::string& strName, double dValue)
+{
+    return SetBoxValue(strName, CMTEXTBOX::kNumber, [dValue](const CMTEXTBOX& box) {
+        return FormatReportNumber(dValue, box.m_nDecimals, box.m_nNumberStyle, box.m_strDecimalSeparator);
+    });
+}
+
 bool CMREGOBJ::SetDate(const std::string& strName, double dValue)
 {
-    bool bNamed = false;
-    bool bSet = false;
-    for (const auto& pObject : m_objects) {
-        if (strName.empty() || pObject->m_strName != strName)
-            continue;
-        bNamed = true;
-        auto* pBox = As<CMTEXTBOX>(pObject);
-        if (!pBox || pBox->m_nValueType != CMTEXTBOX::kDate)
-            continue;
-        pBox->m_strText = FormatReportDate(dValue, pBox->m_nDateStyle, pBox->m_strDateSeparator);
-        bSet = true;
-    }
-    if (!bSet)
-        Message(bNamed ? "Objekt %s nie je textbox " : "Objekt %s neexistuje", strName);
-    return bSet;
+    return SetBoxValue(strName, CMTEXTBOX::kDate, [dValue](const CMTEXTBOX& box) {
+        return FormatReportDate(dValue, box.m_nDateStyle, box.m_strDateSeparator);
+    });
 }
 
 bool CMREGOBJ::SetVisible(const std::string& strName, bool bVisible)

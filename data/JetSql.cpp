@@ -873,9 +873,13 @@ private:
             double dDays = 0;
             if (!ParseJetDateText(t.m_strText, dDays))
                 Fail("#" + t.m_strText + "# is not a date");
+            // A date is a double: the literal is written as a real number.
             char sz[40];
             std::snprintf(sz, sizeof sz, "%.17g", dDays);
-            return {sz, Expr::Kind::Number};
+            std::string strDays = sz;
+            if (strDays.find_first_of(".e") == std::string::npos)
+                strDays += ".0";
+            return {strDays, Expr::Kind::Number};
         }
         case TokenType::Symbol:
             if (AcceptSymbol("(")) {

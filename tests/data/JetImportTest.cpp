@@ -1,0 +1,473 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "CMDaoDatabase.h"
+#include "CMDaoException.h"
+#include "CMDaoRecordset.h"
+#include "JetFunctions.h"
+#include "JetImport.h"
+#include "JetSql.h"
+#include "ScriptedInteraction.h"
+#include "TestSupport.h"
+
+// The Access files are described in tests/fixtures/jet/README.md. Expected values below are
+// facts of those files, read with mdbtools 1.0 (mdb-tables, mdb-export) unless said otherwise.
+
+namespace {
+
+std::string Fixture(const std::string& strName)
+{
+    return std::string(KESTROVA_FIXTURE_DIR) + "/jet/" + strName;
+}
+
+::testing::AssertionResult OpenFixture(CMDaoDatabase& db, const std::string& strName)
+{
+    std::string strError;
+    if (db.Open(Fixture(strName), strError))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << strError;
+}
+
+// Every row of a query as the texts VariantToString gives (a value it leaves alone reads "-").
+std::vector<std::vector<std::string>> Texts(CMDaoDatabase& db, const std::string& strSql)
+{
+    std::vector<std::vector<std::string>> rows;
+    CMDaoRecordset rs(db);
+    rs.Open(strSql);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        rows.emplace_back();
+        for (int i = 0; i < rs.GetFieldCount(); ++i) {
+            std::string strText = "-";
+            CMDaoRecordset::VariantToString(rs.GetFieldValue(i), strText);
+            rows.back().push_back(strText);
+        }
+    }
+    return rows;
+}
+
+long Count(CMDaoDatabase& db, const std::string& strFrom)
+{
+    return std::stol(Texts(db, "SELECT count(*) FROM " + strFrom).at(0).at(0));
+}
+
+std::set<std::string> Names(CMDaoDatabase& db, const std::string& strType)
+{
+    std::set<std::string> names;
+    for (const auto& row : Texts(db, "SELECT name FROM sqlite_master WHERE type = '" + strType + "'"))
+        names.insert(row[0]);
+    return names;
+}
+
+TEST(JetImportTest, TablesAndRowCountsMatchMdbTools)
+{
+    // mdb-tables -1 FILE; rows: the records of mdb-export FILE TABLE.
+    const std::map<std::string, long> testTables = {{"Table1", 2}, {"Table2", 0}, {"Table3", 0}, {"Table4", 0}};
+    const std::map<std::string, std::map<std::string, long>> cases = {
+        {"testV1997.mdb", testTables},
+        {"testV2000.mdb", testTables},
+        {"nwind.mdb",
+         {{"Order Details", 2155}, {"Orders", 830}, {"Products", 77}, {"Shippers", 3}, {"Categories", 8},
+          {"Customers", 91}, {"Employees", 9}, {"Suppliers", 29}, {"Umsätze", 830}}},
+        {"DateTestDatabase.mdb", {{"DateTest", 6}}},
+    };
+    for (const auto& [strFile, tables] : cases) {
+        SCOPED_TRACE(strFile);
+        CMDaoDatabase db;
+        ASSERT_TRUE(OpenFixture(db, strFile));
+        EXPECT_TRUE(db.IsReadOnly());
+        std::set<std::string> expected;
+        for (const auto& [strTable, nRows] : tables) {
+            expected.insert(strTable);
+            EXPECT_EQ(Count(db, "[" + strTable + "]"), nRows) << strTable;
+        }
+        EXPECT_EQ(Names(db, "table"), expected) << "no system table, nothing more, nothing less";
+    }
+}
+
+TEST(JetImportTest, ColumnsGetTheDeclaredTypesOfTheirJetTypes)
+{
+    for (const char* pszFile : {"testV1997.mdb", "testV2000.mdb"}) {
+        SCOPED_TRACE(pszFile);
+        CMDaoDatabase db;
+        ASSERT_TRUE(OpenFixture(db, pszFile));
+        // Jet types of Table1 (mdb-schema): Text(50), Text(100), Byte, Integer, Long Integer,
+        // Double, Date/Time, Currency, Yes/No; Table3: AutoNumber, Text(50); Table4: Text(50),
+        // Replication ID.
+        const std::vector<std::vector<std::string>> expected = {
+            {"Table1", "A", "VARCHAR(50)"}, {"Table1", "B", "VARCHAR(100)"}, {"Table1", "C", "BYTE"},
+            {"Table1", "D", "SMALLINT"},    {"Table1", "E", "INTEGER"},      {"Table1", "F", "DOUBLE"},
+            {"Table1", "G", "DATETIME"},    {"Table1", "H", "CURRENCY"},     {"Table1", "I", "BOOLEAN"},
+            {"Table3", "a", "INTEGER"},     {"Table3", "b", "VARCHAR(50)"},  {"Table4", "name", "VARCHAR(50)"},
+            {"Table4", "data", "TEXT"}};
+        EXPECT_EQ(Texts(db, "SELECT m.name, c.name, c.type FROM sqlite_master m, pragma_table_info(m.name) c "
+                            "WHERE m.name IN ('Table1', 'Table3', 'Table4') ORDER BY m.name, c.cid"),
+                  expected);
+        // Primary keys are indexed: Table1 on A, Table4 on data.
+        EXPECT_EQ(Texts(db, "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name IN ('Table1', 'Table4') ORDER BY 1"),
+                  (std::vector<std::vector<std::string>>{
+                      {"Table1", "CREATE INDEX [Table1 PrimaryKey] ON [Table1] ([A])"},
+                      {"Table4", "CREATE INDEX [Table4 PrimaryKey] ON [Table4] ([data])"}}));
+    }
+}
+
+TEST(JetImportTest, ValuesKeepTheirKindsAndExactValues)
+{
+    for (const char* pszFile : {"testV1997.mdb", "testV2000.mdb"}) {
+        SCOPED_TRACE(pszFile);
+        CMDaoDatabase db;
+        ASSERT_TRUE(OpenFixture(db, pszFile));
+        // mdb-export: "a","b",0,0,0,0,"12/12/81 00:00:00",0.0000,0 and
+        // "abcdefg","hijklmnop",2,222,333333333,444.555,"09/21/74 00:00:00",3.5000,1.
+        // Byte, currency and Yes/No are kinds VariantToString leaves alone ("-").
+        EXPECT_EQ(Texts(db, "SELECT A, B, C, D, E, F, G, H, I FROM Table1 ORDER BY E"),
+                  (std::vector<std::vector<std::string>>{
+                      {"a", "b", "-", "0", "0", "0.000", "12.12.81", "-", "-"},
+                      {"abcdefg", "hijklmnop", "-", "222", "333333333", "444.555", "21.09.74", "-", "-"}}));
+
+        CMDaoRecordset rs(db);
+        rs.Open("SELECT A, C, D, E, F, G, H, I FROM Table1 WHERE E = 333333333");
+        ASSERT_FALSE(rs.IsEOF());
+        std::string strText;
+        EXPECT_EQ(CMDaoRecordset::VariantToString(rs.GetFieldValue(0), strText), CMDaoRecordset::kText);
+        EXPECT_EQ(std::get<CMByte>(rs.GetFieldValue(1)).m_nValue, 2);
+        EXPECT_EQ(std::get<std::int16_t>(rs.GetFieldValue(2)), 222);
+        EXPECT_EQ(std::get<std::int32_t>(rs.GetFieldValue(3)), 333333333);
+        EXPECT_EQ(std::get<double>(rs.GetFieldValue(4)), 444.555) << "the stored double, bit for bit";
+        EXPECT_EQ(std::get<CMDate>(rs.GetFieldValue(5)).m_dDays, 27293.0) << "21 September 1974";
+        EXPECT_EQ(std::get<CMCurrency>(rs.GetFieldValue(6)).m_dValue, 3.5);
+        EXPECT_TRUE(std::get<CMBoolean>(rs.GetFieldValue(7)).m_bValue);
+        strText = "kept";
+        EXPECT_EQ(CMDaoRecordset::VariantToString(rs.GetFieldValue(6), strText), CMDaoRecordset::kNotConverted);
+        EXPECT_EQ(strText, "kept");
+    }
+}
+
+TEST(JetImportTest, SinglesNullsAndTextsOfAJet3File)
+{
+    CMDaoDatabase db;
+    ASSERT_TRUE(OpenFixture(db, "nwind.mdb"));
+    // Order Details.Discount is a Single: mdb-export prints 0.25 and 0.15000001 (%.8g).
+    CMDaoRecordset rs(db);
+    rs.Open("SELECT Discount FROM [Order Details] WHERE (OrderID = 10260 AND ProductID = 41) OR (OrderID = 10250 AND ProductID = 51) "
+            "ORDER BY OrderID DESC");
+    std::string strText;
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(std::get<float>(rs.GetFieldValue(0)), 0.25f);
+    EXPECT_EQ(CMDaoRecordset::VariantToString(rs.GetFieldValue(0), strText), CMDaoRecordset::kReal);
+    EXPECT_EQ(strText, "0.250000000000");
+    rs.MoveNext();
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(std::get<float>(rs.GetFieldValue(0)), 0.15f);
+    CMDaoRecordset::VariantToString(rs.GetFieldValue(0), strText);
+    EXPECT_EQ(strText, "0.150000005960") << "the single widened, not a rounded text";
+
+    // mdb-export writes NULL unquoted and texts quoted: Region is NULL in 60 of the 91
+    // customers, Fax in 22, and no value is an empty text.
+    EXPECT_EQ(Count(db, "Customers WHERE Region IS NULL"), 60);
+    EXPECT_EQ(Count(db, "Customers WHERE Fax IS NULL"), 22);
+    EXPECT_EQ(Count(db, "Customers WHERE Region = ''"), 0);
+    EXPECT_EQ(Texts(db, "SELECT Region FROM Customers WHERE CustomerID = 'ALFKI'"), (std::vector<std::vector<std::string>>{{""}}));
+    CMDaoRecordset rsNull(db);
+    rsNull.Open("SELECT Region FROM Customers WHERE CustomerID = 'ALFKI'");
+    EXPECT_EQ(CMDaoRecordset::VariantToString(rsNull.GetFieldValue(0), strText), CMDaoRecordset::kEmpty);
+
+    // Jet 3 texts are code page 1252, names included; they arrive as UTF-8. Line breaks stay.
+    EXPECT_EQ(Texts(db, "SELECT CompanyName, City FROM Customers WHERE CustomerID = 'BERGS'"),
+              (std::vector<std::vector<std::string>>{{"Berglunds snabbköp", "Luleå"}}));
+    EXPECT_EQ(Count(db, "Umsätze"), 830);
+    EXPECT_EQ(Texts(db, "SELECT Address FROM Customers WHERE CustomerID = 'CONSH'"),
+              (std::vector<std::vector<std::string>>{{"Berkeley Gardens\r\n12  Brewery "}}));
+}
+
+TEST(JetImportTest, DatesBeforeAndFarAfter1900)
+{
+    CMDaoDatabase db;
+    ASSERT_TRUE(OpenFixture(db, "DateTestDatabase.mdb"));
+    // mdb-export shows row 1 as 12/02/21; it cannot print the others, whose texts name their
+    // years ("Year 9999", "Pre-1900 years", "Pre-1000 years"). The days are those stored; the
+    // calendar dates are Python's datetime.date(1899, 12, 30) + timedelta(days).
+    EXPECT_EQ(Texts(db, "SELECT IDCol, DateTimeCol, DateCol, TimeCol, LongTextCol FROM DateTest WHERE IDCol <= 4 ORDER BY IDCol"),
+              (std::vector<std::vector<std::string>>{{"1", "02.12.21", "02.12.21", "02.12.21", "Hello"},
+                                                     {"2", "01.01.99", "01.01.99", "01.01.99", "Year 9999"},
+                                                     {"3", "01.01.98", "01.01.99", "01.01.00", "Pre-1900 years"},
+                                                     {"4", "01.01.32", "01.01.33", "01.01.34", "Pre-1000 years"}}));
+    CMDaoRecordset rs(db);
+    rs.Open("SELECT DateTimeCol FROM DateTest ORDER BY IDCol");
+    std::vector<double> days;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        days.push_back(std::get<CMDate>(rs.GetFieldValue(0)).m_dDays);
+    // 2 December 2021, 1 January 9999, 1 January 1898, 1 January 632.
+    EXPECT_EQ(days, (std::vector<double>{44532, 2958101, -728, -463126, 44532, 44532}));
+    EXPECT_EQ(Texts(db, "SELECT LongTextCol FROM DateTest WHERE IDCol = 6"),
+              (std::vector<std::vector<std::string>>{{"New line\r\nin field"}}));
+}
+
+TEST(JetImportTest, SavedSelectAndUnionQueriesBecomeViews)
+{
+    CMDaoDatabase db;
+    ASSERT_TRUE(OpenFixture(db, "nwind.mdb"));
+    EXPECT_EQ(Names(db, "view"),
+              (std::set<std::string>{"Alphabetical List of Products", "Catalog", "Category Sales for 1995",
+                                     "Current Product List", "Customers and Suppliers by City", "Invoices",
+                                     "Order Details Extended", "Order Subtotals", "Orders Qry",
+                                     "Product Sales for 1995", "Products Above Average Price", "Products by Category",
+                                     "Quarterly Orders", "Sales by Category", "Sales Totals by Amount",
+                                     "Summary of Sales by Quarter", "Summary of Sales by Year",
+                                     "Ten Most Expensive Products"}));
+
+    // A UNION of Customers and Suppliers, sorted by City and CompanyName: from mdb-export,
+    // 91 customers and 29 suppliers, no row twice.
+    EXPECT_EQ(Count(db, "[Customers and Suppliers by City]"), 120);
+    EXPECT_EQ(Texts(db, "SELECT * FROM [Customers and Suppliers by City]").front(),
+              (std::vector<std::string>{"Aachen", "Drachenblut Delikatessen", "Sven Ottlieb", "Customers"}));
+    EXPECT_EQ(Count(db, "[Customers and Suppliers by City] WHERE Relationship = 'Suppliers'"), 29);
+
+    // A query over a query: the sales of 1995 by category, summed over "Product Sales for
+    // 1995". Expected sums worked out in Python from mdb-export of Orders, Order Details,
+    // Products and Categories (orders shipped in 1995, CCur rounding halves to even).
+    const std::map<std::string, double> expectedSales = {
+        {"Beverages", 104737.68},    {"Condiments", 50952.60}, {"Confections", 78128.73}, {"Dairy Products", 117797.17},
+        {"Grains/Cereals", 52902.37}, {"Meat/Poultry", 80160.15}, {"Produce", 47491.56}, {"Seafood", 62435.01}};
+    const auto sales = Texts(db, "SELECT CategoryName, CategorySales FROM [Category Sales for 1995] ORDER BY CategoryName");
+    ASSERT_EQ(sales.size(), expectedSales.size());
+    for (const auto& row : sales)
+        EXPECT_NEAR(std::stod(row[1]), expectedSales.at(row[0]), 0.005) << row[0];
+
+    // DISTINCTROW over a join that shows one table: every customer with orders in 1995 once
+    // (84 customers among the 391 orders of 1995 in mdb-export of Orders).
+    EXPECT_EQ(Count(db, "[Quarterly Orders]"), 84);
+    EXPECT_EQ(Count(db, "[Current Product List]"), 69) << "Products with Discontinued = No";
+
+    // TOP 10 ... ORDER BY UnitPrice DESC; the price keeps its Currency kind through the view.
+    CMDaoRecordset rs(db);
+    rs.Open("SELECT TenMostExpensiveProducts, UnitPrice FROM [Ten Most Expensive Products]");
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.GetFieldText(0), "Côte de Blaye");
+    EXPECT_EQ(std::get<CMCurrency>(rs.GetFieldValue(1)).m_dValue, 263.5);
+    EXPECT_EQ(rs.GetRecordCount(), 10);
+}
+
+TEST(JetImportTest, ActionCrosstabAndBrokenQueriesAreLeftOutWithTheirReason)
+{
+    for (const char* pszFile : {"queryTestV1997.mdb", "queryTestV2000.mdb", "queryTestV2003.mdb"}) {
+        SCOPED_TRACE(pszFile);
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(":memory:", &pDb), SQLITE_OK);
+        std::string strError;
+        JetImportReport report;
+        EXPECT_TRUE(LoadJetFile(Fixture(pszFile), pDb, strError, report)) << strError;
+        sqlite3_close(pDb);
+        EXPECT_EQ(report.m_views, std::vector<std::string>{"SelectQuery"});
+        std::map<std::string, std::string> skipped(report.m_skippedQueries.begin(), report.m_skippedQueries.end());
+        EXPECT_EQ(skipped["UpdateQuery"], "it is an update query");
+        EXPECT_EQ(skipped["AppendQuery"], "it is an append query");
+        EXPECT_EQ(skipped["DeleteQuery"], "it is a delete query");
+        EXPECT_EQ(skipped["MakeTableQuery"], "it is a make-table query");
+        EXPECT_EQ(skipped["CrosstabQuery"], "it is a crosstab query");
+        EXPECT_EQ(skipped["DataDefinitionQuery"], "it is a data-definition query");
+        EXPECT_EQ(skipped["PassthroughQuery"], "it is a pass-through query");
+        // The union parts of this file have no FROM clause.
+        EXPECT_NE(skipped["UnionQuery"].find("SQLite does not accept it"), std::string::npos) << skipped["UnionQuery"];
+        EXPECT_EQ(skipped.size(), 8u);
+    }
+
+    CMDaoDatabase db;
+    ASSERT_TRUE(OpenFixture(db, "queryTestV2000.mdb"));
+    // SELECT DISTINCT Table1.*, Table2.col1, Table2.col2, Table3.col3 over a LEFT JOIN and an
+    // INNER JOIN on two conditions; the tables are empty.
+    CMDaoRecordset rs(db);
+    rs.Open("SELECT * FROM SelectQuery");
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(rs.GetFieldCount(), 6);
+}
+
+TEST(JetImportTest, NamesAndTextsCompareWithoutCase)
+{
+    CMDaoDatabase db;
+    ASSERT_TRUE(OpenFixture(db, "nwind.mdb"));
+    EXPECT_EQ(Count(db, "customers WHERE COUNTRY = 'germany'"), 11) << "11 customers in Germany (mdb-export)";
+    EXPECT_EQ(Count(db, "[CUSTOMERS AND SUPPLIERS BY CITY] WHERE city = 'AACHEN'"), 1);
+    EXPECT_EQ(Count(db, "[order details] o JOIN PRODUCTS p ON o.productid = p.PRODUCTID WHERE p.productname = 'CHAI'"),
+              Count(db, "[Order Details] WHERE ProductID = 1"));
+}
+
+TEST(JetImportTest, TheCopyIsReadOnly)
+{
+    CMDaoDatabase db;
+    ASSERT_TRUE(OpenFixture(db, "testV2000.mdb"));
+    for (const char* pszSql : {"DELETE FROM Table1", "UPDATE Table1 SET E = 1", "INSERT INTO Table3 (b) VALUES ('x')",
+                               "CREATE TABLE Extra (a INTEGER)", "DROP VIEW IF EXISTS Nothing"}) {
+        EXPECT_THROW(db.Execute(pszSql), CMDaoException) << pszSql;
+    }
+    EXPECT_EQ(Count(db, "Table1"), 2);
+    EXPECT_EQ(Names(db, "table").count("Extra"), 0u);
+}
+
+class DamagedJetFileTest : public ::testing::Test {
+protected:
+    std::string Bytes(const std::string& strName)
+    {
+        std::ifstream file(Fixture(strName), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    // Writes a file into the temporary directory and returns its path.
+    std::string Write(const std::string& strName, const std::string& strBytes)
+    {
+        std::ofstream(m_dir.File(strName), std::ios::binary) << strBytes;
+        return m_dir.File(strName);
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(DamagedJetFileTest, OpenFailsWithTheReasonAndTheDatabaseStaysClosed)
+{
+    const std::string strJet3 = Bytes("testV1997.mdb");
+    const std::string strJet4 = Bytes("testV2000.mdb");
+    std::string strGarbage;
+    for (int i = 0; i < 30 * 4096; ++i)
+        strGarbage += static_cast<char>((i * 7919 + i / 13) % 251);
+    struct Case {
+        std::string m_strPath;
+        const char* m_pszReason;
+    };
+    const Case cases[] = {
+        {Write("cut.mdb", strJet3.substr(0, 100000)), "the Access file is truncated"},
+        {Write("short.mdb", strJet4.substr(0, 4096)), "too short to be an Access database"},
+        // Whole pages, but the tables' pages are gone.
+        {Write("pages.mdb", Bytes("nwind.mdb").substr(0, 400 * 2048)), "the Access file is damaged"},
+        {Write("pages4.mdb", strJet4.substr(0, 30 * 4096)), "the Access file is damaged"},
+        // A Jet 4 header page followed by garbage.
+        {Write("garbage.mdb", strJet4.substr(0, 4096) + strGarbage), "the Access file is damaged: the list of its objects"},
+    };
+    for (const Case& c : cases) {
+        ScriptedInteraction ui;
+        CMDaoDatabase db;
+        EXPECT_FALSE(db.Open(c.m_strPath, ui)) << c.m_strPath;
+        EXPECT_FALSE(db.IsOpen());
+        ASSERT_EQ(ui.m_messages.size(), 1u);
+        const std::string& strText = ui.m_messages[0].m_strText;
+        EXPECT_EQ(strText.rfind("Cannot open the database \"" + c.m_strPath + "\": ", 0), 0u) << strText;
+        EXPECT_NE(strText.find(c.m_pszReason), std::string::npos) << strText;
+    }
+}
+
+TEST_F(DamagedJetFileTest, AReaderThatStopsMakingProgressIsGivenUp)
+{
+    // Cut to 48 whole pages, this file makes libmdb loop while it reads the catalog (as
+    // mdb-tables does on the same bytes, growing its memory until it is killed).
+    const std::string strPath = Write("loop.mdb", Bytes("testV1997.mdb").substr(0, 48 * 2048));
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &pDb), SQLITE_OK);
+    std::string strError;
+    JetImportReport report;
+    JetImportOptions options;
+    options.m_nStallSeconds = 2;
+    EXPECT_FALSE(LoadJetFile(strPath, pDb, strError, report, options));
+    EXPECT_EQ(strError, "reading the Access file made no progress for 2 seconds; the file is probably damaged.");
+    EXPECT_EQ(sqlite3_exec(pDb, "CREATE TABLE StillUsable (a)", nullptr, nullptr, nullptr), SQLITE_OK)
+        << "the target connection is left as it was";
+    sqlite3_close(pDb);
+}
+
+// Jet expressions evaluated by SQLite after translation, with Jet's results.
+TEST(JetSqlTest, ExpressionsKeepJetMeaning)
+{
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &pDb), SQLITE_OK);
+    RegisterJetSqlFunctions(pDb);
+    struct Case {
+        const char* m_pszJet;
+        const char* m_pszResult;  // SQLite's text of the value; "NULL" for a null
+    };
+    const Case cases[] = {
+        // Concatenation: & treats Null as empty and binds weaker than +; + joins texts.
+        {R"("a" & Null & 1)", "a1"},
+        {R"(1 + 2 & "x")", "3x"},
+        {R"("a" + "b")", "ab"},
+        {R"("a" + Null)", "NULL"},
+        // Arithmetic: / divides in floating point, \ and Mod on whole numbers, ^ before unary -.
+        {"7 / 2", "3.5"},
+        {"7 \\ 2", "3"},
+        {"7 Mod 3", "1"},
+        {"2 ^ 3", "8.0"},
+        {"-2 ^ 2", "-4.0"},
+        // Dates: days since 30 December 1899; before it the day counts down, the time up.
+        {"#1/1/95#", "34700.0"},
+        {"#12/31/1995 6:00 PM#", "35064.75"},
+        {"#1899-12-29 06:00#", "-1.25"},
+        {"#31-Dec-2000#", "36891.0"},
+        // Like with Jet wildcards, without regard to case.
+        {R"("Abc" Like "a*")", "1"},
+        {R"("a1" Like "a#")", "1"},
+        {R"("ab" Like "a#")", "0"},
+        {R"("b" Like "[a-c]")", "1"},
+        {R"("d" Like "[!a-c]")", "1"},
+        {R"("x" Like "?y")", "0"},
+        {R"("Čaj" Like "č*")", "1"},
+        {R"("abc" Not Like "*b")", "1"},
+        // Comparison of texts without regard to case; booleans; Between, In, Is Null.
+        {R"("ABC" = "abc")", "1"},
+        {R"(UCase("abc") <> "ABC")", "0"},
+        {"True", "1"},
+        {"Not False", "1"},
+        {"3 Between 1 And 5 And 2 In (1, 2)", "1"},
+        {"Null Is Null", "1"},
+        // Functions.
+        {R"(IIf(1 > 2, "y", "n"))", "n"},
+        {"Nz(Null, 5)", "5"},
+        {R"(Left("abcdef", 2) & Right("abcdef", 2) & Mid("abcdef", 2, 3))", "abefbcd"},
+        {R"(Len("abc"))", "3"},
+        {"Round(2.5) + Round(3.5)", "6.0"},
+        {"CInt(2.5)", "2"},
+        {"CCur(1.23456)", "1.2346"},
+        {"Year(#3/5/2004#) & Month(#3/5/2004#) & Day(#3/5/2004#)", "200435"},
+        {"DateSerial(2000, 13, 0)", "36891.0"},
+        {R"(DateAdd("m", 1, #1/31/2000#))", "36585.0"},
+        {R"(DateDiff("d", #1/1/2000#, #3/1/2000#))", "60"},
+        {R"(DatePart("q", #8/15/2001#))", "3"},
+        {"Weekday(#1/1/2000#)", "7"},
+    };
+    for (const Case& c : cases) {
+        std::string strSql, strError;
+        ASSERT_TRUE(TranslateJetSelect(std::string("SELECT ") + c.m_pszJet + " AS r", strSql, strError)) << c.m_pszJet << ": " << strError;
+        sqlite3_stmt* pStatement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStatement, nullptr), SQLITE_OK) << strSql << ": " << sqlite3_errmsg(pDb);
+        ASSERT_EQ(sqlite3_step(pStatement), SQLITE_ROW) << strSql << ": " << sqlite3_errmsg(pDb);
+        const auto* pszText = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0));
+        EXPECT_EQ(std::string(pszText != nullptr ? pszText : "NULL"), c.m_pszResult) << c.m_pszJet << " -> " << strSql;
+        sqlite3_finalize(pStatement);
+    }
+    sqlite3_close(pDb);
+}
+
+TEST(JetSqlTest, StatementsWithoutAnEquivalentAreRefusedWithTheReason)
+{
+    struct Case {
+        const char* m_pszJet;
+        const char* m_pszReason;
+    };
+    const Case cases[] = {
+        {"TRANSFORM Sum(a) SELECT b FROM t GROUP BY b PIVOT c", "it is a crosstab query"},
+        {"PARAMETERS [From] DateTime; SELECT * FROM t WHERE d > [From]", "the query asks for parameters"},
+        {"SELECT TOP 5 PERCENT a FROM t", "TOP ... PERCENT has no equivalent"},
+        {R"(SELECT Format(d, "yyyy") FROM t)", "the function Format has no equivalent"},
+        {"SELECT a FROM t IN 'other.mdb'", "it reads tables of another database"},
+        {"SELECT a INTO u FROM t", "it is a make-table query"},
+        {"SELECT a FROM t WHERE b = 'x", "a text literal is not closed"},
+    };
+    for (const Case& c : cases) {
+        std::string strSql, strError;
+        EXPECT_FALSE(TranslateJetSelect(c.m_pszJet, strSql, strError)) << c.m_pszJet;
+        EXPECT_EQ(strError, c.m_pszReason) << c.m_pszJet;
+    }
+}
+
+}  // namespace

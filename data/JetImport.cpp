@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +122,7 @@ void Bind(sqlite3_stmt* pStatement, int nIndex, const JetValue& value)
 bool CopyTable(JetReader& reader, const std::string& strName, sqlite3* pDb, Heartbeat& heartbeat,
                JetImportReport& report, std::string& strError)
 {
+    const auto start = std::chrono::steady_clock::now();
     const auto pTable = reader.OpenTable(strName, strError);
     if (pTable == nullptr)
         return false;
@@ -174,7 +177,7 @@ bool CopyTable(JetReader& reader, const std::string& strName, sqlite3* pDb, Hear
         Exec(pDb, "CREATE INDEX " + QuoteSqliteName(strName + " PrimaryKey") + " ON " + QuoteSqliteName(strName) + " (" + strKey + ")",
              strSqlError);
     }
-    report.m_tables.emplace_back(strName, nRows);
+    report.m_tables.push_back({strName, nRows, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()});
     return true;
 }
 
@@ -359,8 +362,9 @@ std::string Field(const std::string& s)
 std::string ReportText(const JetImportReport& report)
 {
     std::string s;
-    for (const auto& [strName, nRows] : report.m_tables)
-        s += "T\t" + Field(strName) + "\t" + std::to_string(nRows) + "\n";
+    for (const auto& table : report.m_tables)
+        s += "T\t" + Field(table.m_strName) + "\t" + std::to_string(table.m_nRows) + "\t"
+             + std::to_string(std::llround(table.m_dSeconds * 1e6)) + "\n";
     for (const auto& strName : report.m_views)
         s += "V\t" + Field(strName) + "\n";
     for (const auto& [strName, strReason] : report.m_skippedQueries)
@@ -383,8 +387,8 @@ JetImportReport ParseReport(const std::string& strText)
             else
                 fields.back() += strText[i];
         }
-        if (fields[0] == "T" && fields.size() == 3)
-            report.m_tables.emplace_back(fields[1], std::stoll(fields[2]));
+        if (fields[0] == "T" && fields.size() == 4)
+            report.m_tables.push_back({fields[1], std::stoll(fields[2]), static_cast<double>(std::stoll(fields[3])) / 1e6});
         else if (fields[0] == "V" && fields.size() == 2)
             report.m_views.push_back(fields[1]);
         else if (fields[0] == "S" && fields.size() == 3)

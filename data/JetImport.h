@@ -16,7 +16,13 @@ bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strE
 
 // What LoadJetFile copied, and the saved queries it left out with the reason.
 struct JetImportReport {
-    std::vector<std::pair<std::string, long long>> m_tables;
+    struct Table {
+        std::string m_strName;
+        long long m_nRows = 0;
+        // Time spent reading the rows and storing them (index included), in seconds.
+        double m_dSeconds = 0;
+    };
+    std::vector<Table> m_tables;
     std::vector<std::string> m_views;
     std::vector<std::pair<std::string, std::string>> m_skippedQueries;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -873,10 +874,11 @@ private:
             double dDays = 0;
             if (!ParseJetDateText(t.m_strText, dDays))
                 Fail("#" + t.m_strText + "# is not a date");
-            // A date is a double: the literal is written as a real number.
+            // A date is a double: the literal is written as a real number, whatever the
+            // locale's decimal separator.
             char sz[40];
-            std::snprintf(sz, sizeof sz, "%.17g", dDays);
-            std::string strDays = sz;
+            const auto result = std::to_chars(sz, sz + sizeof sz, dDays);
+            std::string strDays(sz, result.ptr);
             if (strDays.find_first_of(".e") == std::string::npos)
                 strDays += ".0";
             return {strDays, Expr::Kind::Number};

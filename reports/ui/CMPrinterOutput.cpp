@@ -1,5 +1,7 @@
 #include "CMPrinterOutput.h"
 
+#include <algorithm>
+
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -19,7 +21,8 @@ void CMPrinterOutput::ApplySettings(QPrinter& printer, const CMRData& data)
 {
     printer.setPageOrientation(data.m_nOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setCopyCount(std::max(data.m_nCopies, 1));
-    printer.setFromTo(std::max(data.m_nPrintFrom, 1), std::min(data.m_nPrintTo, 65000));
+    int nTo = std::clamp(data.m_nPrintTo, 1, data.PageTotal());
+    printer.setFromTo(std::clamp(data.m_nPrintFrom, 1, nTo), nTo);
 }
 
 bool CMPrinterOutput::AskPrintSettings(CMRData& data)
@@ -75,18 +78,19 @@ bool CMPrinterOutput::PrintReport(CMRData& data)
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     ApplySettings(printer, data);
+    // Without the dialog the pages of the report's print settings are printed; the dialog
+    // offers them as its range and prints all pages unless a range is chosen.
+    int nFrom = data.m_nPrintFrom;
+    int nTo = data.m_nPrintTo;
     if (data.m_bAskPrinter) {
         QPrintDialog dialog(&printer, m_pParent);
         dialog.setMinMax(1, data.PageTotal());
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-    }
-    int nFrom = 1;
-    int nTo = data.PageTotal();
-    if (printer.printRange() == QPrinter::PageRange) {
-        nFrom = printer.fromPage();
-        nTo = printer.toPage();
+        bool bRange = printer.printRange() == QPrinter::PageRange;
+        nFrom = bRange ? printer.fromPage() : 1;
+        nTo = bRange ? printer.toPage() : data.PageTotal();
     }
     if (!PaintReportPages(printer, printer.resolution(), data, nFrom, nTo)) {
         m_ui.ShowMessage("The report could not be sent to the printer " + printer.printerName().toStdString() + ".",

@@ -75,9 +75,10 @@ void CMComboBox::keyPressEvent(QKeyEvent* pEvent)
             int nAsked = nKey == Qt::Key_Enter ? Qt::Key_Return : nKey;
             if (nKey == Qt::Key_Tab && bShift)
                 nAsked = Qt::Key_Backtab;
+            const bool bInGrid = m_bInGrid;
             const bool bInvalid = Validate(nAsked);
             // A form field moves on with Tab like any other control.
-            if (!bInvalid && !m_bInGrid && (nKey == Qt::Key_Tab || nKey == Qt::Key_Backtab))
+            if (!bInvalid && !bInGrid && (nKey == Qt::Key_Tab || nKey == Qt::Key_Backtab))
                 focusNextPrevChild(!(bShift || nKey == Qt::Key_Backtab));
             return;
         }

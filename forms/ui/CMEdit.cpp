@@ -156,7 +156,9 @@ void CMEdit::keyPressEvent(QKeyEvent* pEvent)
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
         const int nAsked = nKey == Qt::Key_Enter ? Qt::Key_Return : (nKey == Qt::Key_Tab && bShift ? Qt::Key_Backtab : nKey);
-        if (!Validate(nAsked) && !m_bInGrid)
+        // Validation may end the grid's editing: whether this was a form field is decided before.
+        const bool bInGrid = m_bInGrid;
+        if (!Validate(nAsked) && !bInGrid)
             focusNextPrevChild(!(bShift || nKey == Qt::Key_Backtab));
         return;
     }

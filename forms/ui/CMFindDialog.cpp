@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "CMGrid.h"
@@ -68,9 +68,9 @@ CMFindDialog::CMFindDialog(CMGrid* pGrid) : QDialog(pGrid, Qt::Tool), m_pGrid(pG
     connect(m_pMatchEdit, &QLineEdit::textEdited, this, &CMFindDialog::OnMatchEdited);
     connect(pDefault, &QPushButton::clicked, this, &QDialog::hide);
     connect(pNext, &QPushButton::clicked, this, &CMFindDialog::FindNext);
-    // A hidden button takes no mnemonic: Alt+D is its own shortcut.
-    auto* pNextKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_D), this);
-    connect(pNextKey, &QShortcut::activated, this, &CMFindDialog::FindNext);
+    // A hidden button takes no mnemonic: Alt+D is caught before the focused control sees it.
+    for (QWidget* pChild : findChildren<QWidget*>())
+        pChild->installEventFilter(this);
     connect(m_pMarkButton, &QPushButton::clicked, this, [this] { MarkMatching(true); });
     connect(m_pUnmarkButton, &QPushButton::clicked, this, [this] { MarkMatching(false); });
     auto updateButtons = [this] {
@@ -110,6 +110,21 @@ void CMFindDialog::showEvent(QShowEvent* pEvent)
 {
     ChooseMode();
     QDialog::showEvent(pEvent);
+}
+
+bool CMFindDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::ShortcutOverride) {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->key() == Qt::Key_D && (pKey->modifiers() & Qt::AltModifier)) {
+            if (pEvent->type() == QEvent::ShortcutOverride)
+                pKey->accept();  // the key press comes here instead of to a shortcut
+            else
+                FindNext();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 void CMFindDialog::changeEvent(QEvent* pEvent)

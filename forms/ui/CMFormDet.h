@@ -53,6 +53,8 @@ public:
     virtual void CloseFrame();
     // Enables First/Previous off the first row and Next/Last off the last row.
     void UpdateNavigation();
+    // CMContentSink
+    void OnContentChanged() override { m_bChanged = true; }
 
 signals:
     void FormClosing();

@@ -41,8 +41,8 @@ std::string AnsiOf(const QString& str)
 {
     std::string strAnsi;
     strAnsi.reserve(static_cast<std::size_t>(str.size()));
-    for (QChar ch : str)
-        strAnsi += AnsiOf(ch.unicode());  // a surrogate half finds no byte and becomes "?"
+    for (char32_t ch : str.toUcs4())
+        strAnsi += ch < 0x10000 ? AnsiOf(static_cast<char16_t>(ch)) : '?';
     return strAnsi;
 }
 

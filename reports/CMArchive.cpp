@@ -22,7 +22,7 @@ CMArchive::CMArchive(std::vector<std::uint8_t> bytes) : m_bStoring(false), m_byt
 void CMArchive::Need(std::size_t nSize) const
 {
     if (nSize > Remaining())
-        throw CMArchiveException(CMArchiveException::kEndOfFile, "The report template ends too early.");
+        throw CMArchiveException(CMArchiveException::kEndOfFile, "the file ends too early");
 }
 
 void CMArchive::Raw(void* pData, std::size_t nSize)
@@ -169,10 +169,10 @@ const CMRuntimeClass* CMArchive::ReadClassDescription()
     m_nPos += wLength;
     const CMRuntimeClass* pClass = FindReportClass(strName);
     if (!pClass)
-        throw CMArchiveException(CMArchiveException::kBadClass, "Unknown class " + strName + " in the report template.");
+        throw CMArchiveException(CMArchiveException::kBadClass, "unknown class " + strName);
     if (wSchema != pClass->m_wSchema)
         throw CMArchiveException(CMArchiveException::kBadSchema,
-                                 "Class " + strName + " has schema " + std::to_string(wSchema) + " in the report template.");
+                                 "class " + strName + " has schema " + std::to_string(wSchema));
     return pClass;
 }
 
@@ -194,7 +194,7 @@ std::shared_ptr<CMObject> CMArchive::ReadObject()
         if (dwTag & kBigClassTag) {
             std::uint32_t nClass = dwTag & ~kBigClassTag;
             if (nClass >= m_loaded.size() || !m_loaded[nClass].m_pClass)
-                throw CMArchiveException(CMArchiveException::kBadIndex, "Reference to an undefined class.");
+                throw CMArchiveException(CMArchiveException::kBadIndex, "reference to an undefined class");
             pClass = m_loaded[nClass].m_pClass;
         } else {
             nObjectIndex = dwTag;
@@ -202,7 +202,7 @@ std::shared_ptr<CMObject> CMArchive::ReadObject()
     } else if (wTag & kClassTag) {
         std::uint32_t nClass = wTag & ~kClassTag;
         if (nClass >= m_loaded.size() || !m_loaded[nClass].m_pClass)
-            throw CMArchiveException(CMArchiveException::kBadIndex, "Reference to an undefined class.");
+            throw CMArchiveException(CMArchiveException::kBadIndex, "reference to an undefined class");
         pClass = m_loaded[nClass].m_pClass;
     } else {
         nObjectIndex = wTag;
@@ -210,7 +210,7 @@ std::shared_ptr<CMObject> CMArchive::ReadObject()
 
     if (!pClass) {
         if (nObjectIndex == 0 || nObjectIndex >= m_loaded.size() || !m_loaded[nObjectIndex].m_pObject)
-            throw CMArchiveException(CMArchiveException::kBadIndex, "Reference to an undefined object.");
+            throw CMArchiveException(CMArchiveException::kBadIndex, "reference to an undefined object");
         return m_loaded[nObjectIndex].m_pObject;
     }
     std::shared_ptr<CMObject> pObject = pClass->m_pfnCreateObject();
@@ -268,8 +268,8 @@ void CMArchive::WriteObject(const std::shared_ptr<CMObject>& pObject)
 void CMArchive::ThrowWrongMember(const CMObject* pObject)
 {
     if (!pObject)
-        throw CMArchiveException(CMArchiveException::kBadFormat, "Empty object reference in a list.");
-    throw CMArchiveException(CMArchiveException::kBadClass, std::string("Object of class ") +
+        throw CMArchiveException(CMArchiveException::kBadFormat, "empty object reference in a list");
+    throw CMArchiveException(CMArchiveException::kBadClass, std::string("object of class ") +
                                                                 pObject->GetRuntimeClass()->m_lpszClassName +
-                                                                " in a list that does not hold it.");
+                                                                " in a list that does not hold it");
 }

@@ -33,7 +33,7 @@ bool CMPRINTOBJ::Open(const std::string& strPath, bool bNoDialog)
     try {
         m_pDoc = LoadTemplate(bytes, &m_ui);
     } catch (const CMArchiveException& e) {
-        m_ui.ShowMessage("The report template " + strPath + " is damaged: " + e.what(), theApplicationTitle,
+        m_ui.ShowMessage("The report template " + strPath + " cannot be read: " + e.what() + ".", theApplicationTitle,
                          UserInteraction::Icon::Exclamation);
         return false;
     }

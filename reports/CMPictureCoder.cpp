@@ -161,7 +161,7 @@ int CMPictureCoder::DecodeSymbol(CMArchive& ar)
         Update(s);
         return s;
     }
-    throw CMArchiveException(CMArchiveException::kBadFormat, "The picture data of the report template are damaged.");
+    throw CMArchiveException(CMArchiveException::kBadFormat, "damaged picture data");
 }
 
 std::vector<std::uint8_t> CMPictureCoder::Expand(CMArchive& ar, std::size_t nSize)

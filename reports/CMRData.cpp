@@ -114,11 +114,11 @@ void CMRECTANGLE::Serialize(CMArchive& ar)
             const std::vector<std::uint8_t>& bytes = m_pPicture ? *m_pPicture : noBytes;
             // The size field decides how much the reader decodes; the bytes must match it.
             if (bytes.size() != static_cast<std::size_t>(std::max(m_nPictureSize, 0)))
-                throw CMArchiveException(CMArchiveException::kBadFormat, "Picture size does not match its bytes.");
+                throw CMArchiveException(CMArchiveException::kBadFormat, "picture size does not match its bytes");
             CMPictureCoder::Compress(bytes, ar);
         } else {
             if (m_nPictureSize < 0)
-                throw CMArchiveException(CMArchiveException::kBadFormat, "Negative picture size in the report template.");
+                throw CMArchiveException(CMArchiveException::kBadFormat, "negative picture size");
             m_pPicture = std::make_shared<const std::vector<std::uint8_t>>(
                 CMPictureCoder::Expand(ar, static_cast<std::size_t>(m_nPictureSize)));
         }

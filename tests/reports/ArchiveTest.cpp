@@ -55,7 +55,7 @@ TEST(ArchiveTest, StringsAreKeptInTheCentralEuropeanCodePage)
     EXPECT_EQ(StoredString("Veľkosť"), (Bytes().Byte(7).Raw("Ve\xBEkos\x9D").Get()));
     EXPECT_EQ(LoadedString(Bytes().Byte(9).Raw("Nespr\xE1vna").Get()), "Nesprávna");
     // A character the code page lacks becomes "?"; bytes the code page leaves undefined survive.
-    EXPECT_EQ(StoredString("a€b✓"), (Bytes().Byte(4).Raw("a\x80" "b?").Get()));
+    EXPECT_EQ(StoredString("a€b✓😀"), (Bytes().Byte(5).Raw("a\x80" "b??").Get()));
     std::vector<std::uint8_t> undefined = Bytes().Byte(5).Raw("\x81\x83\x88\x90\x98").Get();
     EXPECT_EQ(StoredString(LoadedString(undefined)), undefined);
 }

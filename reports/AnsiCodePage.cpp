@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include <QList>
 #include <QString>
 
 namespace {
@@ -41,7 +42,7 @@ std::string AnsiOf(const QString& str)
 {
     std::string strAnsi;
     strAnsi.reserve(static_cast<std::size_t>(str.size()));
-    for (char32_t ch : str.toUcs4())
+    for (uint ch : str.toUcs4())
         strAnsi += ch < 0x10000 ? AnsiOf(static_cast<char16_t>(ch)) : '?';
     return strAnsi;
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
@@ -23,11 +22,11 @@ using namespace pass_support;
 
 constexpr int kNutsLevels = 4;
 
-// An area activity: SNAP code, SNAP level, sub-activity and fuel, compared as exact texts
-// (a NULL code reads as the empty text).
+// An area activity: SNAP code, SNAP level, sub-activity and fuel; the codes compared as exact
+// texts (a NULL code reads as the empty text), the level as a number.
 struct ActivityKey {
     std::string m_strSnapId;
-    std::string m_strLevSnap;
+    int m_nLevSnap = 0;
     std::string m_strSplId;
     std::string m_strFuelId;
 
@@ -36,7 +35,7 @@ struct ActivityKey {
     void Read(const CMDaoRecordset& rs)
     {
         m_strSnapId = FieldText(rs, 0);
-        m_strLevSnap = FieldText(rs, 1);
+        m_nLevSnap = FieldInt(rs, 1);
         m_strSplId = FieldText(rs, 2);
         m_strFuelId = FieldText(rs, 3);
     }
@@ -49,10 +48,8 @@ int CompareKeys(const ActivityKey& a, const ActivityKey& b)
 {
     if (int n = CompareCodes(a.m_strSnapId, b.m_strSnapId))
         return n;
-    const int nLevA = std::atoi(a.m_strLevSnap.c_str());
-    const int nLevB = std::atoi(b.m_strLevSnap.c_str());
-    if (nLevA != nLevB)
-        return nLevA < nLevB ? -1 : 1;
+    if (a.m_nLevSnap != b.m_nLevSnap)
+        return a.m_nLevSnap < b.m_nLevSnap ? -1 : 1;
     if (int n = CompareCodes(a.m_strSplId, b.m_strSplId))
         return n;
     return CompareCodes(a.m_strFuelId, b.m_strFuelId);
@@ -141,6 +138,9 @@ private:
     bool ProcessActivity();
     bool BuildDefaultEfs(const ActivityKey& key, double dCo2Share);
     bool ReadRates(const ActivityKey& key);
+    // Position of a NUTS unit, or -1. Rates come in list order, so the unit is looked for in
+    // the few units from the previous rate's unit on before the whole list is asked.
+    int FindUnit(const std::string& strNutsId, int nHint) const;
     void BufferLocalEfs(const ActivityKey& key);
     bool PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double dCo2Share);
     bool Accumulate(const ActivityKey& key, int nSnap, int nNuts, int nDepth, double& dTotal);
@@ -179,6 +179,8 @@ bool AreaSourcePass::CheckConsistency()
             return Format(pszPattern, {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2)});
         };
     };
+    // Each check looks at the distinct activities of its table once (rather than at each of
+    // its rows), and a NULL code counts as the empty code.
     const std::string strSame = SameCode("a.spl_id", "b.spl_id") + " AND " + SameCode("a.fuel_id", "b.fuel_id");
     CMDaoDatabase& db = m_run.m_inventoryDb;
     if (!PassesConsistencyCheck(
@@ -190,15 +192,16 @@ bool AreaSourcePass::CheckConsistency()
     if (m_run.m_variant == CalcVariant::Crf
         && !PassesConsistencyCheck(
             db,
-            "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM Emfa_as a WHERE NOT EXISTS (SELECT b.snap_id FROM "
-            "Emfa_asz b WHERE a.snap_id=b.snap_id AND a.lev_snap=b.lev_snap AND " + strSame + " AND a.pol_id=b.pol_id)",
+            "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM (SELECT DISTINCT snap_id,lev_snap,spl_id,fuel_id,pol_id "
+            "FROM Emfa_as) a WHERE NOT EXISTS (SELECT b.snap_id FROM Emfa_asz b WHERE a.snap_id=b.snap_id AND "
+            "a.lev_snap=b.lev_snap AND " + strSame + " AND a.pol_id=b.pol_id)",
             m_run.m_ui, m_run.m_log,
             codes("There are local EF for EF of activity %s %s %s which are not defined. Terminate calculation.")))
         return false;
     return PassesConsistencyCheck(
         db,
-        "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM As_rates a WHERE NOT EXISTS (SELECT b.snap_id FROM "
-        "Act_Area b WHERE a.snap_id=b.snap_id AND " + strSame + ")",
+        "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM (SELECT DISTINCT snap_id,lev_snap,spl_id,fuel_id FROM As_rates) a "
+        "WHERE NOT EXISTS (SELECT b.snap_id FROM Act_Area b WHERE a.snap_id=b.snap_id AND " + strSame + ")",
         m_run.m_ui, m_run.m_log, codes("There are defined rates for activity %s %s %s which is not defined. Terminate calculation."));
 }
 
@@ -278,6 +281,16 @@ bool AreaSourcePass::BuildDefaultEfs(const ActivityKey& key, double dCo2Share)
     return true;
 }
 
+int AreaSourcePass::FindUnit(const std::string& strNutsId, int nHint) const
+{
+    const auto& units = m_lists.m_nuts.m_items;
+    const int nEnd = std::min(nHint + 8, static_cast<int>(units.size()));
+    for (int u = std::max(nHint, 0); u < nEnd; ++u)
+        if (units[static_cast<size_t>(u)].m_strNutsId == strNutsId)
+            return u;
+    return m_lists.m_nuts.Find(strNutsId);
+}
+
 bool AreaSourcePass::ReadRates(const ActivityKey& key)
 {
     for (int nUnit : m_ratedUnits)
@@ -285,9 +298,11 @@ bool AreaSourcePass::ReadRates(const ActivityKey& key)
     m_ratedUnits.clear();
     m_nDeepestLevel = 0;
     const NutsList& nuts = m_lists.m_nuts;
+    int nHint = 0;
     while (!m_rates.AtEnd() && m_rates.Current().m_key == key) {
         const RateRow& rate = m_rates.Current();
-        const int nUnit = nuts.Find(rate.m_strNutsId);
+        const int nUnit = FindUnit(rate.m_strNutsId, nHint);
+        nHint = nUnit;
         if (nUnit < 0) {
             m_run.m_log.Write("Unknown NUTS " + rate.m_strNutsId + " for activity rate.\n");
             return false;

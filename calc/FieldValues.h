@@ -1,23 +1,12 @@
 #pragma once
 
-#include <cstdlib>
 #include <string>
 
-#include "CMDaoRecordset.h"
+class CMDaoRecordset;
 
 // Column values of the current row as the program reads them: the text VariantToString
-// gives (empty for NULL), parsed with atoi or atof where a number is wanted.
-inline std::string FieldText(const CMDaoRecordset& rs, int nIndex)
-{
-    return rs.GetFieldText(nIndex);
-}
-
-inline int FieldInt(const CMDaoRecordset& rs, int nIndex)
-{
-    return std::atoi(rs.GetFieldText(nIndex).c_str());
-}
-
-inline double FieldDouble(const CMDaoRecordset& rs, int nIndex)
-{
-    return std::atof(rs.GetFieldText(nIndex).c_str());
-}
+// gives (empty for NULL), parsed with atoi or atof where a number is wanted. Doubles thus
+// keep at most 12 decimals. The common kinds take a shorter road to the same values.
+std::string FieldText(const CMDaoRecordset& rs, int nIndex);
+int FieldInt(const CMDaoRecordset& rs, int nIndex);
+double FieldDouble(const CMDaoRecordset& rs, int nIndex);

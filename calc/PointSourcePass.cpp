@@ -62,7 +62,7 @@ struct DirectRow {
 // The activity of a rate or EF row: snap_id, lev_snap, spl_id, fuel_id.
 struct PsActivity {
     std::string m_strSnapId;
-    std::string m_strLevSnap;
+    int m_nLevSnap = 0;
     std::string m_strSplId;
     std::string m_strFuelId;
     bool operator==(const PsActivity&) const = default;
@@ -76,7 +76,7 @@ struct RateRow {
     int m_nUnit = 0;
     void Read(const CMDaoRecordset& rs)
     {
-        m_activity = {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
+        m_activity = {FieldText(rs, 0), FieldInt(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
         m_key = {FieldText(rs, 4), FieldText(rs, 5)};
         m_dRate = FieldDouble(rs, 6);
         m_nUnit = FieldInt(rs, 8);
@@ -92,7 +92,7 @@ struct EfRow {
     bool m_bUsed = false;
     void Read(const CMDaoRecordset& rs)
     {
-        m_activity = {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
+        m_activity = {FieldText(rs, 0), FieldInt(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
         m_key = {FieldText(rs, 4), FieldText(rs, 5)};
         m_strPolId = FieldText(rs, 6);
         m_dValue = FieldDouble(rs, 7);
@@ -148,10 +148,11 @@ private:
 
 bool PointSourcePass::CheckConsistency()
 {
+    // The distinct activities of the EF table, each once; a NULL code counts as the empty code.
     return PassesConsistencyCheck(
         m_run.m_inventoryDb,
-        "SELECT DISTINCT a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id FROM Emfa_lps a WHERE NOT EXISTS (SELECT "
-        "b.snap_id FROM Lps_rates b WHERE a.lps_id=b.lps_id AND a.part_id=b.part_id AND a.snap_id=b.snap_id AND "
+        "SELECT DISTINCT a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id FROM (SELECT DISTINCT lps_id,part_id,snap_id,"
+        "lev_snap,spl_id,fuel_id FROM Emfa_lps) a WHERE NOT EXISTS (SELECT b.snap_id FROM Lps_rates b WHERE a.lps_id=b.lps_id AND a.part_id=b.part_id AND a.snap_id=b.snap_id AND "
             + SameCode("a.spl_id", "b.spl_id") + " AND " + SameCode("a.fuel_id", "b.fuel_id") + ")",
         m_run.m_ui, m_run.m_log, [](const CMDaoRecordset& rs) {
             return Format("There are EF in PS %s %s for activity %s %s %s which is not defined. Terminate calculation.",

@@ -163,12 +163,6 @@ bool CopyTable(JetReader& reader, const std::string& strName, sqlite3* pDb, Hear
         if (++nRows % 4096 == 0)
             heartbeat.Beat();
     }
-    // The table definition counts its rows; fewer rows found means pages are lost.
-    if (nRows != pTable->StoredRowCount()) {
-        strError = "the Access file is damaged: table \"" + strName + "\" holds " + std::to_string(pTable->StoredRowCount())
-                   + " rows, but " + std::to_string(nRows) + " could be read.";
-        return false;
-    }
     if (!pTable->PrimaryKey().empty()) {
         std::string strKey;
         for (int nColumn : pTable->PrimaryKey())
@@ -407,7 +401,17 @@ std::uint64_t AddressSpaceInUse()
     return nPages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-[[noreturn]] void RunReaderProcess(const std::string& strPath, int fd)
+// A damaged file can make libmdb allocate without end; the copy of a sound file needs a
+// few times its size. Worked out before the reader process starts, which then does as little
+// as it can besides reading: another thread of the caller may have held a lock at the fork.
+std::uint64_t ReaderMemoryLimit(const std::string& strPath)
+{
+    std::error_code ec;
+    const std::uint64_t nFileSize = std::filesystem::file_size(strPath, ec);
+    return AddressSpaceInUse() + (std::uint64_t{512} << 20) + 8 * (ec ? 0 : nFileSize);
+}
+
+[[noreturn]] void RunReaderProcess(const std::string& strPath, int fd, std::uint64_t nMemoryLimit)
 {
     // libmdb writes warnings to standard error; a damaged file must not flood the caller's.
     const int nNull = open("/dev/null", O_RDWR);
@@ -418,12 +422,7 @@ std::uint64_t AddressSpaceInUse()
     }
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    // A damaged file can make libmdb allocate without end; the copy of a sound file needs a
-    // few times its size.
-    std::error_code ec;
-    const std::uint64_t nFileSize = std::filesystem::file_size(strPath, ec);
-    const std::uint64_t nLimit = AddressSpaceInUse() + (std::uint64_t{512} << 20) + 8 * nFileSize;
-    const rlimit memory{nLimit, nLimit};
+    const rlimit memory{nMemoryLimit, nMemoryLimit};
     setrlimit(RLIMIT_AS, &memory);
     unsetenv("MDB_OPTS");
     setenv("MDB_ICONV", "UTF-8", 1);
@@ -541,6 +540,7 @@ bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strE
     report = {};
     if (!CheckFileSize(strPath, strError))
         return false;
+    const std::uint64_t nMemoryLimit = ReaderMemoryLimit(strPath);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         strError = std::string("the Access file cannot be read: ") + std::strerror(errno) + ".";
@@ -555,7 +555,7 @@ bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strE
     }
     if (pid == 0) {
         close(fds[0]);
-        RunReaderProcess(strPath, fds[1]);
+        RunReaderProcess(strPath, fds[1], nMemoryLimit);
     }
     close(fds[1]);
 

@@ -1,6 +1,7 @@
 #include "JetReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,8 +14,10 @@
 
 namespace {
 
-// Flags in the high bits of a row offset (as libmdb reads them).
-constexpr int kRowDeleted = 0x4000;
+// Flags in the high bits of a row's offset: deleted (or the new place of a moved row, which
+// is read through its old place), and moved (the row holds the page and row it moved to).
+constexpr int kRowDeleted = 0x8000;
+constexpr int kRowMoved = 0x4000;
 constexpr int kRowOffsetMask = 0x1fff;
 // Flags of the length word of a memo or OLE value.
 constexpr std::uint32_t kLongValueInline = 0x80000000u;
@@ -35,21 +38,8 @@ std::uint64_t Le64(const unsigned char* p)
 
 void AppendUtf8(std::string& strOut, char32_t c)
 {
-    if (c < 0x80) {
-        strOut += static_cast<char>(c);
-    } else if (c < 0x800) {
-        strOut += static_cast<char>(0xC0 | (c >> 6));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        strOut += static_cast<char>(0xE0 | (c >> 12));
-        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        strOut += static_cast<char>(0xF0 | (c >> 18));
-        strOut += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        strOut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        strOut += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char buffer[8];
+    strOut.append(buffer, static_cast<size_t>(g_unichar_to_utf8(static_cast<gunichar>(c), buffer)));
 }
 
 // Collects UTF-16 code units as UTF-8, pairing surrogates; a lone surrogate becomes U+FFFD.
@@ -110,6 +100,24 @@ void DecodeJet4Text(const unsigned char* p, size_t n, std::string& strOut)
     }
     for (size_t i = 0; i + 1 < n; i += 2)
         sink.Put(static_cast<char16_t>(p[i] | p[i + 1] << 8));
+}
+
+// Bytes a fixed-size value of a Jet type takes (0 for the types of variable size).
+size_t FixedSize(int nType)
+{
+    switch (nType) {
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT:
+    case MDB_COMPLEX:
+    case MDB_FLOAT: return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME: return 8;
+    case MDB_REPID: return 16;
+    case MDB_NUMERIC: return 17;
+    default: return 0;
+    }
 }
 
 std::string DeclaredType(const MdbColumn& column, bool bJet3)
@@ -191,6 +199,7 @@ struct JetReader::Handle {
 struct JetTable::State {
     MdbTableDef* m_pTable = nullptr;
     std::vector<MdbField> m_fields;
+    std::vector<unsigned char> m_savedPage;
     bool m_bStarted = false;
     bool m_bAtEnd = false;
     unsigned int m_nRow = 0;
@@ -275,6 +284,17 @@ std::unique_ptr<JetTable> JetReader::OpenTable(const std::string& strName, std::
         return nullptr;
     }
     MdbTableDef* pTable = pState->m_pTable;
+    // The pages the table's usage map lists must lie in the file; a cut file lost some.
+    guint32 nPage = 0;
+    for (gint32 nNext; (nNext = mdb_map_find_next(pMdb, pTable->usage_map, static_cast<unsigned int>(pTable->map_sz), nPage)) > 0;) {
+        if (static_cast<guint32>(nNext) <= nPage)
+            break;
+        if (nNext >= m_pHandle->m_nPages) {
+            strError = "the Access file is damaged: pages of table \"" + strName + "\" are missing (the file may be cut short).";
+            return nullptr;
+        }
+        nPage = static_cast<guint32>(nNext);
+    }
     pState->m_fields.resize(std::max(pTable->num_cols, 1u));
     std::unique_ptr<JetTable> pResult(new JetTable(*this, std::move(pState), strName));
     for (unsigned int i = 0; i < pTable->num_cols; ++i) {
@@ -386,11 +406,6 @@ JetTable::JetTable(JetReader& reader, std::unique_ptr<State> pState, std::string
 
 JetTable::~JetTable() = default;
 
-long JetTable::StoredRowCount() const
-{
-    return static_cast<long>(m_pState->m_pTable->num_rows);
-}
-
 JetTable::Step JetTable::Next(std::vector<JetValue>& values, std::string& strError)
 {
     State& state = *m_pState;
@@ -408,8 +423,7 @@ JetTable::Step JetTable::Next(std::vector<JetValue>& values, std::string& strErr
             return Step::End;
         }
     }
-    // The same walk as libmdb's table scan: every data page of the table in turn, every
-    // row on it that is not marked deleted.
+    // Every data page of the table in turn, every row slot on it in order.
     for (;;) {
         const unsigned int nRows = static_cast<unsigned int>(mdb_get_int16(pMdb->pg_buf, pMdb->fmt->row_count_offset));
         if (state.m_nRow >= nRows) {
@@ -420,29 +434,81 @@ JetTable::Step JetTable::Next(std::vector<JetValue>& values, std::string& strErr
             }
             continue;
         }
-        int nStart = 0;
-        size_t nSize = 0;
-        if (mdb_find_row(pMdb, static_cast<int>(state.m_nRow++), &nStart, &nSize) == -1 || nSize == 0
-            || (nStart & kRowDeleted) != 0)
+        const unsigned int nSlot = state.m_nRow++;
+        const int nOffset = mdb_get_int16(pMdb->pg_buf, pMdb->fmt->row_count_offset + 2 + 2 * static_cast<int>(nSlot));
+        if (nOffset & kRowDeleted)
             continue;
-        const int nFields = mdb_crack_row(pTable, nStart & kRowOffsetMask, nSize, state.m_fields.data());
-        if (nFields < 0)
-            continue;
-        for (auto& value : values)
-            value.m_kind = JetValue::Kind::Null;
-        for (int i = 0; i < nFields && i < static_cast<int>(state.m_fields.size()); ++i) {
-            const MdbField& field = state.m_fields[static_cast<size_t>(i)];
-            if (field.colnum < 0 || field.colnum >= static_cast<int>(m_columns.size()))
-                continue;
-            if (!DecodeField(field.colnum, field.is_null != 0, field.start, field.siz,
-                             values[static_cast<size_t>(field.colnum)])) {
-                strError = "the Access file is damaged: a value of column \"" + m_columns[static_cast<size_t>(field.colnum)].m_strName
-                           + "\" in table \"" + m_strName + "\" cannot be read.";
-                return Step::Error;
-            }
-        }
-        return Step::Row;
+        if (nOffset & kRowMoved)
+            return ReadMovedRow(nOffset & kRowOffsetMask, values, strError);
+        return ReadRow(nSlot, values, strError);
     }
+}
+
+JetTable::Step JetTable::ReadRow(unsigned int nSlot, std::vector<JetValue>& values, std::string& strError)
+{
+    State& state = *m_pState;
+    MdbHandle* pMdb = state.m_pTable->entry->mdb;
+    int nStart = 0;
+    size_t nSize = 0;
+    const int nFields = mdb_find_row(pMdb, static_cast<int>(nSlot), &nStart, &nSize) == -1 || nSize == 0
+                            ? -1
+                            : mdb_crack_row(state.m_pTable, nStart & kRowOffsetMask, nSize, state.m_fields.data());
+    if (nFields < 0) {
+        strError = "the Access file is damaged: a row of table \"" + m_strName + "\" cannot be read.";
+        return Step::Error;
+    }
+    for (auto& value : values)
+        value.m_kind = JetValue::Kind::Null;
+    for (int i = 0; i < nFields && i < static_cast<int>(state.m_fields.size()); ++i) {
+        const MdbField& field = state.m_fields[static_cast<size_t>(i)];
+        if (field.colnum < 0 || field.colnum >= static_cast<int>(m_columns.size()))
+            continue;
+        if (!DecodeField(field.colnum, field.is_null != 0, field.start, field.siz, values[static_cast<size_t>(field.colnum)])) {
+            strError = "the Access file is damaged: a value of column \"" + m_columns[static_cast<size_t>(field.colnum)].m_strName
+                       + "\" in table \"" + m_strName + "\" cannot be read.";
+            return Step::Error;
+        }
+    }
+    return Step::Row;
+}
+
+JetTable::Step JetTable::ReadMovedRow(int nPointer, std::vector<JetValue>& values, std::string& strError)
+{
+    State& state = *m_pState;
+    MdbHandle* pMdb = state.m_pTable->entry->mdb;
+    const size_t nPageSize = static_cast<size_t>(pMdb->fmt->pg_size);
+    // The row is read on its own page; the page of the walk comes back afterwards.
+    state.m_savedPage.assign(pMdb->pg_buf, pMdb->pg_buf + nPageSize);
+    const guint32 nSavedPage = pMdb->cur_pg;
+    Step step = Step::Error;
+    bool bFound = false;
+    // A moved row may have moved again; a damaged chain ends after a few steps.
+    for (int nHops = 0; nHops < 8; ++nHops) {
+        if (nPointer < 0 || static_cast<size_t>(nPointer) + 4 > nPageSize)
+            break;
+        const unsigned char* p = pMdb->pg_buf + nPointer;
+        const unsigned int nRow = p[0];
+        const long nPage = p[1] | p[2] << 8 | p[3] << 16;
+        if (nPage >= m_reader.m_pHandle->m_nPages || !mdb_read_pg(pMdb, static_cast<unsigned long>(nPage))
+            || pMdb->pg_buf[0] != MDB_PAGE_DATA
+            || static_cast<unsigned long>(mdb_get_int32(pMdb->pg_buf, 4)) != state.m_pTable->entry->table_pg
+            || nRow >= static_cast<unsigned int>(mdb_get_int16(pMdb->pg_buf, pMdb->fmt->row_count_offset)))
+            break;
+        const int nOffset = mdb_get_int16(pMdb->pg_buf, pMdb->fmt->row_count_offset + 2 + 2 * static_cast<int>(nRow));
+        // The new place is marked as deleted so that a walk does not meet the row twice.
+        if (nOffset & kRowMoved) {
+            nPointer = nOffset & kRowOffsetMask;
+            continue;
+        }
+        step = ReadRow(nRow, values, strError);
+        bFound = true;
+        break;
+    }
+    if (!bFound)
+        strError = "the Access file is damaged: a moved row of table \"" + m_strName + "\" cannot be found.";
+    std::memcpy(pMdb->pg_buf, state.m_savedPage.data(), nPageSize);
+    pMdb->cur_pg = nSavedPage;
+    return step;
 }
 
 bool JetTable::DecodeField(int nColumn, bool bNull, int nStart, int nSize, JetValue& value)
@@ -458,91 +524,60 @@ bool JetTable::DecodeField(int nColumn, bool bNull, int nStart, int nSize, JetVa
     if (bNull)
         return true;
     MdbHandle* pMdb = m_pState->m_pTable->entry->mdb;
-    if (nStart < 0 || nSize < 0 || nStart + nSize > pMdb->fmt->pg_size)
+    if (nStart < 0 || nSize < 0 || nStart + nSize > pMdb->fmt->pg_size || static_cast<size_t>(nSize) < FixedSize(nType))
         return false;
     const unsigned char* p = pMdb->pg_buf + nStart;
     const size_t n = static_cast<size_t>(nSize);
-    const auto SetInteger = [&](std::int64_t nValue) {
-        value.m_kind = JetValue::Kind::Integer;
-        value.m_nInteger = nValue;
-    };
-    const auto SetReal = [&](double dValue) {
-        value.m_kind = JetValue::Kind::Real;
-        value.m_dReal = dValue;
-    };
+    value.m_kind = JetValue::Kind::Integer;
     switch (nType) {
     case MDB_BYTE:
-        if (n < 1)
-            return false;
-        SetInteger(p[0]);
+        value.m_nInteger = p[0];
         return true;
     case MDB_INT:
-        if (n < 2)
-            return false;
-        SetInteger(static_cast<std::int16_t>(p[0] | p[1] << 8));
+        value.m_nInteger = static_cast<std::int16_t>(p[0] | p[1] << 8);
         return true;
     case MDB_LONGINT:
     case MDB_COMPLEX:
-        if (n < 4)
-            return false;
-        SetInteger(static_cast<std::int32_t>(Le32(p)));
+        value.m_nInteger = static_cast<std::int32_t>(Le32(p));
         return true;
+    }
+    value.m_kind = JetValue::Kind::Real;
+    switch (nType) {
     case MDB_MONEY:
         // Currency: a 64-bit integer of ten-thousandths.
-        if (n < 8)
-            return false;
-        SetReal(static_cast<double>(static_cast<std::int64_t>(Le64(p))) / 10000.0);
+        value.m_dReal = static_cast<double>(static_cast<std::int64_t>(Le64(p))) / 10000.0;
         return true;
-    case MDB_FLOAT: {
-        if (n < 4)
-            return false;
-        float f;
-        const std::uint32_t nBits = Le32(p);
-        std::memcpy(&f, &nBits, sizeof f);
-        SetReal(static_cast<double>(f));
+    case MDB_FLOAT:
+        value.m_dReal = static_cast<double>(std::bit_cast<float>(Le32(p)));
         return true;
-    }
     case MDB_DOUBLE:
-    case MDB_DATETIME: {
+    case MDB_DATETIME:
         // A date is a double too: days since 30 December 1899, the fraction the time of day.
-        if (n < 8)
-            return false;
-        double d;
-        const std::uint64_t nBits = Le64(p);
-        std::memcpy(&d, &nBits, sizeof d);
-        SetReal(d);
+        value.m_dReal = std::bit_cast<double>(Le64(p));
         return true;
     }
+    value.m_kind = JetValue::Kind::Text;
+    switch (nType) {
     case MDB_TEXT:
-        value.m_kind = JetValue::Kind::Text;
         m_reader.DecodeText(p, n, value.m_strBytes);
         return true;
     case MDB_MEMO: {
         std::string strBytes;
         if (!m_reader.ReadLongValue(p, n, strBytes))
             return false;
-        value.m_kind = JetValue::Kind::Text;
         m_reader.DecodeText(reinterpret_cast<const unsigned char*>(strBytes.data()), strBytes.size(), value.m_strBytes);
         return true;
     }
-    case MDB_OLE:
-        value.m_kind = JetValue::Kind::Blob;
-        return m_reader.ReadLongValue(p, n, value.m_strBytes);
     case MDB_REPID:
-        if (n < 16)
-            return false;
-        value.m_kind = JetValue::Kind::Text;
         value.m_strBytes = GuidText(p);
         return true;
     case MDB_NUMERIC:
-        if (n < 17)
-            return false;
-        value.m_kind = JetValue::Kind::Text;
         value.m_strBytes = DecimalText(p, m_columns[static_cast<size_t>(nColumn)].m_nScale);
         return true;
-    default:
-        value.m_kind = JetValue::Kind::Blob;
-        value.m_strBytes.assign(reinterpret_cast<const char*>(p), n);
-        return true;
     }
+    value.m_kind = JetValue::Kind::Blob;
+    if (nType == MDB_OLE)
+        return m_reader.ReadLongValue(p, n, value.m_strBytes);
+    value.m_strBytes.assign(reinterpret_cast<const char*>(p), n);
+    return true;
 }

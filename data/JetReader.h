@@ -85,8 +85,6 @@ public:
     const std::vector<JetColumn>& Columns() const { return m_columns; }
     // Positions of the primary-key columns, empty when the table has none.
     const std::vector<int>& PrimaryKey() const { return m_primaryKey; }
-    // Row count kept in the table definition.
-    long StoredRowCount() const;
 
     // Reads the next row into values (one per column). Error sets the reason in strError.
     Step Next(std::vector<JetValue>& values, std::string& strError);
@@ -95,6 +93,9 @@ private:
     friend class JetReader;
     struct State;
     JetTable(JetReader& reader, std::unique_ptr<State> pState, std::string strName);
+    Step ReadRow(unsigned int nSlot, std::vector<JetValue>& values, std::string& strError);
+    // Reads a row that moved to another page, from the pointer at nPointer of the current page.
+    Step ReadMovedRow(int nPointer, std::vector<JetValue>& values, std::string& strError);
     bool DecodeField(int nColumn, bool bNull, int nStart, int nSize, JetValue& value);
 
     JetReader& m_reader;

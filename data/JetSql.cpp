@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "CMVariant.h"
@@ -279,39 +280,66 @@ const std::map<std::string, FunctionSpec>& Functions()
 {
     static const std::map<std::string, FunctionSpec> functions = [] {
         std::map<std::string, FunctionSpec> m;
-        for (const char* psz : {"sum", "avg", "count", "min", "max", "abs", "exp", "sin", "cos", "tan"})
-            m.emplace(psz, Rename(psz, 1, 1));
-        for (const char* psz : {"trim", "ltrim", "rtrim"})
-            m.emplace(psz, Rename(psz, 1, 1, true));
-        for (const char* psz : {"first", "last", "year", "month", "day", "hour", "minute", "second"})
-            m.emplace(psz, Rename((std::string("jet_") + psz).c_str(), 1, 1));
+        // Functions SQLite (or RegisterJetSqlFunctions) has under another name.
+        struct Renamed {
+            const char* m_pszJet;
+            const char* m_pszSqlite;
+            size_t m_nMinArgs;
+            size_t m_nMaxArgs;
+            bool m_bText;
+        };
+        static const Renamed kRenamed[] = {
+            {"sum", "sum", 1, 1, false},
+            {"avg", "avg", 1, 1, false},
+            {"count", "count", 1, 1, false},
+            {"min", "min", 1, 1, false},
+            {"max", "max", 1, 1, false},
+            {"abs", "abs", 1, 1, false},
+            {"exp", "exp", 1, 1, false},
+            {"sin", "sin", 1, 1, false},
+            {"cos", "cos", 1, 1, false},
+            {"tan", "tan", 1, 1, false},
+            {"atn", "atan", 1, 1, false},
+            {"log", "ln", 1, 1, false},
+            {"sgn", "sign", 1, 1, false},
+            {"sqr", "sqrt", 1, 1, false},
+            {"int", "floor", 1, 1, false},
+            {"fix", "trunc", 1, 1, false},
+            {"len", "length", 1, 1, false},
+            {"asc", "unicode", 1, 1, false},
+            {"instr", "instr", 2, 2, false},
+            {"trim", "trim", 1, 1, true},
+            {"ltrim", "ltrim", 1, 1, true},
+            {"rtrim", "rtrim", 1, 1, true},
+            {"ucase", "upper", 1, 1, true},
+            {"lcase", "lower", 1, 1, true},
+            {"chr", "char", 1, 1, true},
+            {"mid", "substr", 2, 3, true},
+            {"replace", "replace", 3, 3, true},
+            {"first", "jet_first", 1, 1, false},
+            {"last", "jet_last", 1, 1, false},
+            {"year", "jet_year", 1, 1, false},
+            {"month", "jet_month", 1, 1, false},
+            {"day", "jet_day", 1, 1, false},
+            {"hour", "jet_hour", 1, 1, false},
+            {"minute", "jet_minute", 1, 1, false},
+            {"second", "jet_second", 1, 1, false},
+            {"weekday", "jet_weekday", 1, 2, false},
+            {"date", "jet_date", 0, 0, false},
+            {"now", "jet_now", 0, 0, false},
+            {"time", "jet_time", 0, 0, false},
+            {"dateserial", "jet_dateserial", 3, 3, false},
+            {"timeserial", "jet_timeserial", 3, 3, false},
+            {"datepart", "jet_datepart", 2, 2, false},
+            {"dateadd", "jet_dateadd", 3, 3, false},
+            {"datediff", "jet_datediff", 3, 3, false},
+        };
+        for (const Renamed& r : kRenamed)
+            m.emplace(r.m_pszJet, Rename(r.m_pszSqlite, r.m_nMinArgs, r.m_nMaxArgs, r.m_bText));
         // Jet rounds halves to even, in Round as in the conversions.
         m.emplace("round", FunctionSpec{1, 2, [](const std::vector<Expr>& a) {
                       return "jet_round(" + a[0].m_strSql + ", " + (a.size() > 1 ? a[1].m_strSql : "0") + ")";
                   }});
-        m.emplace("replace", Rename("replace", 3, 3, true));
-        m.emplace("weekday", Rename("jet_weekday", 1, 2));
-        m.emplace("date", Rename("jet_date", 0, 0));
-        m.emplace("now", Rename("jet_now", 0, 0));
-        m.emplace("time", Rename("jet_time", 0, 0));
-        m.emplace("dateserial", Rename("jet_dateserial", 3, 3));
-        m.emplace("timeserial", Rename("jet_timeserial", 3, 3));
-        m.emplace("datepart", Rename("jet_datepart", 2, 2));
-        m.emplace("dateadd", Rename("jet_dateadd", 3, 3));
-        m.emplace("datediff", Rename("jet_datediff", 3, 3));
-        m.emplace("ucase", Rename("upper", 1, 1, true));
-        m.emplace("lcase", Rename("lower", 1, 1, true));
-        m.emplace("len", Rename("length", 1, 1));
-        m.emplace("sgn", Rename("sign", 1, 1));
-        m.emplace("sqr", Rename("sqrt", 1, 1));
-        m.emplace("int", Rename("floor", 1, 1));
-        m.emplace("fix", Rename("trunc", 1, 1));
-        m.emplace("log", Rename("ln", 1, 1));
-        m.emplace("atn", Rename("atan", 1, 1));
-        m.emplace("asc", Rename("unicode", 1, 1));
-        m.emplace("chr", Rename("char", 1, 1, true));
-        m.emplace("instr", Rename("instr", 2, 2));
-        m.emplace("mid", Rename("substr", 2, 3, true));
         m.emplace("nz", FunctionSpec{1, 2, [](const std::vector<Expr>& a) {
                       return "coalesce(" + a[0].m_strSql + ", " + (a.size() > 1 ? a[1].m_strSql : "0") + ")";
                   }});
@@ -467,21 +495,12 @@ private:
         {
             if (m_bAllShown)
                 return false;
-            const auto Known = [&](const std::string& strName) {
-                return std::any_of(m_tables.begin(), m_tables.end(), [&](const std::string& t) { return Lower(t) == Lower(strName); });
-            };
-            std::vector<std::string> shown;
-            for (const auto& strName : m_shown) {
-                if (!Known(strName))
-                    return false;
-                if (std::find(shown.begin(), shown.end(), Lower(strName)) == shown.end())
-                    shown.push_back(Lower(strName));
-            }
-            std::vector<std::string> tables;
+            std::set<std::string> tables, shown;
             for (const auto& strName : m_tables)
-                if (std::find(tables.begin(), tables.end(), Lower(strName)) == tables.end())
-                    tables.push_back(Lower(strName));
-            return shown.size() < tables.size();
+                tables.insert(Lower(strName));
+            for (const auto& strName : m_shown)
+                shown.insert(Lower(strName));
+            return std::includes(tables.begin(), tables.end(), shown.begin(), shown.end()) && shown.size() < tables.size();
         }
     };
 

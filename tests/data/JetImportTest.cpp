@@ -13,6 +13,8 @@
 #include "CMDaoRecordset.h"
 #include "JetFunctions.h"
 #include "JetImport.h"
+#include "JetQuery.h"
+#include "JetReader.h"
 #include "JetSql.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
@@ -286,6 +288,69 @@ TEST(JetImportTest, ActionCrosstabAndBrokenQueriesAreLeftOutWithTheirReason)
     rs.Open("SELECT * FROM SelectQuery");
     EXPECT_TRUE(rs.IsEOF());
     EXPECT_EQ(rs.GetFieldCount(), 6);
+}
+
+TEST(JetImportTest, RowsMovedToAnotherPageAreReadOnce)
+{
+    // 27 rows of nwind's MSysObjects moved to other pages when they grew: their old place
+    // holds a pointer, their new place is marked so that a walk over the pages skips it.
+    // mdb-export -b strip nwind.mdb MSysObjects gives 106 records.
+    JetReader reader;
+    std::string strError;
+    ASSERT_TRUE(reader.Open(Fixture("nwind.mdb"), strError)) << strError;
+    const auto pTable = reader.OpenTable("MSysObjects", strError);
+    ASSERT_NE(pTable, nullptr) << strError;
+    const auto& columns = pTable->Columns();
+    const auto Column = [&](const char* pszName) {
+        return std::find_if(columns.begin(), columns.end(), [&](const JetColumn& c) { return c.m_strName == pszName; }) - columns.begin();
+    };
+    const auto nId = static_cast<size_t>(Column("Id"));
+    const auto nName = static_cast<size_t>(Column("Name"));
+    ASSERT_LT(nName, columns.size());
+    std::set<std::int64_t> ids;
+    std::set<std::string> names;
+    std::vector<JetValue> values;
+    JetTable::Step step;
+    while ((step = pTable->Next(values, strError)) == JetTable::Step::Row) {
+        EXPECT_TRUE(ids.insert(values[nId].m_nInteger).second) << "no row twice";
+        names.insert(values[nName].m_strBytes);
+    }
+    ASSERT_EQ(step, JetTable::Step::End) << strError;
+    EXPECT_EQ(ids.size(), 106u);
+    for (const char* pszObject : {"Order Details", "Umsätze", "Customers and Suppliers by City", "Quarterly Orders by Product",
+                                  "Ten Most Expensive Products", "MSysQueries"})
+        EXPECT_EQ(names.count(pszObject), 1u) << pszObject;
+}
+
+TEST(JetImportTest, UnionOfThreePartsFromItsQueryRows)
+{
+    // The inventory's Q_snap_union kind of query: Jet keeps a union of three selects as two
+    // parts, the first one itself a union; UNION ALL (flag bit 2 clear), sorted by snap_id.
+    std::vector<JetQueryRow> rows(5);
+    rows[0] = {1, 9, {}, {}, {}};
+    rows[1] = {3, 1, {}, {}, {}};
+    rows[2] = {5, 0, {}, "X7YZ_____1",
+               "SELECT Snapgrp.snapgr_id AS snap_id, 0 AS lev_snap, Snapgrp.snapgr_name AS snap_name FROM Snapgrp\r\n"
+               "UNION ALL SELECT snapsg_id, 1, snapsg_name FROM Snapsbgr;"};
+    rows[3] = {5, 0, {}, "X7YZ_____2", "SELECT [snap_id], 2, [snap_name] FROM [Snap]"};
+    rows[4] = {11, 0, {}, {}, "snap_id"};
+    std::string strJet, strReason, strSql, strError;
+    ASSERT_TRUE(BuildJetQuerySql(rows, 128, strJet, strReason)) << strReason;
+    ASSERT_TRUE(TranslateJetSelect(strJet, strSql, strError)) << strJet << ": " << strError;
+
+    TempDir dir;
+    CreateDatabase(dir.File("snap.db"), "CREATE TABLE Snapgrp (snapgr_id TEXT, snapgr_name TEXT);"
+                                        "CREATE TABLE Snapsbgr (snapsg_id TEXT, snapsg_name TEXT);"
+                                        "CREATE TABLE Snap (snap_id TEXT, snap_name TEXT);"
+                                        "INSERT INTO Snapgrp VALUES ('02', 'Non-industrial'), ('01', 'Power');"
+                                        "INSERT INTO Snapsbgr VALUES ('0101', 'Public power'), ('0201', 'Commercial');"
+                                        "INSERT INTO Snap VALUES ('010101', 'Boilers > 300 MW'), ('020101', 'Boilers');"
+                                        "CREATE VIEW Q_snap_union AS " + strSql + ";");
+    CMDaoDatabase db;
+    ASSERT_TRUE(db.Open(dir.File("snap.db"), strError)) << strError;
+    EXPECT_EQ(Texts(db, "SELECT snap_id, lev_snap FROM Q_snap_union"),
+              (std::vector<std::vector<std::string>>{{"01", "0"}, {"0101", "1"}, {"010101", "2"}, {"02", "0"}, {"0201", "1"},
+                                                     {"020101", "2"}}));
 }
 
 TEST(JetImportTest, NamesAndTextsCompareWithoutCase)

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
-
 #include "CMPRINTOBJ.h"
 #include "CMPdfOutput.h"
+#include "CMReportGraphics.h"
 #include "ScriptedInteraction.h"
 #include "TemplateText.h"
 
@@ -142,9 +141,7 @@ int main(int argc, char** argv)
                 return Usage();
             nRows = std::atoi(args[4].c_str());
         }
-        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QGuiApplication app(argc, argv);
+        CMReportGraphics graphics;
         return Render(args[1], args[2], nRows, ui);
     }
     return Usage();

@@ -105,6 +105,15 @@ void CalculationEngine::FillResultGrid(CMGridModel& grid) const
     grid.Redraw();
 }
 
+bool CalculationEngine::ChooseTargetXmlFile()
+{
+    const auto path = m_ui.ChooseSaveFile("Open file", "Data Files (*.xml)|*.xml||", "xml");
+    if (!path)
+        return false;
+    m_strXmlPath = *path;
+    return true;
+}
+
 bool CalculationEngine::Calculate()
 {
     if (m_variant == CalcVariant::Xml && m_strXmlPath.empty()) {

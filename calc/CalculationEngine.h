@@ -55,6 +55,9 @@ public:
     UnitConverter& Converter() { return m_converter; }
     std::string LogPath() const { return CalculationLog::PathIn(m_strProgramDir); }
 
+    // CFMPCALCX "Target XML File": asks for the file to save; a cancel changes nothing (false).
+    bool ChooseTargetXmlFile();
+
     std::string m_strXmlPath;  // CFMPCALCX: the target XML file, empty until chosen
     // CFMPCALCX: whether the last successful calculation wrote its XML file.
     bool XmlWritten() const { return m_bXmlWritten; }

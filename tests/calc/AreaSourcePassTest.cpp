@@ -236,6 +236,11 @@ TEST_F(AreaSourcePassTest, DataErrorsOfThePassAreLogged)
          "INSERT INTO Emfa_asz VALUES ('020202', 2, '', '', '001', 1.0, 1);",
          "Unknown SNAP 020202 in activity rate.\n"},
         {"INSERT INTO Emfa_as VALUES ('010101', 2, '', '', 'XA11', 2, '002', 1.0);", "Unkmown pollutant 002 in for local EF.\n"},
+        // The checks compare SNAP, sub-activity and fuel; the merge compares the SNAP level too.
+        {"INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val)"
+         " VALUES ('010101', 1, '', '', 'XA', 0, 1);"
+         "INSERT INTO Emfa_asz VALUES ('010101', 1, '', '', '001', 1.0, 1);",
+         "Unknown activity in area sources.\n"},
     };
     for (const Case& c : cases) {
         Reset();

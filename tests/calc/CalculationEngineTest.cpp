@@ -7,6 +7,7 @@
 
 #include "CMGridModel.h"
 #include "CalcFixture.h"
+#include "CalcTables.h"
 
 namespace {
 
@@ -196,11 +197,36 @@ TEST_F(CalculationEngineTest, EachCalculationRewritesTheLog)
 TEST_F(CalculationEngineTest, XmlFormNeedsATargetFile)
 {
     auto engine = MakeEngine(CalcVariant::Xml);
+    m_ui.m_fileChoices = {std::nullopt, m_dir.File("chosen.xml")};
+    EXPECT_FALSE(engine->ChooseTargetXmlFile());
+    EXPECT_EQ(engine->m_strXmlPath, "");
     EXPECT_FALSE(engine->Calculate());
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
     EXPECT_EQ(m_ui.m_messages[0].m_strText, "Select XML file!");
     EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Exclamation);
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("Kestrova.log")));
+
+    EXPECT_TRUE(engine->ChooseTargetXmlFile());
+    EXPECT_TRUE(engine->Calculate());
+    EXPECT_TRUE(engine->XmlWritten());
+    EXPECT_TRUE(std::filesystem::exists(m_dir.File("chosen.xml")));
+}
+
+TEST(SectorTableIdTest, ButtonAndListEntryNameTheTable)
+{
+    struct Case {
+        int m_nButton;
+        const char* m_pszEntry;
+        const char* m_pszTableId;
+    };
+    for (const Case& c : {Case{1068, "Table1s", "1s"}, Case{1068, "Table1sMemo", "1sM"}, Case{1060, "TableIIs1", "2IIs1"},
+                          Case{1060, "TableIICE", "2IICE"}, Case{1062, "Table3A-D", "3A-D"}, Case{1064, "Table4s", "4s"},
+                          Case{1044, "", "5s"}, Case{1066, "Table6s", "6s"}, Case{1062, "Table1s", ""}, Case{1045, "", ""}})
+        EXPECT_EQ(SectorTableId(c.m_nButton, c.m_pszEntry), c.m_pszTableId) << c.m_nButton << " " << c.m_pszEntry;
+    // Every list entry opens a table.
+    for (const SectorButton& button : SectorButtons())
+        for (const char* pszEntry : button.m_entries)
+            EXPECT_NE(SectorTableId(button.m_nButton, pszEntry), "") << pszEntry;
 }
 
 // Fuel groups GAS and LIQ; an activity per kind of fuel and a plant burning gas.

@@ -25,6 +25,27 @@ T* As(const std::unique_ptr<CMDRAWOBJ>& pObject)
     return dynamic_cast<T*>(pObject.get());
 }
 
+struct NamedResult {
+    bool m_bNamed = false;  // some object has the name
+    bool m_bSet = false;    // fnSet took at least one of them
+};
+
+// Offers every object of that name (never an empty name) to fnSet, which returns whether
+// the object qualified and took the value.
+template <class Fn>
+NamedResult ForEachNamed(const std::vector<std::unique_ptr<CMDRAWOBJ>>& objects, const std::string& strName, Fn fnSet)
+{
+    NamedResult result;
+    for (const auto& pObject : objects) {
+        if (strName.empty() || pObject->m_strName != strName)
+            continue;
+        result.m_bNamed = true;
+        if (fnSet(pObject))
+            result.m_bSet = true;
+    }
+    return result;
+}
+
 // The value in fixed-point notation with nDecimals digits after the point.
 std::string PrintFixed(double dValue, int nDecimals)
 {
@@ -52,35 +73,27 @@ void CMREGOBJ::Message(const std::string& strFormat, const std::string& strName)
 
 bool CMREGOBJ::SetText(const std::string& strName, const std::string& strText)
 {
-    bool bFound = false;
-    for (const auto& pObject : m_objects) {
-        if (!strName.empty() && pObject->m_strName == strName) {
-            pObject->m_strText = strText;
-            bFound = true;
-        }
-    }
-    if (!bFound)
+    NamedResult result = ForEachNamed(m_objects, strName, [&](const auto& pObject) {
+        pObject->m_strText = strText;
+        return true;
+    });
+    if (!result.m_bSet)
         Message("Objekt %s neexistuje", strName);
-    return bFound;
+    return result.m_bSet;
 }
 
 bool CMREGOBJ::SetBoxValue(const std::string& strName, int nValueType, const std::function<std::string(const CMTEXTBOX&)>& fnText)
 {
-    bool bNamed = false;
-    bool bSet = false;
-    for (const auto& pObject : m_objects) {
-        if (strName.empty() || pObject->m_strName != strName)
-            continue;
-        bNamed = true;
+    NamedResult result = ForEachNamed(m_objects, strName, [&](const auto& pObject) {
         auto* pBox = As<CMTEXTBOX>(pObject);
         if (!pBox || pBox->m_nValueType != nValueType)
-            continue;
+            return false;
         pBox->m_strText = fnText(*pBox);
-        bSet = true;
-    }
-    if (!bSet)
-        Message(bNamed ? "Objekt %s nie je textbox " : "Objekt %s neexistuje", strName);
-    return bSet;
+        return true;
+    });
+    if (!result.m_bSet)
+        Message(result.m_bNamed ? "Objekt %s nie je textbox " : "Objekt %s neexistuje", strName);
+    return result.m_bSet;
 }
 
 bool CMREGOBJ::SetNumber(const std::string& strName, double dValue)
@@ -99,60 +112,47 @@ bool CMREGOBJ::SetDate(const std::string& strName, double dValue)
 
 bool CMREGOBJ::SetVisible(const std::string& strName, bool bVisible)
 {
-    bool bFound = false;
-    for (const auto& pObject : m_objects) {
-        if (!strName.empty() && pObject->m_strName == strName) {
-            pObject->m_bVisible = bVisible ? 1 : 0;
-            bFound = true;
-        }
-    }
-    if (!bFound)
+    NamedResult result = ForEachNamed(m_objects, strName, [&](const auto& pObject) {
+        pObject->m_bVisible = bVisible ? 1 : 0;
+        return true;
+    });
+    if (!result.m_bSet)
         Message("Objekt %s neexistuje", strName);
-    return bFound;
+    return result.m_bSet;
 }
 
 bool CMREGOBJ::SetPicture(const std::string& strName, const QImage& image)
 {
-    bool bNamed = false;
-    bool bSet = false;
-    for (const auto& pObject : m_objects) {
-        if (strName.empty() || pObject->m_strName != strName)
-            continue;
-        bNamed = true;
+    NamedResult result = ForEachNamed(m_objects, strName, [&](const auto& pObject) {
         auto* pRectangle = As<CMRECTANGLE>(pObject);
         if (!pRectangle)
-            continue;
+            return false;
         // The instance lets go of the template's picture so that the new one is drawn; the
         // image is shared data of its own and stays valid as long as the instance.
         pRectangle->m_pPicture.reset();
         pRectangle->m_nPictureSize = 0;
         pRectangle->m_image = image;
         pRectangle->m_bPicture = image.isNull() ? 0 : 1;
-        bSet = true;
-    }
-    if (!bSet)
-        Message(bNamed ? "Objekt %s nie je rectangle " : "Objekt %s neexistuje", strName);
-    return bSet;
+        return true;
+    });
+    if (!result.m_bSet)
+        Message(result.m_bNamed ? "Objekt %s nie je rectangle " : "Objekt %s neexistuje", strName);
+    return result.m_bSet;
 }
 
 bool CMREGOBJ::SetFont(const std::string& strName, int nSize, const LOGFONT* pLogFont)
 {
-    bool bFound = false;
-    for (const auto& pObject : m_objects) {
-        if (strName.empty() || pObject->m_strName != strName)
-            continue;
-        bFound = true;
+    NamedResult result = ForEachNamed(m_objects, strName, [&](const auto& pObject) {
         auto* pText = dynamic_cast<CMTextObject*>(pObject.get());
-        if (!pText)
-            continue;
-        if (pLogFont)
+        if (pText && pLogFont)
             pText->m_logFont = *pLogFont;
-        if (nSize >= 0)
+        if (pText && nSize >= 0)
             pText->m_nFontSize = As<CMLABEL>(pObject) ? 10 * nSize : nSize;
-    }
-    if (!bFound)
+        return true;
+    });
+    if (!result.m_bNamed)
         Message("Objekt %s neexistuje", strName);
-    return bFound;
+    return result.m_bNamed;
 }
 
 bool CMREGOBJ::GetFont(const std::string& strName, int& nSize, LOGFONT& logFont)

@@ -31,7 +31,7 @@ std::string ShapesTemplate(int nShowPictures)
         {"class": "CMLINE", "region": "RH", "rect": [1200, 0, 1200, 300], "penWidth": 10, "color": "#0000FF"},
         {"class": "CMLINE", "region": "RH", "rect": [0, 300, 1000, 300], "orientation": 1, "penWidth": 10, "visible": 0},
         {"class": "CMRECTANGLE", "region": "RH", "rect": [1400, 0, 1800, 300], "penWidth": 10, "color": "#00FF00"},
-        {"class": "CMRECTANGLE", "region": "RH", "rect": [0, 150, 400, 350], "picture": 1, "color": "#000000",
+        {"class": "CMRECTANGLE", "region": "RH", "name": "logo", "rect": [0, 150, 400, 350], "picture": 1, "color": "#000000",
          "pictureData": ")" + Base64(SolidDib(4, 4, 0xFF00FF)) + R"("},
         {"class": "CMLABEL", "region": "RH", "rect": [1300, 320, 1900, 400], "text": "Label text", "hAlign": 2}
       ]})";
@@ -97,6 +97,31 @@ TEST(DrawingTest, ObjectsDrawAtTheirPlacesWithTheirPensAndPictures)
     };
     EXPECT_GT(DarkIn(1750, 1995), 20);
     EXPECT_EQ(DarkIn(1405, 1500), 0);
+}
+
+TEST(DrawingTest, APictureHandedToAnInstanceReplacesTheTemplatePictureThere)
+{
+    TempDir dir;
+    ScriptedInteraction ui;
+    WriteTemplateFile(dir.File("shapes.mrp"), ShapesTemplate(1));
+    CMPRINTOBJ print(ui);
+    ASSERT_TRUE(print.Open(dir.File("shapes.mrp"), true));
+    CMREGOBJ* pHeader = print.GetRegion("RH");
+    QImage yellow(8, 8, QImage::Format_RGB32);
+    yellow.fill(QColor(255, 255, 0));
+    ASSERT_TRUE(pHeader->SetPicture("logo", yellow));
+    yellow.fill(Qt::black);  // the instance keeps the picture it was handed
+    EXPECT_EQ(At(RenderFirstPage(print), 300, 300), 0xFFFF00u);
+    // Drawn again (preview, then print) it is still there; the template keeps its own picture.
+    EXPECT_EQ(At(RenderFirstPage(print), 300, 300), 0xFFFF00u);
+    auto* pTemplatePicture = dynamic_cast<CMRECTANGLE*>(print.Document()->m_data.m_objects[4].get());
+    ASSERT_NE(pTemplatePicture, nullptr);
+    EXPECT_NE(pTemplatePicture->m_pPicture, nullptr);
+    // A null picture turns the rectangle into an outline.
+    ASSERT_TRUE(pHeader->SetPicture("logo", QImage()));
+    QImage image = RenderFirstPage(print);
+    EXPECT_EQ(At(image, 300, 300), 0xFFFFFFu);
+    EXPECT_LT(qGray(At(image, 100, 300)), 200);  // a pen of 0.1 mm covers half a pixel here
 }
 
 std::vector<std::string> Lines(const std::string& strText)

@@ -44,9 +44,10 @@ void PrintUsage(std::ostream& out)
            "                     activities, N x 10 plants (default 1); As_rates holds about\n"
            "                     activities x NUTS units rows\n"
            "  --nuts N           number of NUTS level-3 units (at most 42875)\n"
-           "  --activities N     number of area activities\n"
-           "  --pollutants N     pollutants with emission factors per activity (default: all, at most 20)\n"
-           "  --plants N         number of large point sources (1 to 3 parts each)\n"
+           "  --activities N     number of area activities, each a copy of a demo activity (at most 100 copies)\n"
+           "  --pollutants N     only the first N pollutants get emission factors and measured emissions\n"
+           "                     (default: all)\n"
+           "  --plants N         number of large point sources, each a copy of a demo plant with its parts\n"
            "  --seed N           seed of the random values (default 2024)\n";
 }
 
@@ -148,24 +149,23 @@ private:
     long long m_nRows = 0;
 };
 
-// A pollutant of the demo with the units its emission factors get: one for activities in GJ of fuel,
-// one for activities in tonnes; both convert into the reporting unit (or are the reporting unit).
-struct Pollutant {
-    std::string m_strId;
-    int m_nReportingUnit = 0;
-    int m_nFuelEfUnit = 0;
-    int m_nMassEfUnit = 0;
-};
-
-struct Activity {
+// An area activity of the demo that generated activities copy: its key, unit, emission factors
+// (pollutant, value, unit) and its national rate.
+struct AreaTemplate {
     std::string m_strSnap;
     std::string m_strSpl;
     std::string m_strFuel;
     int m_nUnit = 0;
+    double m_dNationalRate = 0.0;
+    std::vector<std::tuple<std::string, double, int>> m_efs;
 };
 
-constexpr int kUnitGJ = 4;
-constexpr int kUnitTonne = 8;
+// A plant of the demo that generated plants copy, with its parts, rates, factors, measured emissions
+// and stacks as rows of the demo's tables (the plant id first).
+struct PlantTemplate {
+    std::vector<std::string> m_def;
+    std::vector<std::vector<std::string>> m_parts, m_rates, m_efs, m_direct, m_stacks, m_shares;
+};
 constexpr int kMaxNuts3 = 35 * 35 * 35;
 const char* const kNutsDigits = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -252,7 +252,7 @@ public:
         m_nNuts = options.m_nNuts.value_or(std::min(kMaxNuts3, 50 * options.m_nScale));
         m_nActivities = options.m_nActivities.value_or(100 * options.m_nScale);
         m_nPlants = options.m_nPlants.value_or(10 * options.m_nScale);
-        LoadCodes(options.m_nPollutants.value_or(20));
+        LoadTemplates(options.m_nPollutants);
     }
 
     void Run()
@@ -272,51 +272,78 @@ public:
 
 private:
     double Uniform(double dMin, double dMax) { return std::uniform_real_distribution<double>(dMin, dMax)(m_random); }
+    // A value of the demo varied by up to half of it either way.
+    double Vary(double dValue) { return dValue * Uniform(0.5, 1.5); }
 
-    // The unit of an emission factor of the pollutant that converts into its reporting unit, preferring
-    // units whose abbreviation ends with strPer ("/GJ", "/t"); the reporting unit itself when none does.
-    int EfUnit(int nReportingUnit, const std::string& strPer)
+    // Rows of the demo's table for one plant, all columns, in a fixed order.
+    std::vector<std::vector<std::string>> PlantRows(const std::string& strTable, const std::string& strColumns,
+                                                    const std::string& strPlant)
     {
-        const auto rows = m_db.Rows("SELECT c.uni_id1, u.uni_abbr FROM UConvert c JOIN Unidef u ON u.uni_id = c.uni_id1"
-                                    " WHERE c.uni_id2 = " + std::to_string(nReportingUnit) + " ORDER BY c.uni_id1");
-        for (const auto& row : rows) {
-            const std::string& strAbbr = row[1];
-            if (strAbbr.size() > strPer.size() && strAbbr.compare(strAbbr.size() - strPer.size(), strPer.size(), strPer) == 0)
-                return std::stoi(row[0]);
-        }
-        return nReportingUnit;
+        return m_db.Rows("SELECT " + strColumns + " FROM " + strTable + " WHERE lps_id = '" + strPlant + "'" + " ORDER BY "
+                         + strColumns);
     }
 
-    void LoadCodes(int nPollutants)
+    // The pollutants kept: the first nPollutants of the demo's list, or all of them.
+    std::string KeptPollutants(std::optional<int> nPollutants)
+    {
+        std::string strList;
+        int n = 0;
+        for (const auto& row : m_db.Rows("SELECT pol_id FROM pollutants ORDER BY pol_id")) {
+            if (nPollutants && n >= *nPollutants)
+                break;
+            strList += (strList.empty() ? "'" : ", '") + row[0] + "'";
+            ++n;
+        }
+        return strList;
+    }
+
+    void LoadTemplates(std::optional<int> nPollutants)
     {
         const auto country = m_db.Rows("SELECT nuts0_id FROM Nuts0 ORDER BY nuts0_id");
         if (country.size() != 1 || country[0][0].size() != 2)
             throw GenerateError("the demo inventory must have one country (Nuts0) with a code of 2 characters");
         m_strCountry = country[0][0];
-        for (int nUnit : {kUnitGJ, kUnitTonne})
-            if (m_db.Rows("SELECT 1 FROM Unidef WHERE uni_id = " + std::to_string(nUnit)).empty())
-                throw GenerateError("the demo inventory has no unit " + std::to_string(nUnit));
-        for (const auto& row : m_db.Rows("SELECT pol_id, pol_uni_re FROM pollutants ORDER BY pol_id")) {
-            if (static_cast<int>(m_pollutants.size()) >= nPollutants)
-                break;
-            Pollutant pollutant;
-            pollutant.m_strId = row[0];
-            pollutant.m_nReportingUnit = std::stoi(row[1]);
-            pollutant.m_nFuelEfUnit = EfUnit(pollutant.m_nReportingUnit, "/GJ");
-            pollutant.m_nMassEfUnit = EfUnit(pollutant.m_nReportingUnit, "/t");
-            m_pollutants.push_back(pollutant);
+        const std::string strKept = KeptPollutants(nPollutants);
+        if (strKept.empty())
+            throw GenerateError("the demo inventory has no pollutants");
+
+        // The deepest level of each activity's rates holds its national total.
+        for (const auto& row : m_db.Rows(
+                 "SELECT a.snap_id, a.spl_id, a.fuel_id, a.uni_id, (SELECT sum(r.asrat_val) FROM As_rates r WHERE r.snap_id = a.snap_id"
+                 " AND r.lev_snap = a.lev_snap AND r.spl_id = a.spl_id AND r.fuel_id = a.fuel_id AND r.lev_nuts = (SELECT max(x.lev_nuts)"
+                 " FROM As_rates x WHERE x.snap_id = a.snap_id AND x.lev_snap = a.lev_snap AND x.spl_id = a.spl_id AND x.fuel_id = a.fuel_id))"
+                 " FROM Act_area a WHERE a.lev_snap = 2 ORDER BY a.snap_id, a.spl_id, a.fuel_id")) {
+            AreaTemplate area;
+            area.m_strSnap = row[0];
+            area.m_strSpl = row[1];
+            area.m_strFuel = row[2];
+            area.m_nUnit = std::stoi(row[3]);
+            area.m_dNationalRate = row[4].empty() ? 1000.0 : std::stod(row[4]);
+            for (const auto& ef : m_db.Rows("SELECT pol_id, emfa_val, uni_id FROM Emfa_asz WHERE snap_id = '" + row[0]
+                                            + "' AND lev_snap = 2 AND spl_id = '" + row[1] + "' AND fuel_id = '" + row[2]
+                                            + "' AND pol_id IN (" + strKept + ") ORDER BY pol_id"))
+                area.m_efs.emplace_back(ef[0], std::stod(ef[1]), std::stoi(ef[2]));
+            m_areas.push_back(area);
         }
-        for (const auto& row : m_db.Rows("SELECT snap_id FROM Q_snap_union WHERE lev_snap = 2 ORDER BY snap_id"))
-            m_snaps.push_back(row[0]);
-        for (const auto& row : m_db.Rows("SELECT fuel_id FROM Fuels ORDER BY fuel_id"))
-            m_fuels.push_back(row[0]);
-        for (const auto& row : m_db.Rows("SELECT DISTINCT ippc_code, nose_p, nace_code FROM Lps_def"
-                                         " WHERE ippc_code <> '' AND nace_code <> '' ORDER BY 1, 2, 3"))
-            m_plantCodes.push_back(row);
-        if (m_pollutants.empty() || m_snaps.empty() || m_fuels.empty())
-            throw GenerateError("the demo inventory has no pollutants, SNAP activities or fuels");
-        if (m_nActivities > static_cast<int>(m_snaps.size()) * 100)
-            throw GenerateError("at most " + std::to_string(m_snaps.size() * 100) + " activities can be generated");
+        for (const auto& def : m_db.Rows("SELECT lps_id, lps_name, lps_lg, lps_lg_c, lps_lt, lps_lt_c, ippc_code, nose_p,"
+                                         " nace_code FROM Lps_def ORDER BY lps_id")) {
+            PlantTemplate plant;
+            plant.m_def = def;
+            const std::string& strPlant = def[0];
+            plant.m_parts = PlantRows("Lps_parts", "part_id, snap_id, part_name, lcp_flag", strPlant);
+            plant.m_rates = PlantRows("Lps_rates", "part_id, snap_id, spl_id, fuel_id, lpsrat_val, uni_id", strPlant);
+            plant.m_efs = m_db.Rows("SELECT part_id, snap_id, spl_id, fuel_id, pol_id, emfa_val, uni_id FROM Emfa_lps"
+                                    " WHERE lps_id = '" + strPlant + "' AND pol_id IN (" + strKept + ") ORDER BY 1, 2, 3, 4, 5");
+            plant.m_direct = m_db.Rows("SELECT part_id, pol_id, em_val, uni_id FROM Lps_act_emis WHERE lps_id = '" + strPlant
+                                       + "' AND pol_id IN (" + strKept + ") ORDER BY 1, 2");
+            plant.m_stacks = PlantRows("Lps_stack", "lpsst_id, lpsst_he, lpsst_out, lpsst_tmp, lpsst_flr", strPlant);
+            plant.m_shares = PlantRows("Act_stack", "part_id, lpsst_id, perc", strPlant);
+            m_plants.push_back(plant);
+        }
+        if (m_areas.empty() || (m_plants.empty() && m_nPlants > 0))
+            throw GenerateError("the demo inventory has no area activities or no plants to copy");
+        if (m_nActivities > static_cast<int>(m_areas.size()) * 100)
+            throw GenerateError("at most " + std::to_string(m_areas.size() * 100) + " activities can be generated");
     }
 
     // Level-3 unit k and its parents: the country code followed by one character per level, so every
@@ -359,31 +386,21 @@ private:
         m_counts["Nuts3"] = nuts3.Count();
     }
 
-    static bool UsesFuel(const std::string& strSnap)
+    // Activity i copies demo activity i modulo their number; later rounds get sub-activities of their
+    // own ("S01" ... "S99" after the demo's sub-activity), so no two keys meet.
+    std::vector<std::pair<const AreaTemplate*, std::string>> MakeActivities() const
     {
-        const std::string strSector = strSnap.substr(0, 2);
-        return strSector == "01" || strSector == "02" || strSector == "03" || strSector == "07" || strSector == "08";
-    }
-
-    std::vector<Activity> MakeActivities() const
-    {
-        std::vector<Activity> activities;
+        std::vector<std::pair<const AreaTemplate*, std::string>> activities;
         for (int i = 0; i < m_nActivities; ++i) {
-            Activity activity;
-            activity.m_strSnap = m_snaps[i % m_snaps.size()];
-            const int nRound = i / static_cast<int>(m_snaps.size());
-            if (nRound > 0)  // nRound < 100, see LoadCodes
-                activity.m_strSpl = std::string(1, char('0' + nRound / 10)) + char('0' + nRound % 10);
-            if (UsesFuel(activity.m_strSnap)) {
-                activity.m_strFuel = m_fuels[i % m_fuels.size()];
-                activity.m_nUnit = kUnitGJ;
-            } else {
-                activity.m_nUnit = kUnitTonne;
-            }
-            activities.push_back(activity);
+            const AreaTemplate& area = m_areas[i % m_areas.size()];
+            const int nRound = i / static_cast<int>(m_areas.size());  // below 100, see LoadTemplates
+            std::string strSpl = area.m_strSpl;
+            if (nRound > 0)
+                strSpl += std::string("S") + char('0' + nRound / 10) + char('0' + nRound % 10);
+            activities.emplace_back(&area, strSpl);
         }
-        std::sort(activities.begin(), activities.end(), [](const Activity& a, const Activity& b) {
-            return std::tie(a.m_strSnap, a.m_strSpl, a.m_strFuel) < std::tie(b.m_strSnap, b.m_strSpl, b.m_strFuel);
+        std::sort(activities.begin(), activities.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first->m_strSnap, a.second, a.first->m_strFuel) < std::tie(b.first->m_strSnap, b.second, b.first->m_strFuel);
         });
         return activities;
     }
@@ -400,35 +417,35 @@ private:
                              " VALUES (?, 2, ?, ?, ?, ?, ?, ?)");
         Inserter spl(m_db, "INSERT OR IGNORE INTO Snap_spl (snap_id, spl_id, spl_name) VALUES (?, ?, ?)");
         int nIndex = 0;
-        for (const Activity& a : MakeActivities()) {
+        for (const auto& [pArea, strSpl] : MakeActivities()) {
+            const AreaTemplate& a = *pArea;
             const bool bNational = nIndex % 10 == 0;  // also a national rate, which the deepest level overrides
-            const bool bLocal = nIndex % 7 == 0;
+            const bool bLocal = nIndex % 7 == 0 && !a.m_efs.empty();
             ++nIndex;
-            actdef.Text(a.m_strSnap).Text(a.m_strSpl).Text(a.m_strFuel).Text("Synthetic activity " + std::to_string(nIndex)).Row();
-            area.Text(a.m_strSnap).Text(a.m_strSpl).Text(a.m_strFuel).Int(a.m_nUnit).Row();
-            if (!a.m_strSpl.empty())
-                spl.Text(a.m_strSnap).Text(a.m_strSpl).Text("Sub-activity " + a.m_strSpl).Row();
+            actdef.Text(a.m_strSnap).Text(strSpl).Text(a.m_strFuel).Text("Synthetic activity " + std::to_string(nIndex)).Row();
+            area.Text(a.m_strSnap).Text(strSpl).Text(a.m_strFuel).Int(a.m_nUnit).Row();
+            if (!strSpl.empty())
+                spl.Text(a.m_strSnap).Text(strSpl).Text("Sub-activity " + strSpl).Row();
+            const double dMean = a.m_dNationalRate / static_cast<double>(m_level3.size());
             std::vector<double> values;
             double dTotal = 0.0;
             for (size_t k = 0; k < m_level3.size(); ++k) {
-                values.push_back(std::round(Uniform(10.0, 100000.0)));
+                values.push_back(Vary(dMean));
                 dTotal += values.back();
             }
             if (bNational)
-                rates.Text(a.m_strSnap).Text(a.m_strSpl).Text(a.m_strFuel).Text(m_strCountry).Int(0).Double(dTotal).Row();
+                rates.Text(a.m_strSnap).Text(strSpl).Text(a.m_strFuel).Text(m_strCountry).Int(0).Double(dTotal).Row();
             for (size_t k = 0; k < m_level3.size(); ++k)
-                rates.Text(a.m_strSnap).Text(a.m_strSpl).Text(a.m_strFuel).Text(m_level3[k]).Int(3).Double(values[k]).Row();
-            for (const Pollutant& p : m_pollutants) {
-                const int nUnit = a.m_strFuel.empty() ? p.m_nMassEfUnit : p.m_nFuelEfUnit;
-                efs.Text(a.m_strSnap).Text(a.m_strSpl).Text(a.m_strFuel).Text(p.m_strId).Double(Uniform(0.01, 500.0)).Int(nUnit).Row();
-            }
+                rates.Text(a.m_strSnap).Text(strSpl).Text(a.m_strFuel).Text(m_level3[k]).Int(3).Double(values[k]).Row();
+            for (const auto& [strPollutant, dValue, nUnit] : a.m_efs)
+                efs.Text(a.m_strSnap).Text(strSpl).Text(a.m_strFuel).Text(strPollutant).Double(Vary(dValue)).Int(nUnit).Row();
             if (bLocal) {
-                // One pollutant with local factors at a level-1 unit and at one of its level-2 units.
-                const std::string& strPollutant = m_pollutants.front().m_strId;
-                local.Text(a.m_strSnap).Text(a.m_strSpl).Text(a.m_strFuel).Text(m_level1.front()).Int(1)
-                    .Text(strPollutant).Double(Uniform(0.01, 500.0)).Row();
-                local.Text(a.m_strSnap).Text(a.m_strSpl).Text(a.m_strFuel).Text(m_level2.front()).Int(2)
-                    .Text(strPollutant).Double(Uniform(0.01, 500.0)).Row();
+                // The first pollutant with local factors at a level-1 unit and at one of its level-2 units.
+                const auto& [strPollutant, dValue, nUnit] = a.m_efs.front();
+                local.Text(a.m_strSnap).Text(strSpl).Text(a.m_strFuel).Text(m_level1.front()).Int(1)
+                    .Text(strPollutant).Double(Vary(dValue)).Row();
+                local.Text(a.m_strSnap).Text(strSpl).Text(a.m_strFuel).Text(m_level2.front()).Int(2)
+                    .Text(strPollutant).Double(Vary(dValue)).Row();
             }
         }
         m_counts["Actdef"] = actdef.Count();
@@ -438,55 +455,44 @@ private:
         m_counts["Emfa_as"] = local.Count();
     }
 
+    // Plant i copies demo plant i modulo their number, with its parts, rates, factors, measured emissions
+    // and stacks, in another level-3 unit and with varied values.
     void WritePointSources()
     {
-        std::vector<std::string> combustion;
-        for (const auto& strSnap : m_snaps)
-            if (strSnap.compare(0, 2, "01") == 0 || strSnap.compare(0, 2, "03") == 0)
-                combustion.push_back(strSnap);
-        if (combustion.empty())
-            combustion = m_snaps;
         Inserter plants(m_db, "INSERT INTO Lps_def (lps_id, lps_name, nuts3_id, lps_lg, lps_lg_c, lps_lt, lps_lt_c,"
-                              " ippc_code, nose_p, nace_code) VALUES (?, ?, ?, ?, 'E', ?, 'N', ?, ?, ?)");
+                              " ippc_code, nose_p, nace_code) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Inserter parts(m_db, "INSERT INTO Lps_parts (lps_id, part_id, snap_id, lev_snap, part_name, lcp_flag)"
                              " VALUES (?, ?, ?, 2, ?, ?)");
         Inserter rates(m_db, "INSERT INTO Lps_rates (snap_id, lev_snap, spl_id, fuel_id, lps_id, part_id, lpsrat_val,"
-                             " uni_id) VALUES (?, 2, '', ?, ?, ?, ?, ?)");
+                             " uni_id) VALUES (?, 2, ?, ?, ?, ?, ?, ?)");
         Inserter efs(m_db, "INSERT INTO Emfa_lps (snap_id, lev_snap, spl_id, fuel_id, lps_id, part_id, pol_id, emfa_val,"
-                           " uni_id) VALUES (?, 2, '', ?, ?, ?, ?, ?, ?)");
+                           " uni_id) VALUES (?, 2, ?, ?, ?, ?, ?, ?, ?)");
         Inserter direct(m_db, "INSERT INTO Lps_act_emis (lps_id, part_id, pol_id, em_val, uni_id) VALUES (?, ?, ?, ?, ?)");
         Inserter stacks(m_db, "INSERT INTO Lps_stack (lps_id, lpsst_id, lpsst_he, lpsst_out, lpsst_tmp, lpsst_flr)"
-                              " VALUES (?, 'S1', ?, ?, ?, ?)");
-        Inserter shares(m_db, "INSERT INTO Act_stack (lps_id, part_id, lpsst_id, perc) VALUES (?, ?, 'S1', 100)");
-        int nPart = 0;
+                              " VALUES (?, ?, ?, ?, ?, ?)");
+        Inserter shares(m_db, "INSERT INTO Act_stack (lps_id, part_id, lpsst_id, perc) VALUES (?, ?, ?, ?)");
         for (int i = 0; i < m_nPlants; ++i) {
+            const PlantTemplate& plant = m_plants[i % m_plants.size()];
             char szId[16];
             std::snprintf(szId, sizeof szId, "PS%06d", i + 1);
             const std::string strPlant = szId;
-            std::vector<std::string> codes = {"", "", ""};
-            if (!m_plantCodes.empty() && i % 7 != 6)
-                codes = m_plantCodes[i % m_plantCodes.size()];
-            plants.Text(strPlant).Text("Synthetic plant " + std::to_string(i + 1)).Text(m_level3[i % m_level3.size()])
-                .Text(std::to_string(16 + i % 6) + " " + std::to_string(i % 60) + " 00")
-                .Text(std::to_string(46 + i % 5) + " " + std::to_string((i * 7) % 60) + " 00")
-                .Text(codes[0]).Text(codes[1]).Text(codes[2]).Row();
-            stacks.Text(strPlant).Double(Uniform(20, 250)).Double(Uniform(1, 8)).Double(Uniform(60, 250)).Double(Uniform(5, 500)).Row();
-            const int nParts = i % 3 + 1;
-            for (int j = 0; j < nParts; ++j, ++nPart) {
-                const std::string strPart = "P" + std::to_string(j + 1);
-                const std::string& strSnap = combustion[nPart % combustion.size()];
-                const std::string& strFuel = m_fuels[nPart % m_fuels.size()];
-                parts.Text(strPlant).Text(strPart).Text(strSnap).Text("Unit " + std::to_string(j + 1)).Int(nPart % 3).Row();
-                shares.Text(strPlant).Text(strPart).Row();
-                rates.Text(strSnap).Text(strFuel).Text(strPlant).Text(strPart).Double(std::round(Uniform(1e4, 1e7))).Int(kUnitGJ).Row();
-                for (const Pollutant& p : m_pollutants)
-                    efs.Text(strSnap).Text(strFuel).Text(strPlant).Text(strPart).Text(p.m_strId)
-                        .Double(Uniform(0.01, 500.0)).Int(p.m_nFuelEfUnit).Row();
-                if (nPart % 5 == 0) {
-                    const Pollutant& p = m_pollutants.front();
-                    direct.Text(strPlant).Text(strPart).Text(p.m_strId).Double(Uniform(1, 5000)).Int(p.m_nReportingUnit).Row();
-                }
-            }
+            const auto& d = plant.m_def;
+            plants.Text(strPlant).Text(d[1] + " " + std::to_string(i / m_plants.size() + 1)).Text(m_level3[i % m_level3.size()])
+                .Text(d[2]).Text(d[3]).Text(d[4]).Text(d[5]).Text(d[6]).Text(d[7]).Text(d[8]).Row();
+            for (const auto& r : plant.m_parts)
+                parts.Text(strPlant).Text(r[0]).Text(r[1]).Text(r[2]).Int(std::stoi(r[3])).Row();
+            for (const auto& r : plant.m_rates)
+                rates.Text(r[1]).Text(r[2]).Text(r[3]).Text(strPlant).Text(r[0]).Double(Vary(std::stod(r[4]))).Int(std::stoi(r[5])).Row();
+            for (const auto& r : plant.m_efs)
+                efs.Text(r[1]).Text(r[2]).Text(r[3]).Text(strPlant).Text(r[0]).Text(r[4]).Double(Vary(std::stod(r[5])))
+                    .Int(std::stoi(r[6])).Row();
+            for (const auto& r : plant.m_direct)
+                direct.Text(strPlant).Text(r[0]).Text(r[1]).Double(Vary(std::stod(r[2]))).Int(std::stoi(r[3])).Row();
+            for (const auto& r : plant.m_stacks)
+                stacks.Text(strPlant).Text(r[0]).Double(std::stod(r[1])).Double(std::stod(r[2])).Double(std::stod(r[3]))
+                    .Double(std::stod(r[4])).Row();
+            for (const auto& r : plant.m_shares)
+                shares.Text(strPlant).Text(r[0]).Text(r[1]).Double(std::stod(r[2])).Row();
         }
         m_counts["Lps_def"] = plants.Count();
         m_counts["Lps_parts"] = parts.Count();
@@ -504,10 +510,8 @@ private:
     int m_nPlants = 0;
     int m_nFan = 2;
     std::string m_strCountry;
-    std::vector<Pollutant> m_pollutants;
-    std::vector<std::string> m_snaps;
-    std::vector<std::string> m_fuels;
-    std::vector<std::vector<std::string>> m_plantCodes;
+    std::vector<AreaTemplate> m_areas;
+    std::vector<PlantTemplate> m_plants;
     std::vector<std::string> m_level1, m_level2, m_level3;
     std::map<std::string, long long> m_counts;
 };

@@ -51,7 +51,18 @@ TEST(GenInventory, WritesTheCountsAskedForAndASoundInventory)
     EXPECT_EQ(db.Count("SELECT lps_id FROM Lps_def WHERE ippc_code <> '' AND NOT EXISTS (SELECT 1 FROM aux.IPPC i"
                        " WHERE i.ippc_code = Lps_def.ippc_code AND i.nose_p = Lps_def.nose_p)"),
               0);
-    EXPECT_EQ(db.Count("SELECT * FROM Act_area WHERE (fuel_id = '') <> (uni_id <> 4)"), 0);
+    // Activities, factors and plants are copies of the demo's, which need no unit question.
+    db.Attach(kHome + "/demo/demo_inventory_v4.db", "demo");
+    EXPECT_EQ(db.Count("SELECT snap_id, fuel_id, uni_id FROM Act_area EXCEPT SELECT snap_id, fuel_id, uni_id FROM demo.Act_area"), 0);
+    EXPECT_EQ(db.Count("SELECT snap_id, fuel_id, pol_id, uni_id FROM Emfa_asz"
+                       " EXCEPT SELECT snap_id, fuel_id, pol_id, uni_id FROM demo.Emfa_asz"),
+              0);
+    EXPECT_EQ(db.Count("SELECT snap_id, fuel_id, pol_id, uni_id FROM Emfa_lps"
+                       " EXCEPT SELECT snap_id, fuel_id, pol_id, uni_id FROM demo.Emfa_lps"),
+              0);
+    EXPECT_EQ(db.Count("SELECT pol_id FROM Emfa_asz UNION SELECT pol_id FROM Emfa_lps UNION SELECT pol_id FROM Lps_act_emis"
+                       " EXCEPT SELECT pol_id FROM (SELECT pol_id FROM pollutants ORDER BY pol_id LIMIT 12)"),
+              0);
 }
 
 TEST(GenInventory, ScaleSetsTheCountsAndTheSeedTheValues)
@@ -79,7 +90,7 @@ TEST(GenInventory, RefusesWrongOptionsAndLeavesNoFile)
         EXPECT_EQ(result.m_nStatus, 2) << strOptions;
         EXPECT_NE(result.m_strErr.find("usage:"), std::string::npos) << strOptions;
     }
-    // More activities than the demo's SNAP codes with 99 sub-activities each can hold.
+    // More activities than 100 copies of each demo activity.
     const auto tooMany = Generate("--output " + ShellQuote(strPath) + " --activities 10000000 --nuts 1");
     EXPECT_EQ(tooMany.m_nStatus, 1);
     EXPECT_NE(tooMany.m_strErr.find("activities can be generated"), std::string::npos) << tooMany.m_strErr;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include "CMEdit.h"
@@ -311,6 +312,7 @@ void CMGrid::SetTrackingLine(int x)
 
 void CMGrid::RowsOrColumnsChanged()
 {
+    m_bLayoutPending = false;
     m_nFirstRow = std::clamp(m_nFirstRow, 0, VerticalRange());
     m_nHorzPos = std::clamp(m_nHorzPos, 0, HorizontalRange());
     if (m_pFrame != nullptr)
@@ -334,6 +336,20 @@ void CMGrid::OnGridModelChanged(Change change, int nRow)
             m_pFrame->update();
         break;
     case kRows:
+        if (nRow >= 0) {
+            // A row appended: while a form fills its grid the layout is brought up to date
+            // once, when the event loop turns (or at once by EndAppend).
+            RepaintRow(nRow);
+            if (!m_bLayoutPending) {
+                m_bLayoutPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    if (m_bLayoutPending)
+                        RowsOrColumnsChanged();
+                });
+            }
+            break;
+        }
+        [[fallthrough]];
     case kColumns:
         if (m_bEditing && (m_nEditRow >= m_pModel->RowCount() || m_nEditColumn > m_pModel->ColumnCount()))
             StopEdit();

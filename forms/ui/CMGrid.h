@@ -250,5 +250,5 @@ private:
     QBasicTimer m_autoScrollTimer;
     QBasicTimer m_headerClickTimer;
     int m_nClickedColumn = 0;
-    bool m_bDragPending = false;
+    bool m_bLayoutPending = false;
 };

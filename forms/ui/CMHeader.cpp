@@ -9,7 +9,7 @@
 
 QString CutWithEllipsis(const QString& strText, const QFontMetrics& metrics, int nWidth)
 {
-    if (metrics.horizontalAdvance(strText) <= nWidth)
+    if (strText.size() * metrics.maxWidth() <= nWidth || metrics.horizontalAdvance(strText) <= nWidth)
         return strText;
     const QString strDots = QStringLiteral("...");
     // The longest start of the text that fits together with the dots.

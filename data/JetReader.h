@@ -6,8 +6,8 @@
 #include <vector>
 
 // Reading of Access/Jet files through mdbtools' libmdb: the catalog, the columns of a table
-// and its rows as decoded values. A damaged file can make libmdb loop or crash, so this is
-// run only inside the isolated reader process of JetImport.
+// and its rows as decoded values. A damaged file can make libmdb loop or crash, so the
+// program reads a user's file with it only inside the separate reader process of JetImport.
 
 // One field value of a Jet row.
 struct JetValue {

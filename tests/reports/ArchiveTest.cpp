@@ -138,6 +138,41 @@ TEST(ArchiveTest, ReferencesWithClassTagsAndBackReferences)
     EXPECT_EQ(store.Bytes(), expected);
 }
 
+// Beyond number 0x7FFE class and object references take the 0x7FFF form with a DWORD.
+TEST(ArchiveTest, LargeNumbersUseTheLongReferenceForm)
+{
+    std::vector<std::shared_ptr<CMObject>> objects;
+    for (int i = 0; i < 33000; ++i)
+        objects.push_back(std::make_shared<CMREGOBJ>());  // class 1, objects 2 .. 33001
+    objects.push_back(std::make_shared<CMLINE>());        // class 33002, object 33003
+    objects.push_back(std::make_shared<CMLINE>());        // object 33004 of class 33002
+    objects.push_back(objects[32999]);                    // object 33001 again
+    CMArchive store;
+    store.ObjectList(objects);
+    const std::vector<std::uint8_t>& bytes = store.Bytes();
+
+    std::vector<std::uint8_t> lineBody = Bytes().Int32(0).Int32(1).Int32(0).Int32(0).Int32(0).Int32(0).Int32(0).Int32(1)
+                                             .DWord(0).Byte(0).Byte(0).Byte(0).Get();
+    std::vector<std::uint8_t> tail = Bytes()
+                                         .NewClass("CMLINE").Append(lineBody)
+                                         .Word(0x7FFF).DWord(0x80000000u | 33002).Append(lineBody)
+                                         .Word(0x7FFF).DWord(33001)
+                                         .Get();
+    ASSERT_GT(bytes.size(), tail.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size())));
+
+    CMArchive load(bytes);
+    std::vector<std::shared_ptr<CMObject>> read;
+    load.ObjectList(read);
+    ASSERT_EQ(read.size(), objects.size());
+    EXPECT_EQ(read.back(), read[32999]);
+    EXPECT_NE(read[33000], read[33001]);
+    EXPECT_NE(dynamic_cast<CMLINE*>(read[33001].get()), nullptr);
+    CMArchive again;
+    again.ObjectList(read);
+    EXPECT_EQ(again.Bytes(), bytes);
+}
+
 TEST(ArchiveTest, UnreadableReferencesThrowWithTheirCause)
 {
     struct Case {

@@ -81,6 +81,19 @@ TEST_F(FormsUiTest, MaskedEditTypingRules)
     Type("5.6");
     Key(Qt::Key_Return);
     EXPECT_EQ(date.text(), "05.06.2004");
+
+    // Digit grouping: shown grouped after leaving, plain while typing; an empty number shows 0.
+    decimal.SetGrouping(true);
+    decimal.setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Delete);
+    Type("1234567,5");
+    date.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(decimal.text(), "1 234 567.5");
+    decimal.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(decimal.text(), "1234567.5");
+    Key(Qt::Key_Delete);
+    date.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(decimal.text(), "0");
 }
 
 TEST_F(FormsUiTest, InvalidFieldKeepsTheFocusAndSwallowsTheClick)

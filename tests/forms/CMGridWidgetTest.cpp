@@ -1,6 +1,9 @@
 #include <QClipboard>
 #include <QDropEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -353,4 +356,79 @@ TEST_F(FormsUiTest, ScrollingShowsOnlyTheVisibleRows)
     EXPECT_EQ(Grid().RowAt(Grid().CellRect(Grid().FirstVisibleRow(), 1).center().y()), Grid().FirstVisibleRow());
     Key(Qt::Key_Home);
     EXPECT_EQ(Grid().FirstVisibleRow(), 0);
+}
+
+TEST_F(FormsUiTest, HeaderDragResizesAColumn)
+{
+    CMHeader* pHeader = Grid().Header();
+    const int nEdge = Grid().CellRect(0, 1).right();  // column 1 is 90 pixels wide
+    EXPECT_EQ(pHeader->ResizeColumnAt(nEdge - 2), 1);
+    EXPECT_EQ(pHeader->ResizeColumnAt(nEdge - 40), 0);
+    QTest::mousePress(pHeader, Qt::LeftButton, {}, QPoint(nEdge - 2, 8));
+    QMouseEvent move(QEvent::MouseMove, QPointF(nEdge + 38, 8), pHeader->mapToGlobal(QPointF(nEdge + 38, 8)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pHeader, &move);
+    QTest::mouseRelease(pHeader, Qt::LeftButton, {}, QPoint(nEdge + 38, 8));
+    EXPECT_EQ(Grid().Model().GetColumn(1)->m_nWidth, nEdge + 38);  // the width reaches the pointer
+    EXPECT_EQ(Grid().CellRect(0, 2).left(), nEdge + 38);
+    // Not narrower than the minimum width.
+    QTest::mousePress(pHeader, Qt::LeftButton, {}, QPoint(nEdge + 36, 8));
+    QTest::mouseRelease(pHeader, Qt::LeftButton, {}, QPoint(3, 8));
+    EXPECT_EQ(Grid().Model().GetColumn(1)->m_nWidth, 30);
+    EXPECT_FALSE(Grid().FindDialog()->isVisible());
+}
+
+namespace {
+
+// Answers the right-click question with a suppression.
+class MenuSuppressingForm : public TestForm {
+public:
+    bool OnGridRightClick(CMGridModel&, int, int) override { return true; }
+};
+
+}  // namespace
+
+TEST_F(FormsUiTest, OwnerCanSuppressTheContextMenu)
+{
+    MenuSuppressingForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(&form.m_Grid, Qt::RightButton, {}, form.m_Grid.CellRect(1, 1).center());
+    EXPECT_FALSE(form.m_Grid.ContextMenu()->isVisible());
+}
+
+TEST_F(FormsUiTest, InvalidEditorRefusesAVerticalScroll)
+{
+    for (int i = 0; i < 50; ++i)
+        Grid().AppendRow();
+    Grid().EndAppend(0);
+    ASSERT_GT(Grid().VerticalRange(), 0);
+    DoubleClickCell(1, 4);
+    Type("3102");  // 31 February does not exist
+    Grid().Frame()->VerticalBar()->setValue(5);
+    EXPECT_EQ(Grid().FirstVisibleRow(), 0);
+    EXPECT_EQ(m_ui.MessageTexts(), Texts{"Nesprávny údaj"});
+    EXPECT_TRUE(Grid().IsEditing());
+    // A valid value is stored and the scroll goes ahead.
+    QTest::keyClick(&Editor(), Qt::Key_A, Qt::ControlModifier);
+    Type("28022004");
+    Grid().Frame()->VerticalBar()->setValue(5);
+    EXPECT_EQ(Grid().FirstVisibleRow(), 5);
+    EXPECT_EQ(Grid().GetCellText(1, 4), "28.02.2004");
+}
+
+TEST_F(FormsUiTest, StatusLineShowsTheCurrentCell)
+{
+    QMainWindow window;
+    auto* pStatus = window.statusBar();
+    TestForm* pForm = new TestForm;
+    window.setCentralWidget(pForm);
+    window.resize(700, 480);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(&pForm->m_Grid, Qt::LeftButton, {}, pForm->m_Grid.CellRect(3, 1).center());
+    pForm->m_Grid.repaint();
+    EXPECT_EQ(pStatus->currentMessage(), "Max: 10, Akt: 4 ---  n3");
+    pForm->m_pDecimalEdit->setFocus();
+    EXPECT_EQ(pStatus->currentMessage(), "Ready");
 }

@@ -232,6 +232,18 @@ TEST_F(DemoInventory, MagnitudesAreThoseOfASmallCountry)
     EXPECT_LT(dSo2, 150000.0) << "t";
 }
 
+TEST(DemoInventoryCalculation, EveryFormCalculatesWithoutAQuestionOrMessage)
+{
+    // The batch line answers every question with No and writes every message to standard error.
+    for (const char* pszForm : {"crf", "fuel", "nfr"}) {
+        const CommandResult result = RunCommand(ShellQuote(VESK_CLI_PATH) + " --home " + ShellQuote(kHome) + " calc --form "
+                                                + pszForm + " --inventory " + ShellQuote(kV4));
+        EXPECT_EQ(result.m_nStatus, 0) << pszForm;
+        EXPECT_EQ(result.m_strErr, "") << pszForm;
+        EXPECT_NE(result.m_strOut.find("\r\n010101"), std::string::npos) << pszForm;
+    }
+}
+
 TEST(DemoInventoryVersion3, IsTheDemoCountryBeforeTheUpgrade)
 {
     SqlTestDatabase v3(kV3);

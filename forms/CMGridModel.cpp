@@ -151,11 +151,7 @@ void CMGridModel::GetSize(int& nRows, int& nColumns) const
 
 bool CMGridModel::GetRowRecord(int nRow, MGridRow& row) const
 {
-    const RowStorage* pStorage = StorageOf(nRow, true);
-    if (pStorage == nullptr)
-        return false;
-    row = pStorage->m_record;
-    return true;
+    return GetRowRecordByRecord(RecordOfRow(nRow), row);
 }
 
 bool CMGridModel::GetRowRecordByRecord(int nRecord, MGridRow& row) const

@@ -47,13 +47,9 @@ std::string CMComboBox::EditorText() const
 
 bool CMComboBox::event(QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::KeyPress) {
-        auto* pKey = static_cast<QKeyEvent*>(pEvent);
-        if ((pKey->key() == Qt::Key_Tab || pKey->key() == Qt::Key_Backtab) &&
-            !(pKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            keyPressEvent(pKey);
-            return true;
-        }
+    if (IsPlainTabPress(pEvent)) {
+        keyPressEvent(static_cast<QKeyEvent*>(pEvent));
+        return true;
     }
     return QComboBox::event(pEvent);
 }

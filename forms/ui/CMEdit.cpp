@@ -134,13 +134,9 @@ std::string CMEdit::EditorText() const
 bool CMEdit::event(QEvent* pEvent)
 {
     // The field wants Tab itself: it validates before the focus moves.
-    if (pEvent->type() == QEvent::KeyPress) {
-        auto* pKey = static_cast<QKeyEvent*>(pEvent);
-        if ((pKey->key() == Qt::Key_Tab || pKey->key() == Qt::Key_Backtab) &&
-            !(pKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            keyPressEvent(pKey);
-            return true;
-        }
+    if (IsPlainTabPress(pEvent)) {
+        keyPressEvent(static_cast<QKeyEvent*>(pEvent));
+        return true;
     }
     return QLineEdit::event(pEvent);
 }

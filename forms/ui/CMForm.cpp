@@ -1,40 +1,20 @@
 #include "CMForm.h"
 
-#include <QAbstractButton>
 #include <QMdiSubWindow>
 #include <QTimer>
 
-#include "CMFocusGuard.h"
 #include "CMFormDet.h"
 #include "QtInteraction.h"
 #include "ResourceIds.h"
 
-CMForm::CMForm(int nTemplateId, QWidget* pParent)
-    : QWidget(pParent), m_nTemplateId(nTemplateId), m_pFocusGuard(new CMFocusGuard(this))
-{
-    setObjectName(QStringLiteral("form_%1").arg(nTemplateId));
-    BuildFormTemplate(this, nTemplateId);
-}
+CMForm::CMForm(int nTemplateId, QWidget* pParent) : CMFormBase(nTemplateId, pParent) {}
 
 CMForm::~CMForm() = default;
 
 void CMForm::SetInteraction(UserInteraction* pInteraction)
 {
-    m_pInteraction = pInteraction;
+    CMFormBase::SetInteraction(pInteraction);
     m_Grid.SetInteraction(pInteraction);
-}
-
-UserInteraction& CMForm::Interaction() const
-{
-    return m_pInteraction != nullptr ? *m_pInteraction : DefaultInteraction();
-}
-
-void CMForm::InitialUpdate()
-{
-    if (m_bInitialised)
-        return;
-    m_bInitialised = true;
-    OnInitialUpdate();
 }
 
 void CMForm::OnInitialUpdate()
@@ -47,34 +27,7 @@ void CMForm::OnInitialUpdate()
     setWindowTitle(QStringLiteral("Title"));
     if (auto* pSubWindow = qobject_cast<QMdiSubWindow*>(parentWidget()))
         pSubWindow->adjustSize();
-    for (int nId : {IDC_CLOSE, IDC_DETAIL, IDC_SELECT, IDC_PRINT, IDC_NEW, IDC_CODE_LIST}) {
-        if (auto* pButton = qobject_cast<QAbstractButton*>(FindControl(this, nId)))
-            connect(pButton, &QAbstractButton::clicked, this, [this, nId] { OnCommand(nId); });
-    }
-}
-
-void CMForm::showEvent(QShowEvent* pEvent)
-{
-    QWidget::showEvent(pEvent);
-    InitialUpdate();
-    m_pFocusGuard->Attach();
-}
-
-bool CMForm::InitForm()
-{
-    m_bModified = false;
-    ApplyControlStyles();
-    return true;
-}
-
-QWidget* CMForm::SetControlStyle(int nControlId, const QFont* pFont, CMColor crColour)
-{
-    return m_styles.Add(this, nControlId, pFont, crColour);
-}
-
-QWidget* CMForm::FocusReturnWindow() const
-{
-    return m_pFocusGuard->FocusReturnWindow();
+    ConnectCommands({IDC_CLOSE, IDC_DETAIL, IDC_SELECT, IDC_PRINT, IDC_NEW, IDC_CODE_LIST});
 }
 
 void CMForm::OnCommand(int nId)
@@ -100,7 +53,7 @@ void CMForm::OnCommand(int nId)
         OpenSecondDetail();
         break;
     case IDC_CODE_LIST:
-        m_pFocusGuard->RestoreFocus();
+        RestoreFocus();
         break;
     default:
         break;
@@ -126,16 +79,6 @@ bool CMForm::CanCloseForm()
     }
     CloseFrame();
     return true;
-}
-
-void CMForm::CloseFrame()
-{
-    emit FormClosing();
-    QWidget* pTarget = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (pTarget == nullptr && isWindow())
-        pTarget = this;
-    if (pTarget != nullptr)
-        QTimer::singleShot(0, pTarget, &QWidget::close);
 }
 
 bool CMForm::OpenFromTemplate(CMDetailTemplate* pTemplate, bool bFirst)

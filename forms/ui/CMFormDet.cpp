@@ -1,46 +1,21 @@
 #include "CMFormDet.h"
 
 #include <QAbstractButton>
-#include <QMdiSubWindow>
 #include <QStyle>
-#include <QTimer>
 
-#include "CMFocusGuard.h"
 #include "CMForm.h"
 #include "QtInteraction.h"
 #include "ResourceIds.h"
 
-CMFormDet::CMFormDet(int nTemplateId, QWidget* pParent)
-    : QWidget(pParent), m_nTemplateId(nTemplateId), m_pFocusGuard(new CMFocusGuard(this))
-{
-    setObjectName(QStringLiteral("form_%1").arg(nTemplateId));
-    BuildFormTemplate(this, nTemplateId);
-}
+CMFormDet::CMFormDet(int nTemplateId, QWidget* pParent) : CMFormBase(nTemplateId, pParent) {}
 
 CMFormDet::~CMFormDet() = default;
 
-UserInteraction& CMFormDet::Interaction() const
-{
-    return m_pInteraction != nullptr ? *m_pInteraction : DefaultInteraction();
-}
-
-void CMFormDet::InitialUpdate()
-{
-    if (m_bInitialised)
-        return;
-    m_bInitialised = true;
-    OnInitialUpdate();
-}
-
 void CMFormDet::OnInitialUpdate()
 {
-    const int commands[] = {IDC_DETAIL_SAVE, IDC_CLOSE,       IDC_DETAIL_FIRST,  IDC_DETAIL_LAST,
-                            IDC_DETAIL_NEXT, IDC_DETAIL_PREVIOUS, IDC_DETAIL_EDIT, IDC_DETAIL_CANCEL,
-                            IDC_DETAIL_DELETE, IDC_PRINT,     IDC_CODE_LIST};
-    for (int nId : commands) {
-        if (auto* pButton = qobject_cast<QAbstractButton*>(FindControl(this, nId)))
-            connect(pButton, &QAbstractButton::clicked, this, [this, nId] { OnCommand(nId); });
-    }
+    ConnectCommands({IDC_DETAIL_SAVE, IDC_CLOSE, IDC_DETAIL_FIRST, IDC_DETAIL_LAST, IDC_DETAIL_NEXT,
+                     IDC_DETAIL_PREVIOUS, IDC_DETAIL_EDIT, IDC_DETAIL_CANCEL, IDC_DETAIL_DELETE, IDC_PRINT,
+                     IDC_CODE_LIST});
     if (!m_bNewRecord)
         return;
     setWindowTitle(QStringLiteral("Form Detail"));
@@ -60,25 +35,6 @@ void CMFormDet::OnInitialUpdate()
         if (auto* pButton = qobject_cast<QAbstractButton*>(FindControl(this, icon.m_nId)))
             pButton->setIcon(style()->standardIcon(icon.m_icon));
     UpdateNavigation();
-}
-
-void CMFormDet::showEvent(QShowEvent* pEvent)
-{
-    QWidget::showEvent(pEvent);
-    InitialUpdate();
-    m_pFocusGuard->Attach();
-}
-
-bool CMFormDet::InitForm()
-{
-    m_bModified = false;
-    ApplyControlStyles();
-    return true;
-}
-
-QWidget* CMFormDet::SetControlStyle(int nControlId, const QFont* pFont, CMColor crColour)
-{
-    return m_styles.Add(this, nControlId, pFont, crColour);
 }
 
 void CMFormDet::UpdateNavigation()
@@ -116,7 +72,7 @@ void CMFormDet::OnCommand(int nId)
         return;
     }
     if (nId == IDC_CODE_LIST) {
-        m_pFocusGuard->RestoreFocus();
+        RestoreFocus();
         return;
     }
     CMWaitCursor wait(Interaction());
@@ -179,14 +135,4 @@ bool CMFormDet::CanCloseForm()
     }
     CloseFrame();
     return true;
-}
-
-void CMFormDet::CloseFrame()
-{
-    emit FormClosing();
-    QWidget* pTarget = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (pTarget == nullptr && isWindow())
-        pTarget = this;
-    if (pTarget != nullptr)
-        QTimer::singleShot(0, pTarget, &QWidget::close);
 }

@@ -2,19 +2,14 @@
 
 #include <string>
 
-#include <QWidget>
+#include "CMFormBase.h"
 
-#include "FormTemplates.h"
-#include "FormUi.h"
-
-class CMFocusGuard;
 class CMForm;
-class UserInteraction;
 
 // The base of a single-record detail form with record navigation over its owner form's
 // grid. A derived form loads and saves the record; the base carries the buttons, the
 // navigation, the Close logic and the focus protocol.
-class CMFormDet : public QWidget, public CMContentSink {
+class CMFormDet : public CMFormBase {
     Q_OBJECT
 public:
     explicit CMFormDet(int nTemplateId = 103, QWidget* pParent = nullptr);
@@ -24,15 +19,8 @@ public:
     bool m_bNewRecord = false;   // set by the owner's Detail command
     bool m_bBusy = false;        // navigation is ignored while set
     std::string m_strKey;        // the key text of the shown record (start of the grid's first column)
-    bool m_bModified = false;
-    bool m_bChanged = false;
-
-    void SetInteraction(UserInteraction* pInteraction) { m_pInteraction = pInteraction; }
-    UserInteraction& Interaction() const;
-    void InitialUpdate();
 
     // Hooks.
-    virtual bool InitForm();
     virtual bool SaveData() { return true; }
     // Closes unless saving fails or the user cancels; the owner reloads its grid and makes
     // the record's row current. True when it closes.
@@ -44,31 +32,15 @@ public:
     virtual bool MoveRecord(int nCode);
     virtual bool InsertRecord() { return true; }
     virtual void PrintForm() {}
-    virtual QWidget* SetControlStyle(int nControlId, const QFont* pFont, CMColor crColour);
-    virtual void ApplyControlStyles() { m_styles.Apply(); }
 
     // Commands: 1010 First, 1012 Last, 1009 Next, 1008 Previous, 1002 Save, 1103 Edit,
     // 1005 Cancel, 1006 Delete, 1015 Print, 1101 Close, 2057 focus back.
-    void OnCommand(int nId);
-    virtual void CloseFrame();
+    void OnCommand(int nId) override;
     // Enables First/Previous off the first row and Next/Last off the last row.
     void UpdateNavigation();
-    // CMContentSink
-    void OnContentChanged() override { m_bChanged = true; }
-
-signals:
-    void FormClosing();
 
 protected:
     // First initialisation: Save and Close; with the new-record flag the title "Form Detail",
     // the navigation, Edit, Cancel and Delete buttons with their icons.
-    virtual void OnInitialUpdate();
-    void showEvent(QShowEvent* pEvent) override;
-
-private:
-    int m_nTemplateId;
-    bool m_bInitialised = false;
-    CMControlStyles m_styles;
-    CMFocusGuard* m_pFocusGuard;
-    UserInteraction* m_pInteraction = nullptr;
+    void OnInitialUpdate() override;
 };

@@ -1,5 +1,6 @@
 #include "FormUi.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "QtInteraction.h"
@@ -45,4 +46,13 @@ void NotifyContentChanged(QWidget* pControl)
             return;
         }
     }
+}
+
+bool IsPlainTabPress(const QEvent* pEvent)
+{
+    if (pEvent->type() != QEvent::KeyPress)
+        return false;
+    const auto* pKey = static_cast<const QKeyEvent*>(pEvent);
+    return (pKey->key() == Qt::Key_Tab || pKey->key() == Qt::Key_Backtab) &&
+           !(pKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }

@@ -42,5 +42,9 @@ public:
     virtual void OnContentChanged() = 0;
 };
 
+// A Tab or Shift+Tab key press without Ctrl or Alt: controls that check their value before
+// the focus moves take it themselves.
+bool IsPlainTabPress(const class QEvent* pEvent);
+
 // Tells the nearest ancestor that is a CMContentSink that the user changed a value.
 void NotifyContentChanged(QWidget* pControl);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,12 +19,20 @@ constexpr const char* kErrorInRecordset = "Error in recordset.";
 constexpr const char* kNoSuchField = "No such field.";
 constexpr const char* kErrorClosing = "Error closing recordset.";
 
-std::string Printf(const char* pszFormat, auto... args)
+// "%.12f" of a value, always with a point whatever the process locale.
+std::string FixedTwelve(double d)
 {
-    const int n = std::snprintf(nullptr, 0, pszFormat, args...);
-    std::string s(static_cast<size_t>(n), '\0');
-    std::snprintf(s.data(), s.size() + 1, pszFormat, args...);
-    return s;
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed, 12);
+    if (result.ec != std::errc())
+        return std::isnan(d) ? "nan" : (d < 0 ? "-inf" : "inf");
+    return std::string(buffer, result.ptr);
+}
+
+// A number of two digits with a leading zero.
+std::string TwoDigits(int n)
+{
+    return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
 }
 
 bool Contains(const std::string& strUpper, const char* pszPart)
@@ -301,23 +311,23 @@ int CMDaoRecordset::VariantToString(const CMVariant& value, std::string& strOut)
         return kEmpty;
     }
     if (const auto* p = std::get_if<std::int16_t>(&value)) {
-        strOut = Printf("%d", static_cast<int>(*p));
+        strOut = std::to_string(*p);
         return kInteger;
     }
     if (const auto* p = std::get_if<std::int32_t>(&value)) {
-        strOut = Printf("%ld", static_cast<long>(*p));
+        strOut = std::to_string(*p);
         return kInteger;
     }
     if (const auto* p = std::get_if<std::int64_t>(&value)) {
-        strOut = Printf("%lld", static_cast<long long>(*p));
+        strOut = std::to_string(*p);
         return kInteger;
     }
     if (const auto* p = std::get_if<float>(&value)) {
-        strOut = Printf("%.12f", static_cast<double>(*p));
+        strOut = FixedTwelve(static_cast<double>(*p));
         return kReal;
     }
     if (const auto* p = std::get_if<double>(&value)) {
-        strOut = Printf("%.12f", *p);
+        strOut = FixedTwelve(*p);
         // Trailing zeros go, but at least three decimals stay.
         const auto d = strOut.rfind('.');
         const auto z = strOut.find_last_not_of('0');
@@ -327,7 +337,7 @@ int CMDaoRecordset::VariantToString(const CMVariant& value, std::string& strOut)
     }
     if (const auto* p = std::get_if<CMDate>(&value)) {
         const auto date = DaysToCivil(p->m_dDays);
-        strOut = Printf("%02d.%02d.%02d", date.m_nDay, date.m_nMonth, ((date.m_nYear % 100) + 100) % 100);
+        strOut = TwoDigits(date.m_nDay) + "." + TwoDigits(date.m_nMonth) + "." + TwoDigits(((date.m_nYear % 100) + 100) % 100);
         return kDate;
     }
     if (const auto* p = std::get_if<std::string>(&value)) {

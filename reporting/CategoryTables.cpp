@@ -1,0 +1,341 @@
+#include "CategoryTables.h"
+
+#include <map>
+
+#include "CMDaoErrors.h"
+#include "CMDaoException.h"
+#include "CMDaoRecordset.h"
+#include "CalculationResults.h"
+#include "FieldValues.h"
+#include "UserInteraction.h"
+
+const std::vector<std::string>& CrfTableIds()
+{
+    static const std::vector<std::string> ids{"1s", "1sM", "1As", "1Bs", "1B1", "1B2", "2", "2s",
+                                              "2IIs1", "2IIs2", "2IA-G", "2IICE", "3s", "3A-D", "4s",
+                                              "4A", "4Ba", "4Bb", "5s", "6s", "6A", "6B", "6C"};
+    return ids;
+}
+
+bool UsesSecondPollutantLinks(const std::string& strTableId)
+{
+    return strTableId == "2IIs1" || strTableId == "2IIs2" || strTableId == "2IICE";
+}
+
+std::vector<PollutantColumn> ReadPollutantColumns(CMDaoDatabase& auxDb, bool bNfr, const std::string& strTableId)
+{
+    std::vector<PollutantColumn> columns;
+    CMDaoRecordset rs(auxDb);
+    if (!bNfr)
+        rs.Open("SELECT a.vesk_pol_id,a.vesk_pol_name,a.uni_id,b.fl_ceq,b.uni_id FROM VESK_pol a,Pol_table b"
+                " WHERE a.vesk_pol_id=b.vesk_pol_id AND table_id=? ORDER BY a.order_pol",
+                {strTableId});
+    else
+        rs.Open("SELECT a.nfr_pol_id,a.nfr_pol_name,a.uni_id,b.fl_ceq,b.uni_id FROM NFR_pol a,NFR_pol_table b"
+                " WHERE a.nfr_pol_id=b.nfr_pol_id AND table_id=? ORDER BY a.order_pol",
+                {strTableId});
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        PollutantColumn column;
+        column.m_strId = FieldText(rs, 0);
+        column.m_strName = FieldText(rs, 1);
+        column.m_nUnit = FieldInt(rs, 2);
+        const int nTableUnit = FieldInt(rs, 4);
+        if (nTableUnit > 0)
+            column.m_nUnit = nTableUnit;
+        column.m_nCeq = !bNfr && FieldText(rs, 3) == "Y" ? 1 : 0;
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+std::vector<SnapLinkRow> ReadSnapLinks(CMDaoDatabase& auxDb, bool bNfr, const SnapList& snaps,
+                                       const std::vector<CategoryRow>& categories, CalculationLog& log)
+{
+    std::vector<SnapLinkRow> links;
+    std::map<std::string, int> categoryIndex;
+    for (size_t i = categories.size(); i-- > 0;)
+        categoryIndex[categories[i].m_strId] = static_cast<int>(i);  // the first of equal ids wins
+    const int nCategories = static_cast<int>(categories.size());
+
+    CMDaoRecordset rs(auxDb);
+    if (!bNfr)
+        rs.Open("SELECT a.snap_id,a.pol_id,a.vesk_id,a.contrib FROM SNAP_link a ORDER BY a.snap_id");
+    else
+        rs.Open("SELECT a.snap_id,a.pol_id,a.nfr_id FROM SNAP_to_NFR a ORDER BY a.snap_id");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        SnapLinkRow link;
+        link.m_strSnapId = FieldText(rs, 0);
+        if (snaps.Find(link.m_strSnapId) < 0) {
+            log.Write("Unknown SNAP " + link.m_strSnapId + " in Snap_link. Probably database with old SNAP definition.\n");
+            continue;
+        }
+        link.m_strPolId = FieldText(rs, 1);
+        link.m_strCategoryId = FieldText(rs, 2);
+        if (link.m_strCategoryId.empty()) {
+            link.m_nCategory = -1;
+        } else {
+            const auto found = categoryIndex.find(link.m_strCategoryId);
+            link.m_nCategory = found == categoryIndex.end() ? nCategories : found->second;
+            if (found == categoryIndex.end() && bNfr)
+                log.Write("Unknown VESK " + link.m_strCategoryId + " in Snap_link.\n");
+        }
+        link.m_dContrib = bNfr ? 1.0 : FieldDouble(rs, 3);
+        links.push_back(link);
+    }
+    return links;
+}
+
+void RollUpLevels(const std::vector<CategoryRow>& categories, int nTop, bool bAnyLowerLevel,
+                  const std::function<void(int nChild, int nParent)>& add)
+{
+    for (int q = nTop; q >= 1; --q) {
+        int nParent = -1;
+        for (size_t i = 0; i < categories.size(); ++i) {
+            const int nLevel = categories[i].m_nLevel;
+            if (bAnyLowerLevel) {
+                if (nLevel < q)
+                    nParent = static_cast<int>(i);
+            } else if (nLevel == q - 1) {
+                nParent = static_cast<int>(i);
+            } else if (nLevel < q - 1) {
+                nParent = -1;  // a new branch: its level-q rows have no parent yet
+            }
+            if (nLevel == q && nParent >= 0)
+                add(static_cast<int>(i), nParent);
+        }
+    }
+}
+
+CategoryTableForm::CategoryTableForm(Kind kind, CalculationSource source, std::string strTableId,
+                                     CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb, std::string strProgramDir,
+                                     UserInteraction& ui)
+    : TableFormBase(source, std::move(strTableId), auxDb, inventoryDb, std::move(strProgramDir), ui), m_kind(kind)
+{
+}
+
+bool CategoryTableForm::LoadForm()
+{
+    try {
+        LoadTable();
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_ui);
+        return false;
+    }
+    return true;
+}
+
+bool CategoryTableForm::InitForm()
+{
+    if (!LoadForm())
+        return false;
+    if (m_bAutoRun)
+        Calculate();
+    return true;
+}
+
+void CategoryTableForm::LoadTable()
+{
+    ReadTitle();
+    m_columns = ReadPollutantColumns(m_auxDb, m_kind == Kind::Nfr, m_strTableId);
+
+    m_grid.DeleteRow(-1);
+    m_grid.DeleteAllColumns();
+    AddGridColumn("Category", 100);
+    AddGridColumn("Rate", 100);
+    const std::string strFallback = m_kind == Kind::Crf && m_strTableId == "2IIs1" ? "Mg" : "Gg";
+    for (const auto& column : m_columns)
+        AddGridColumn(ColumnTitle(column.m_strName, column.m_nUnit, strFallback), 80);
+    if (m_kind == Kind::Nfr)
+        m_grid.SetFrozenColumns(1);
+}
+
+bool CategoryTableForm::Calculate()
+{
+    if (!StartCalculation())
+        return false;
+    bool bComplete = false;
+    try {
+        bComplete = Convert();
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_ui);
+    }
+    RollUp();
+    FillGrid();
+    m_log.Close();
+    return bComplete;
+}
+
+void CategoryTableForm::ReadCategories()
+{
+    m_categories.clear();
+    CMDaoRecordset rs(m_auxDb);
+    if (m_kind == Kind::Crf)
+        rs.Open("SELECT a.vesk_id,a.vesk_name,b.sheet,a.lev_vesk,a.uni_id FROM VESK a,Unfccc_table b"
+                " WHERE a.vesk_id=b.vesk_id  AND b.table_id=? ORDER BY a.vesk_ord",
+                {m_strTableId});
+    else
+        rs.Open("SELECT a.nfr_id,a.nfr_name,0,a.lev_nfr,a.uni_id FROM NFR a ORDER BY a.nfr_ord");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        m_categories.push_back(
+            CategoryRow{FieldText(rs, 0), FieldText(rs, 1), FieldInt(rs, 2), FieldInt(rs, 3), FieldUnit(rs, 4)});
+}
+
+bool CategoryTableForm::ReadPollutantLinks()
+{
+    m_polLinks.clear();
+    std::vector<std::pair<std::string, std::string>> rows;
+    {
+        CMDaoRecordset rs(m_auxDb);
+        if (m_kind == Kind::Nfr)
+            rs.Open("SELECT pol_id,nfr_pol_id FROM NFR_Pol_link ORDER BY pol_id");
+        else if (UsesSecondPollutantLinks(m_strTableId))
+            rs.Open("SELECT pol_id,vesk_pol_id FROM Pol_link WHERE koef=2 ORDER BY pol_id");
+        else
+            rs.Open("SELECT pol_id,vesk_pol_id FROM Pol_link  WHERE koef=1 ORDER BY pol_id");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            rows.emplace_back(FieldText(rs, 0), FieldText(rs, 1));
+    }
+    const PollutantList& pollutants = m_source.m_lists.m_pollutants;
+    for (const auto& [strPolId, strColumnId] : rows) {
+        const int nPollutant = pollutants.Find(strPolId);
+        if (nPollutant < 0 || !pollutants.m_items[static_cast<size_t>(nPollutant)].m_nSelected) {
+            m_log.Write("Unknown Pollutant " + strPolId + " in Pol_link.\n");
+            continue;
+        }
+        int nColumn = -1;
+        for (size_t j = 0; j < m_columns.size(); ++j)
+            if (m_columns[j].m_strId == strColumnId) {
+                nColumn = static_cast<int>(j);
+                break;
+            }
+        if (nColumn < 0)
+            continue;
+        const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(nPollutant)];
+        PollutantLinkRow link;
+        link.m_strPolId = strPolId;
+        link.m_nPollutant = pollutant.m_nColumn;
+        link.m_nColumn = nColumn;
+        link.m_nCeq = m_columns[static_cast<size_t>(nColumn)].m_nCeq;
+        link.m_dCeq = pollutant.m_dCeq;
+        // The factor belongs to the link: one pollutant may feed columns of different units.
+        const int nColumnUnit = m_columns[static_cast<size_t>(nColumn)].m_nUnit;
+        if (pollutant.m_nUnit == nColumnUnit) {
+            link.m_dUnitFactor = 1.0;
+        } else {
+            if (!ConvertTableUnit(pollutant.m_nUnit, nColumnUnit, "Pollutant " + strPolId + ". For reporting unit:",
+                                  "Emission will be lost."))
+                return false;
+            link.m_dUnitFactor = m_dConvFactor;
+        }
+        m_polLinks.push_back(link);
+    }
+    return true;
+}
+
+bool CategoryTableForm::CarryRate(const std::string& strSnapId, int nCategory)
+{
+    const CategoryRow& category = m_categories[static_cast<size_t>(nCategory)];
+    double dSum = 0.0;
+    for (const ActivityEntry& activity : m_source.m_results.m_activities) {
+        if (activity.m_strSnapId != strSnapId)
+            continue;
+        double dFactor = 1.0;
+        if (category.m_nUnit >= 0) {
+            if (!ConvertTableUnit(activity.m_nUnit, category.m_nUnit, "For acivity " + strSnapId, "Rate will be lost."))
+                return false;
+            dFactor = m_dConvFactor;
+        }
+        dSum += activity.m_dAmount * dFactor;
+    }
+    m_dRates[static_cast<size_t>(nCategory)] += dSum;
+    return true;
+}
+
+bool CategoryTableForm::MainPass()
+{
+    const CalculationResults& results = m_source.m_results;
+    const SnapList& snaps = m_source.m_lists.m_snaps;
+    const int nCategories = static_cast<int>(m_categories.size());
+    size_t nCursor = 0;
+    for (int nSnap = 0; nSnap < snaps.Count() && nSnap < results.SnapCount(); ++nSnap) {
+        const std::string& strSnapId = snaps.m_items[static_cast<size_t>(nSnap)].m_strSnapId;
+        for (; nCursor < m_snapLinks.size() && m_snapLinks[nCursor].m_strSnapId == strSnapId; ++nCursor) {
+            const SnapLinkRow& link = m_snapLinks[nCursor];
+            if (link.m_nCategory == nCategories)
+                continue;
+            if (link.m_nCategory < 0) {
+                for (const auto& polLink : m_polLinks) {
+                    if (results.Emission(nSnap, polLink.m_nPollutant) == 0.0)
+                        continue;
+                    const std::string strText = "Activity " + strSnapId + " can't be used. No link to VESK category.";
+                    m_log.Write(strText + "\n");
+                    if (!m_ui.AskYesNo(strText, "Continue?", UserInteraction::Icon::Question))
+                        return false;
+                }
+                continue;
+            }
+            const bool bCarriesRate =
+                link.m_strPolId.empty() || (m_kind == Kind::Crf && link.m_strPolId == "006");
+            if (bCarriesRate && !CarryRate(strSnapId, link.m_nCategory))
+                return false;
+            for (const auto& polLink : m_polLinks) {
+                if (!link.m_strPolId.empty() && polLink.m_strPolId != link.m_strPolId)
+                    continue;
+                double dValue = results.Emission(nSnap, polLink.m_nPollutant) * polLink.m_dUnitFactor * link.m_dContrib;
+                if (m_kind == Kind::Crf && polLink.m_nCeq)
+                    dValue *= polLink.m_dCeq;
+                const size_t nCell = Cell(link.m_nCategory, polLink.m_nColumn);
+                m_dValues[nCell] += dValue;
+                m_nDefined[nCell] |= results.Defined(nSnap, polLink.m_nPollutant);
+                if (!link.m_strPolId.empty())
+                    break;  // the first pollutant link of that pollutant
+            }
+        }
+    }
+    return true;
+}
+
+bool CategoryTableForm::Convert()
+{
+    m_log.Write(m_kind == Kind::Crf ? "\nVESK conversion:\n" : "\nNFR conversion:\n");
+    m_categories.clear();
+    m_dValues.clear();
+    m_nDefined.clear();
+    m_dRates.clear();
+    ReadCategories();
+    m_dValues.assign(m_categories.size() * m_columns.size(), 0.0);
+    m_nDefined.assign(m_dValues.size(), 0);
+    m_dRates.assign(m_categories.size(), 0.0);
+    m_snapLinks = ReadSnapLinks(m_auxDb, m_kind == Kind::Nfr, m_source.m_lists.m_snaps, m_categories, m_log);
+    if (!ReadPollutantLinks())
+        return false;
+    return MainPass();
+}
+
+void CategoryTableForm::RollUp()
+{
+    const int nColumns = static_cast<int>(m_columns.size());
+    RollUpLevels(m_categories, m_kind == Kind::Crf ? 4 : 8, m_kind == Kind::Nfr, [&](int nChild, int nParent) {
+        for (int j = 0; j < nColumns; ++j) {
+            m_dValues[Cell(nParent, j)] += m_dValues[Cell(nChild, j)];
+            m_nDefined[Cell(nParent, j)] |= m_nDefined[Cell(nChild, j)];
+        }
+    });
+}
+
+void CategoryTableForm::FillGrid()
+{
+    m_grid.DeleteRow(-1);
+    if (m_categories.empty())
+        return;
+    m_grid.SetRowCapacity(static_cast<int>(m_categories.size()));
+    for (size_t i = 0; i < m_categories.size(); ++i) {
+        const int nRow = m_grid.InsertRow(static_cast<int>(i));
+        m_grid.SetCellText(nRow, 1, m_categories[i].m_strId);
+        m_grid.SetCellDouble(nRow, 2, m_dRates[i]);
+        for (size_t j = 0; j < m_columns.size(); ++j)
+            if (m_nDefined[Cell(static_cast<int>(i), static_cast<int>(j))])
+                m_grid.SetCellDouble(nRow, 3 + static_cast<int>(j), m_dValues[Cell(static_cast<int>(i), static_cast<int>(j))]);
+    }
+    m_grid.SetCurSel(0);
+}

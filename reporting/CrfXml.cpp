@@ -1,0 +1,208 @@
+#include "CrfXml.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "CMDaoErrors.h"
+#include "CMDaoException.h"
+#include "CMDaoRecordset.h"
+#include "CMGridModel.h"
+#include "FieldValues.h"
+#include "FuelTables.h"
+#include "NfrWorkbook.h"
+#include "UserInteraction.h"
+
+std::string CrfXmlHead()
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xsm:CRFRovadideData xmlns:xsm=\"") +
+           kCrfDataNamespace + "\">\r\n<Data>\r\n";
+}
+
+std::string XmlAttribute(const std::string& strText)
+{
+    std::string strOut;
+    strOut.reserve(strText.size());
+    for (const char c : strText) {
+        switch (c) {
+        case '&': strOut += "&amp;"; break;
+        case '<': strOut += "&lt;"; break;
+        case '"': strOut += "&quot;"; break;
+        default: strOut += c;
+        }
+    }
+    return strOut;
+}
+
+std::string ExportTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char szBuffer[40];
+    std::strftime(szBuffer, sizeof szBuffer, "%Y-%m-%dT%H:%M:%S.000", &local);
+    return szBuffer;
+}
+
+void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::string& strTableId,
+                      bool bFuelTable, const std::string& strYear, const std::string& strTime, std::string& strText)
+{
+    CMDaoRecordset rs(auxDb);
+    rs.Open("SELECT gr_row,gr_col,variable_uid,measure,unit_uid,category,gas,classification FROM "
+            "XML_variable_and_unit WHERE gr_id=?",
+            {strTableId});
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string strMeasure = FieldText(rs, 3);
+        double dValue = ParseGridNumber(grid.GetCellText(FieldInt(rs, 0), FieldInt(rs, 1)));
+        if (bFuelTable && strMeasure == "Fuel Consumption")
+            dValue /= 1000.0;
+        char szValue[64];
+        std::snprintf(szValue, sizeof szValue, "%.3f", dValue);
+        strText += "<Variable UID=\"" + XmlAttribute(FieldText(rs, 2)) + "\" UnitUID=\"" +
+                   XmlAttribute(FieldText(rs, 4)) + "\" Category=\"" + XmlAttribute(FieldText(rs, 5)) +
+                   "\" Measure=\"" + XmlAttribute(strMeasure) + "\" Parameter=\"\" Gas=\"" +
+                   XmlAttribute(FieldText(rs, 6)) + "\" AWMS=\"\" Classification=\"" + XmlAttribute(FieldText(rs, 7)) +
+                   "\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"" + XmlAttribute(strYear) +
+                   "\" DValue=\"" + szValue +
+                   "\" EFUsed=\"\" MethodApplied=\"\" Comment=\"\" StringValue=\"\" NotationKeys=\"\" LastModified=\"" +
+                   strTime + "\"></Record></Variable>\r\n";
+    }
+}
+
+bool CFMPTABLE::BuildXmlRecords(std::string& strText)
+{
+    try {
+        AppendXmlRecords(m_auxDb, m_grid, m_strTableId, false, m_strYear, ExportTime(), strText);
+    } catch (const CMDaoException& e) {
+        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+bool CFMPTABLEF::BuildXmlRecords(std::string& strText)
+{
+    try {
+        AppendXmlRecords(m_auxDb, m_grid, m_strTableId, true, m_strYear, ExportTime(), strText);
+    } catch (const CMDaoException& e) {
+        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Inserts strRecords before every occurrence of strTag; the number of occurrences.
+int InsertBefore(std::string& strContent, const std::string& strTag, const std::string& strRecords)
+{
+    int nCount = 0;
+    for (size_t nPos = strContent.find(strTag); nPos != std::string::npos;
+         nPos = strContent.find(strTag, nPos + strRecords.size() + strTag.size())) {
+        strContent.insert(nPos, strRecords);
+        ++nCount;
+    }
+    return nCount;
+}
+
+bool ReadWholeFile(const std::string& strPath, std::string& strContent)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    strContent = text.str();
+    return !file.bad();
+}
+
+bool WriteWholeFile(const std::string& strPath, const std::string& strContent)
+{
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file << strContent;
+    return static_cast<bool>(file.flush());
+}
+
+}  // namespace
+
+bool InsertXmlRecords(std::string& strContent, const std::string& strRecords)
+{
+    // The program's own files close with "</Data>"; files of the reporting software with "</DATA>".
+    const int nUpper = InsertBefore(strContent, "</DATA>", strRecords);
+    const int nOwn = InsertBefore(strContent, "</Data>", strRecords);
+    return nUpper + nOwn > 0;
+}
+
+bool ExportCrfXml(const std::string& strPath, bool bExisting, const std::string& strRecords, bool bRecordsComplete,
+                  UserInteraction& ui)
+{
+    std::string strContent;
+    if (bExisting) {
+        if (!ReadWholeFile(strPath, strContent)) {
+            ui.ShowMessage("Can't read " + strPath + ".", UserInteraction::Icon::Exclamation);
+            return false;
+        }
+        if (!InsertXmlRecords(strContent, strRecords)) {
+            ui.ShowMessage("No Data element in " + strPath + ". Nothing was exported.", UserInteraction::Icon::Exclamation);
+            return false;
+        }
+    } else {
+        strContent = CrfXmlHead() + strRecords + kCrfXmlTail;
+    }
+    if (!WriteWholeFile(strPath, strContent)) {
+        ui.ShowMessage("Can't write " + strPath + ".", UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    if (!bRecordsComplete) {
+        ui.ShowMessage("Export into XML file is incomplete: the records before the database error were written.",
+                       UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    ui.ShowMessage(kXmlSuccess);
+    return true;
+}
+
+const std::array<CFMPTableAll::TableBox, CFMPTableAll::kBoxCount>& CFMPTableAll::Boxes()
+{
+    static const std::array<TableBox, kBoxCount> boxes{{
+        {1073, "Table1s", "1s"},      {1091, "Table1sMemo", "1sM"}, {1077, "Table2s", "2s"},
+        {1078, "TableIIs1", "2IIs1"}, {1092, "Table2IICE", "2IICE"}, {1076, "Table3s", "3s"},
+        {1081, "Table3A-D", "3A-D"},  {1082, "Table4s", "4s"},      {1090, "Table5s", "5s"},
+        {1086, "Table6s", "6s"},      {1074, "Table1B1", nullptr},  {1075, "Table1B2", nullptr},
+        {1079, "TableIIs2", nullptr}, {1080, "TableIA-G", nullptr}, {1087, "TableII6A", nullptr},
+        {1088, "TableIIs6B", nullptr}, {1089, "TableI6C", nullptr}, {1083, "Table4A", nullptr},
+        {1084, "TableII4Ba", nullptr}, {1085, "TableI4Bb", nullptr},
+    }};
+    return boxes;
+}
+
+CFMPTableAll::CFMPTableAll(CalculationSource source, CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
+                           std::string strProgramDir, UserInteraction& ui)
+    : CFMPTABLE(source, "All", auxDb, inventoryDb, std::move(strProgramDir), ui)
+{
+    m_bAutoRun = false;
+}
+
+bool CFMPTableAll::ExportXml(const std::string& strPath)
+{
+    std::string strText = CrfXmlHead();
+    for (size_t i = 0; i < Boxes().size(); ++i) {
+        if (!m_nTicks[i] || Boxes()[i].m_pszTableId == nullptr)
+            continue;
+        SetTableId(Boxes()[i].m_pszTableId);
+        if (!LoadForm())
+            continue;
+        Calculate();
+        BuildXmlRecords(strText);
+    }
+    strText += kCrfXmlTail;
+    if (!WriteWholeFile(strPath, strText)) {
+        m_ui.ShowMessage("Can't write " + strPath + ".", UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    m_ui.ShowMessage(kXmlSuccess);
+    return true;
+}

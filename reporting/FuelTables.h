@@ -1,0 +1,85 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CategoryTables.h"
+
+// CFMPTABLEF: a CRF fuel background table ("1Aa", "1C") of the UNFCCC fuel calculation. The
+// categories of table "1Aa" get values per pollutant column and fuel group, which the rows of
+// CRF_fuel_1a fold into (category, fuel type) rows of the grid.
+class CFMPTABLEF : public TableFormBase {
+public:
+    CFMPTABLEF(CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
+               std::string strProgramDir, UserInteraction& ui);
+
+    bool InitForm() override;
+    bool Calculate() override;
+    // Appends the records of this table for the CRF XML file ("Fuel Consumption" values are
+    // divided by 1000); false after a database error (shown), the records before it stay.
+    bool BuildXmlRecords(std::string& strText);
+
+    const std::vector<CategoryRow>& Categories() const { return m_categories; }
+    const std::vector<PollutantColumn>& Columns() const { return m_columns; }
+
+    std::string m_strYear;       // the inventory year (CY) written into the records
+    bool m_bFuelYesToAll = false;  // "Yes to All" of the no-fuel emission question
+
+private:
+    size_t Cell(int nCategory, int nColumn, int nFuel) const
+    {
+        return (static_cast<size_t>(nCategory) * m_columns.size() + static_cast<size_t>(nColumn)) * FuelCount() +
+               static_cast<size_t>(nFuel);
+    }
+    size_t FuelCount() const { return m_source.m_lists.m_fuelGroups.size(); }
+    bool Convert();
+    void RollUp();
+    void FillGrid();
+
+    std::vector<CategoryRow> m_categories;
+    std::vector<PollutantColumn> m_columns;
+    std::vector<SnapLinkRow> m_snapLinks;
+    std::vector<PollutantLinkRow> m_polLinks;
+    std::vector<double> m_dValues;
+    std::vector<unsigned char> m_nDefined;
+    std::vector<double> m_dRates;  // per (category, fuel group)
+};
+
+// CFMPTABLE2: an NFR fuel table ("2B", "2D") of the NFR calculation: activity rates in TJ per
+// energy row of NFR_EC_T and fuel column of NFR_fuels.
+class CFMPTABLE2 : public TableFormBase {
+public:
+    CFMPTABLE2(CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
+               std::string strProgramDir, UserInteraction& ui);
+
+    bool InitForm() override;
+    bool Calculate() override;
+
+    struct TableRow {
+        std::string m_strId;
+        std::string m_strName;
+    };
+    struct FuelColumn {
+        std::string m_strId;
+        std::string m_strName;
+        int m_nUnit = 4;
+    };
+    const std::vector<TableRow>& Rows() const { return m_rows; }
+    const std::vector<FuelColumn>& FuelColumns() const { return m_fuels; }
+
+private:
+    bool Convert();
+    void FillGrid();
+
+    std::vector<TableRow> m_rows;
+    std::vector<FuelColumn> m_fuels;
+    std::map<std::string, std::string> m_snapToRow;
+    std::map<std::string, std::string> m_fuelToColumn;
+    std::vector<double> m_dValues;
+    std::vector<unsigned char> m_nDefined;
+};
+
+// The table form of a table id with the calculation form it belongs to.
+enum class TableFormKind { None, Crf, CrfFuel, Nfr, NfrFuel };
+TableFormKind TableFormKindOf(const std::string& strTableId);

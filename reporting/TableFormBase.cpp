@@ -1,0 +1,123 @@
+#include "TableFormBase.h"
+
+#include "CMDaoErrors.h"
+#include "CMDaoException.h"
+#include "CMDaoRecordset.h"
+#include "CalculationEngine.h"
+#include "FieldValues.h"
+#include "UserInteraction.h"
+
+CalculationSource SourceOf(const CalculationEngine& engine)
+{
+    return CalculationSource{engine.Lists(), engine.Results()};
+}
+
+TableFormBase::TableFormBase(CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb,
+                             CMDaoDatabase& inventoryDb, std::string strProgramDir, UserInteraction& ui)
+    : m_source(source),
+      m_strTableId(std::move(strTableId)),
+      m_auxDb(auxDb),
+      m_inventoryDb(inventoryDb),
+      m_strProgramDir(std::move(strProgramDir)),
+      m_ui(ui)
+{
+    m_grid.SetInteraction(&ui);
+}
+
+int FieldUnit(const CMDaoRecordset& rs, int nIndex)
+{
+    if (FieldText(rs, nIndex).empty())
+        return -1;
+    return FieldInt(rs, nIndex);
+}
+
+bool AskContinueOnce(UserInteraction& ui, bool& bYesToAll, const std::string& strText)
+{
+    if (bYesToAll)
+        return true;
+    switch (ui.AskContinue(strText, "Continue?")) {
+    case UserInteraction::Answer::No:
+        return false;
+    case UserInteraction::Answer::YesToAll:
+        bYesToAll = true;
+        break;
+    case UserInteraction::Answer::Yes:
+        break;
+    }
+    return true;
+}
+
+void TableFormBase::ReadTitle()
+{
+    CMDaoRecordset rs(m_auxDb);
+    rs.Open("SELECT text FROM Table_text WHERE table_id=?", {m_strTableId});
+    m_strTitle = rs.IsEOF() ? std::string() : FieldText(rs, 0);
+}
+
+std::string TableFormBase::UnitAbbreviation(int nUnit)
+{
+    CMDaoRecordset rs(m_inventoryDb);
+    rs.Open("SELECT uni_abbr FROM Unidef WHERE uni_id=?", {nUnit});
+    return rs.IsEOF() ? std::string() : FieldText(rs, 0);
+}
+
+std::string TableFormBase::ColumnTitle(const std::string& strName, int nUnit, const std::string& strFallback)
+{
+    std::string strUnit = nUnit >= 0 ? UnitAbbreviation(nUnit) : std::string();
+    if (strUnit.empty())
+        strUnit = strFallback;
+    return strName + " [" + strUnit + "]";
+}
+
+void TableFormBase::AddGridColumn(const std::string& strTitle, int nWidth)
+{
+    MGridColumn column;
+    column.m_strTitle = strTitle;
+    column.m_nWidth = nWidth;
+    m_grid.AddColumn(column);
+}
+
+bool TableFormBase::StartCalculation()
+{
+    if (!m_log.Open(LogPath(), m_ui))
+        return false;
+    try {
+        m_ratios.Clear();
+        CMDaoRecordset rs(m_inventoryDb);
+        rs.Open("SELECT uni_id1,uni_id2,ratio FROM UConvert");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            m_ratios.Append(UnitConversion{FieldInt(rs, 0), FieldInt(rs, 1), FieldDouble(rs, 2)});
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_ui);
+        m_log.Close();
+        return false;
+    }
+    return true;
+}
+
+int TableFormBase::ConvertTableUnit(int nFrom, int nTo, const std::string& strText, const std::string& strLostText)
+{
+    if (nFrom == nTo) {
+        m_dConvFactor = 1.0;
+        return 1;
+    }
+    if (const double* pRatio = m_ratios.Find(nFrom, nTo)) {
+        m_dConvFactor = *pRatio;
+        return 1;
+    }
+    std::string strFrom;
+    std::string strTo;
+    try {
+        strFrom = UnitAbbreviation(nFrom);
+        strTo = UnitAbbreviation(nTo);
+    } catch (const CMDaoException& e) {
+        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        return 0;
+    }
+    m_log.Write(strText + " No conversion " + strFrom + " : " + strTo + " ." + strLostText + "\n");
+    if (!AskContinueOnce(m_ui, m_bYesToAll,
+                         strText + "\r\nNo conversion " + strFrom + " : " + strTo + " .\r\n" + strLostText))
+        return 0;
+    m_dConvFactor = 0.0;
+    return 1;
+}

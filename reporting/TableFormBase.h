@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+
+#include "CMGridModel.h"
+#include "CalculationLog.h"
+#include "ReferenceLists.h"
+
+class CMDaoDatabase;
+class CalculationEngine;
+class CalculationResults;
+class UserInteraction;
+
+// What a table form reads from the calculation form that opened it: its reference lists
+// and its results, both by reference, so a later calculation is seen by the next Calculate.
+struct CalculationSource {
+    const ReferenceLists& m_lists;
+    const CalculationResults& m_results;
+};
+CalculationSource SourceOf(const CalculationEngine& engine);
+
+// The engine shared by the table forms (CFMPTABLE, CFMPTABLE1, CFMPTABLEF, CFMPTABLE2): the
+// calculation it converts, its table id and title, the grid it fills, the calculation log,
+// the unit ratios of UConvert and ConvertTableUnit with its "Yes to All" choice.
+class TableFormBase {
+public:
+    TableFormBase(CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb,
+                  CMDaoDatabase& inventoryDb, std::string strProgramDir, UserInteraction& ui);
+    virtual ~TableFormBase() = default;
+    TableFormBase(const TableFormBase&) = delete;
+    TableFormBase& operator=(const TableFormBase&) = delete;
+
+    // Loads title, columns and the grid columns; computes at once when the auto-run flag is
+    // set. False after a database error (shown).
+    virtual bool InitForm() = 0;
+    // Log, unit ratios, conversion, roll-up and grid fill. False when the log could not be
+    // opened, a database error was shown or the user stopped the conversion (the partial
+    // result is then in the grid).
+    virtual bool Calculate() = 0;
+
+    // Factor from one unit to another into m_dConvFactor: 1 for equal units, the UConvert
+    // ratio, else 0 after a log line and the "Continue?" question. 0 = stop, 1 = go on.
+    int ConvertTableUnit(int nFrom, int nTo, const std::string& strText, const std::string& strLostText);
+
+    const std::string& TableId() const { return m_strTableId; }
+    void SetTableId(const std::string& strTableId) { m_strTableId = strTableId; }
+    // The document title: the table's text of Table_text.
+    const std::string& Title() const { return m_strTitle; }
+    CMGridModel& Grid() { return m_grid; }
+    const CMGridModel& Grid() const { return m_grid; }
+    std::string LogPath() const { return CalculationLog::PathIn(m_strProgramDir); }
+
+    bool m_bAutoRun = true;   // set when the form is opened: InitForm computes at once
+    double m_dConvFactor = 1.0;
+    bool m_bYesToAll = false;  // "Yes to All" of ConvertTableUnit, for the life of the form
+
+protected:
+    // Reads the title of the table id (empty when Table_text has no row); throws on errors.
+    void ReadTitle();
+    // Opens the log (a message when it cannot) and loads the unit ratios; false when the
+    // log cannot be opened or UConvert cannot be read (shown).
+    bool StartCalculation();
+    // uni_abbr of a unit in Unidef, empty when there is none; throws on errors.
+    std::string UnitAbbreviation(int nUnit);
+    // "name [unit]" with the abbreviation of the column's unit, or strFallback when Unidef
+    // does not know the unit.
+    std::string ColumnTitle(const std::string& strName, int nUnit, const std::string& strFallback);
+    // Adds a grid column of that title and width.
+    void AddGridColumn(const std::string& strTitle, int nWidth);
+
+    CalculationSource m_source;
+    std::string m_strTableId;
+    std::string m_strTitle;
+    CMDaoDatabase& m_auxDb;
+    CMDaoDatabase& m_inventoryDb;
+    std::string m_strProgramDir;
+    UserInteraction& m_ui;
+    CalculationLog m_log;
+    UnitConversionTable m_ratios;
+    CMGridModel m_grid;
+};
+
+// A unit id read from a column: -1 (no unit) when the column is NULL or empty.
+int FieldUnit(const class CMDaoRecordset& rs, int nIndex);
+
+// The Yes / Yes to All / No question of the table forms: true to go on; Yes to All sets the
+// flag and suppresses later questions of that flag.
+bool AskContinueOnce(UserInteraction& ui, bool& bYesToAll, const std::string& strText);

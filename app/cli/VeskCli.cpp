@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CalcCommands.h"
+#include "ExportCommands.h"
 #include "KestrovaApp.h"
 #include "ProgramHome.h"
 #include "ScriptedInteraction.h"
@@ -66,6 +67,21 @@ const std::map<std::string, CliCommand>& Commands()
                                return RunInventoryXmlCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments,
                                                              ctx.m_options.m_bYesToAll, ctx.m_err);
                            }}},
+        {"table", {"--table ID [--csv FILE]: calculate the table's report form, convert it into the CRF, CRF fuel, "
+                   "NFR or NFR fuel table and write its grid as CSV (standard output without --csv)",
+                   true, [](CliContext& ctx) {
+                       return RunTableCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_out, ctx.m_err);
+                   }}},
+        {"crf-xml", {"--tables ID[,ID...] --out FILE [--existing]: export CRF tables into a CRF XML file (new, or "
+                     "inserted into an existing file)",
+                     true, [](CliContext& ctx) {
+                         return RunCrfXmlCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
+                     }}},
+        {"nfr-xlsx", {"--out FILE [--existing] [--tables 1A,1B,2B,2D]: write NFR tables into a copy of the NFR "
+                      "workbook template (or an existing workbook)",
+                      true, [](CliContext& ctx) {
+                          return RunNfrXlsxCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
+                      }}},
     };
     return commands;
 }

@@ -1,0 +1,239 @@
+#include "ExportCommands.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+
+#include "CalculationEngine.h"
+#include "CrfXml.h"
+#include "FuelTables.h"
+#include "GridCsv.h"
+#include "KestrovaApp.h"
+#include "NfrWorkbookFill.h"
+#include "ScriptedInteraction.h"
+
+namespace {
+
+// "--name VALUE" options and "--flag" switches; false with a message for anything else.
+bool ParseArguments(const std::vector<std::string>& arguments, std::map<std::string, std::optional<std::string>>& values,
+                    std::set<std::string>& flags, const std::set<std::string>& knownFlags, std::ostream& err)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (knownFlags.count(arguments[i])) {
+            flags.insert(arguments[i]);
+            continue;
+        }
+        const auto found = values.find(arguments[i]);
+        if (found == values.end()) {
+            err << "vesk-cli: unexpected argument \"" << arguments[i] << "\"\n";
+            return false;
+        }
+        if (i + 1 >= arguments.size()) {
+            err << "vesk-cli: " << arguments[i] << " needs a value\n";
+            return false;
+        }
+        found->second = arguments[++i];
+    }
+    return true;
+}
+
+std::vector<std::string> SplitIds(const std::string& strList)
+{
+    std::vector<std::string> ids;
+    size_t nStart = 0;
+    while (nStart <= strList.size()) {
+        const size_t nComma = strList.find(',', nStart);
+        const std::string strId = strList.substr(nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart);
+        if (!strId.empty())
+            ids.push_back(strId);
+        if (nComma == std::string::npos)
+            break;
+        nStart = nComma + 1;
+    }
+    return ids;
+}
+
+CalcVariant VariantOf(TableFormKind kind)
+{
+    switch (kind) {
+    case TableFormKind::CrfFuel: return CalcVariant::Fuel;
+    case TableFormKind::Nfr:
+    case TableFormKind::NfrFuel: return CalcVariant::Nfr;
+    default: return CalcVariant::Crf;
+    }
+}
+
+// The calculations of one command, one per calculation form, computed when first needed.
+class Calculations {
+public:
+    Calculations(KestrovaApp& app, ScriptedInteraction& ui) : m_app(app), m_ui(ui) {}
+    // The finished calculation of the form; null when it failed or was stopped.
+    CalculationEngine* Get(CalcVariant variant)
+    {
+        auto& engine = m_engines[variant];
+        if (!engine) {
+            engine = std::make_unique<CalculationEngine>(variant, m_app.theInventoryDb, m_app.theAuxDb,
+                                                         m_app.theProgramDir, m_ui);
+            m_bOk[variant] = engine->LoadReferenceLists() && engine->Calculate();
+        }
+        return m_bOk[variant] ? engine.get() : nullptr;
+    }
+
+private:
+    KestrovaApp& m_app;
+    ScriptedInteraction& m_ui;
+    std::map<CalcVariant, std::unique_ptr<CalculationEngine>> m_engines;
+    std::map<CalcVariant, bool> m_bOk;
+};
+
+// The table form of a table id over its calculation.
+std::unique_ptr<TableFormBase> MakeTableForm(KestrovaApp& app, ScriptedInteraction& ui, CalculationEngine& engine,
+                                             const std::string& strTableId)
+{
+    const CalculationSource source = SourceOf(engine);
+    switch (TableFormKindOf(strTableId)) {
+    case TableFormKind::Crf: {
+        auto form = std::make_unique<CFMPTABLE>(source, strTableId, app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
+        form->m_strYear = app.m_strCY;
+        return form;
+    }
+    case TableFormKind::CrfFuel: {
+        auto form = std::make_unique<CFMPTABLEF>(source, strTableId, app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
+        form->m_strYear = app.m_strCY;
+        return form;
+    }
+    case TableFormKind::Nfr:
+        return std::make_unique<CFMPTABLE1>(source, strTableId, app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
+    case TableFormKind::NfrFuel:
+        return std::make_unique<CFMPTABLE2>(source, strTableId, app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
+    case TableFormKind::None: break;
+    }
+    return nullptr;
+}
+
+// Loads and computes the table form; false when it did not complete.
+bool RunTableForm(TableFormBase& form)
+{
+    form.m_bAutoRun = false;
+    return form.InitForm() && form.Calculate();
+}
+
+// The batch line answers the Yes/No "Continue?" box as it answers the ContinueDialog.
+void AnswerYesNoAsContinue(ScriptedInteraction& ui)
+{
+    ui.m_bDefaultYes = ui.m_defaultContinue == UserInteraction::Answer::YesToAll;
+}
+
+}  // namespace
+
+int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                    std::ostream& out, std::ostream& err)
+{
+    std::map<std::string, std::optional<std::string>> values{{"--table", std::nullopt}, {"--csv", std::nullopt}};
+    std::set<std::string> flags;
+    if (!ParseArguments(arguments, values, flags, {}, err))
+        return 2;
+    const std::string strTableId = values["--table"].value_or("");
+    const TableFormKind kind = TableFormKindOf(strTableId);
+    if (kind == TableFormKind::None) {
+        err << "vesk-cli: table needs --table with a CRF, CRF fuel, NFR or NFR fuel table id\n";
+        return 2;
+    }
+    AnswerYesNoAsContinue(ui);
+    Calculations calculations(app, ui);
+    CalculationEngine* pEngine = calculations.Get(VariantOf(kind));
+    if (pEngine == nullptr)
+        return 1;
+    const auto form = MakeTableForm(app, ui, *pEngine, strTableId);
+    const bool bComplete = RunTableForm(*form);
+
+    const std::string strCsv = GridToCsv(form->Grid());
+    if (const auto& csv = values["--csv"]) {
+        std::ofstream file(*csv, std::ios::binary);
+        file << strCsv;
+        if (!file.flush()) {
+            err << "vesk-cli: cannot write " << *csv << '\n';
+            return 1;
+        }
+    } else {
+        out << strCsv;
+    }
+    return bComplete ? 0 : 1;
+}
+
+int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                     std::ostream& err)
+{
+    std::map<std::string, std::optional<std::string>> values{{"--tables", std::nullopt}, {"--out", std::nullopt}};
+    std::set<std::string> flags;
+    if (!ParseArguments(arguments, values, flags, {"--existing"}, err))
+        return 2;
+    const std::vector<std::string> ids = SplitIds(values["--tables"].value_or(""));
+    if (ids.empty() || !values["--out"]) {
+        err << "vesk-cli: crf-xml needs --tables ID[,ID...] and --out FILE\n";
+        return 2;
+    }
+    for (const auto& strId : ids) {
+        const TableFormKind kind = TableFormKindOf(strId);
+        if (kind != TableFormKind::Crf && kind != TableFormKind::CrfFuel) {
+            err << "vesk-cli: \"" << strId << "\" is not a CRF table\n";
+            return 2;
+        }
+    }
+    Calculations calculations(app, ui);
+    std::string strRecords;
+    bool bComplete = true;
+    for (const auto& strId : ids) {
+        const TableFormKind kind = TableFormKindOf(strId);
+        CalculationEngine* pEngine = calculations.Get(VariantOf(kind));
+        if (pEngine == nullptr)
+            return 1;
+        const auto form = MakeTableForm(app, ui, *pEngine, strId);
+        RunTableForm(*form);
+        if (kind == TableFormKind::Crf)
+            bComplete = static_cast<CFMPTABLE&>(*form).BuildXmlRecords(strRecords) && bComplete;
+        else
+            bComplete = static_cast<CFMPTABLEF&>(*form).BuildXmlRecords(strRecords) && bComplete;
+    }
+    return ExportCrfXml(*values["--out"], flags.count("--existing") > 0, strRecords, bComplete, ui) ? 0 : 1;
+}
+
+int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                      std::ostream& err)
+{
+    std::map<std::string, std::optional<std::string>> values{{"--tables", std::nullopt}, {"--out", std::nullopt}};
+    std::set<std::string> flags;
+    if (!ParseArguments(arguments, values, flags, {"--existing"}, err))
+        return 2;
+    const std::vector<std::string> ids = SplitIds(values["--tables"].value_or("1A,1B,2B,2D"));
+    if (!values["--out"]) {
+        err << "vesk-cli: nfr-xlsx needs --out FILE\n";
+        return 2;
+    }
+    for (const auto& strId : ids)
+        if (!IsNfrWorkbookTable(strId)) {
+            err << "vesk-cli: \"" << strId << "\" is not an NFR workbook table (1A, 1B, 2B, 2D)\n";
+            return 2;
+        }
+    AnswerYesNoAsContinue(ui);
+    Calculations calculations(app, ui);
+    CalculationEngine* pEngine = calculations.Get(CalcVariant::Nfr);
+    if (pEngine == nullptr)
+        return 1;
+    // The workbook is chosen once, by the first table, and kept for the others.
+    ExcelConnection excel;
+    ui.m_fileChoices.push_back(*values["--out"]);
+    const WorkbookKind kind = flags.count("--existing") ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
+    for (const auto& strId : ids) {
+        const auto form = MakeTableForm(app, ui, *pEngine, strId);
+        if (!RunTableForm(*form))
+            return 1;
+        if (!FillNfrWorkbook(*form, app.theAuxDb, excel, app.theProgramDir, ui,
+                             [kind]() -> std::optional<WorkbookKind> { return kind; }))
+            return 1;
+    }
+    return 0;
+}

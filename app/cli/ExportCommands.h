@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class KestrovaApp;
+class ScriptedInteraction;
+
+// vesk-cli table --table ID [--csv FILE]: runs the calculation form the table belongs to
+// (UNFCCC, UNFCCC fuel or NFR), then the table form, and writes its grid as CSV (standard
+// output without --csv). Exit status 1 when the calculation or the conversion did not complete.
+int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                    std::ostream& out, std::ostream& err);
+
+// vesk-cli crf-xml --tables ID[,ID...] --out FILE [--existing]: the CRF XML records of the
+// tables, as a new file or inserted into an existing one.
+int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                     std::ostream& err);
+
+// vesk-cli nfr-xlsx --out FILE [--existing] [--tables 1A,1B,2B,2D]: the NFR tables written into a
+// copy of the workbook template (or into an existing workbook).
+int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                      std::ostream& err);

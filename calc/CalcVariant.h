@@ -6,6 +6,7 @@ enum class CalcVariant {
     Fuel,  // CFMPCALCF: UNFCCC fuel tables
     Nfr,   // CFMPCALC1: NFR tables
     Xml,   // CFMPCALCX: NFR results saved as an inventory XML file
+    Plant, // CFMPLCP, CFMPIPPC, CFMPNACE: the plant reports' own point-source pass
 };
 
 // Coll_pol.param of the pollutants the form reports.
@@ -32,5 +33,5 @@ inline bool SplitsCo2(CalcVariant variant)
 
 inline bool HasActivityList(CalcVariant variant)
 {
-    return variant != CalcVariant::Fuel;
+    return variant != CalcVariant::Fuel && variant != CalcVariant::Plant;
 }

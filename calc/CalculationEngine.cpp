@@ -95,6 +95,7 @@ void CalculationEngine::FillResultGrid(CMGridModel& grid) const
             }
             case CalcVariant::Nfr:
             case CalcVariant::Xml:
+            case CalcVariant::Plant:
                 grid.SetCellDouble(nRow, 2 + c, m_results.Emission(s, c));
                 break;
             }

@@ -1,5 +1,6 @@
 // The point-source pass: the parts of the plants in (lps_id, part_id) order, each with its
-// direct emissions and its rates times their EFs, booked on the part's SNAP row.
+// direct emissions and its rates times their EFs, booked on the part's SNAP row (or, in the
+// plant reports' pass, handed to the report's target).
 
 #include <algorithm>
 #include <cstdint>
@@ -37,11 +38,15 @@ struct PartRow {
     PartKey m_key;
     std::string m_strSnapId;
     std::string m_strNuts3Id;
+    std::vector<std::string> m_codes;  // the plant's codes that the plant pass reads
     void Read(const CMDaoRecordset& rs)
     {
         m_key = {FieldText(rs, 0), FieldText(rs, 1)};
         m_strSnapId = FieldText(rs, 2);
         m_strNuts3Id = FieldText(rs, 3);
+        m_codes.clear();
+        for (int i = 4; i < rs.GetFieldCount(); ++i)
+            m_codes.push_back(FieldText(rs, i));
     }
 };
 
@@ -79,7 +84,8 @@ struct RateRow {
         m_activity = {FieldText(rs, 0), FieldInt(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
         m_key = {FieldText(rs, 4), FieldText(rs, 5)};
         m_dRate = FieldDouble(rs, 6);
-        m_nUnit = FieldInt(rs, 8);
+        // The plant pass reads no unit: it lists no activities.
+        m_nUnit = rs.GetFieldCount() > 8 ? FieldInt(rs, 8) : 0;
     }
 };
 
@@ -103,8 +109,9 @@ struct EfRow {
 
 class PointSourcePass {
 public:
-    explicit PointSourcePass(CalculationRun& run)
+    PointSourcePass(CalculationRun& run, PlantPassTarget* pPlant)
         : m_run(run),
+          m_pPlant(pPlant),
           m_lists(run.m_lists),
           m_directs(run.m_inventoryDb),
           m_rates(run.m_inventoryDb),
@@ -127,12 +134,14 @@ private:
     void ReportUnusedEf(const EfRow& ef);
 
     CalculationRun& m_run;
+    PlantPassTarget* m_pPlant;  // the plant reports' pass: their lists, codes and booking
     const ReferenceLists& m_lists;
     RowCursor<DirectRow> m_directs;
     RowCursor<RateRow> m_rates;
     RowCursor<EfRow> m_efs;
     RowCursor<PartRow> m_parts;
     long m_nConsumed = 0;
+    int m_nPartPosition = 0;
     bool m_bPlacementFailed = false;
 
     // Per-part accumulators, one entry per pollutant (per pollutant and fuel group in the
@@ -330,6 +339,9 @@ bool PointSourcePass::ProcessPart()
         m_run.m_log.Write("Unknown snap " + part.m_strSnapId + " for PS " + part.m_key.m_strLpsId + ".\n");
         return false;
     }
+    const PlantPart plantPart{m_nPartPosition++, part.m_key.m_strLpsId, part.m_key.m_strPartId, part.m_codes};
+    if (m_pPlant != nullptr && !m_pPlant->StartPart(plantPart))
+        return false;
 
     std::fill(m_dAmount.begin(), m_dAmount.end(), 0.0);
     std::fill(m_nSeen.begin(), m_nSeen.end(), 0);
@@ -359,7 +371,10 @@ bool PointSourcePass::ProcessPart()
         if (!ef.m_bUsed)
             ReportUnusedEf(ef);
 
-    BookPart(nSnap);
+    if (m_pPlant != nullptr)
+        m_pPlant->BookPart(plantPart, m_dAmount);
+    else
+        BookPart(nSnap);
     return true;
 }
 
@@ -370,16 +385,20 @@ bool PointSourcePass::Run()
     try {
         if (!CheckConsistency())
             return false;
+        if (m_pPlant != nullptr && !m_pPlant->LoadPassLists())
+            return false;
         m_directs.Open("SELECT a.lps_id,a.part_id,c.snap_id,a.pol_id,a.em_val,a.uni_id,b.nuts3_id FROM Lps_act_emis a, "
                        "Lps_def b,Lps_parts c  WHERE a.lps_id=b.lps_id  AND a.lps_id=c.lps_id AND a.part_id = c.part_id"
                        " ORDER BY a.lps_id,a.part_id,a.pol_id");
-        m_rates.Open("SELECT a.snap_id,a.lev_snap,a.spl_id,a.fuel_id,a.lps_id,a.part_id,a.lpsrat_val,b.nuts3_id,a.uni_id "
-                     "FROM Lps_rates a,Lps_def b WHERE a.lps_id=b.lps_id"
-                     " ORDER BY a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id");
+        m_rates.Open(std::string("SELECT a.snap_id,a.lev_snap,a.spl_id,a.fuel_id,a.lps_id,a.part_id,a.lpsrat_val,b.nuts3_id")
+                     + (m_pPlant != nullptr ? "" : ",a.uni_id")
+                     + " FROM Lps_rates a,Lps_def b WHERE a.lps_id=b.lps_id"
+                       " ORDER BY a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id");
         m_efs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,lps_id,part_id,pol_id,emfa_val,uni_id FROM Emfa_lps"
                    " ORDER BY lps_id,part_id,snap_id,spl_id,fuel_id,pol_id");
-        m_parts.Open("SELECT a.lps_id,a.part_id,a.snap_id,b.nuts3_id FROM Lps_parts a,Lps_def b WHERE a.lps_id=b.lps_id"
-                     " ORDER BY a.lps_id,a.part_id,a.snap_id");
+        m_parts.Open(m_pPlant != nullptr ? m_pPlant->PartsQuery()
+                                         : "SELECT a.lps_id,a.part_id,a.snap_id,b.nuts3_id FROM Lps_parts a,Lps_def b "
+                                           "WHERE a.lps_id=b.lps_id ORDER BY a.lps_id,a.part_id,a.snap_id");
         // The range is a 16-bit value: it wraps beyond 32767 rate rows.
         const long nRates = CountRows(m_run.m_inventoryDb, "SELECT COUNT(*) FROM Lps_rates a,Lps_def b WHERE a.lps_id=b.lps_id");
         m_run.m_ui.SetProgressRange(0, static_cast<std::int16_t>(nRates));
@@ -410,5 +429,10 @@ bool PointSourcePass::Run()
 
 bool RunPointSourcePass(CalculationRun& run)
 {
-    return PointSourcePass(run).Run();
+    return PointSourcePass(run, nullptr).Run();
+}
+
+bool RunPlantPass(CalculationRun& run, PlantPassTarget& target)
+{
+    return PointSourcePass(run, &target).Run();
 }

@@ -101,7 +101,9 @@ void LoadSelection(CalcVariant variant, CMDaoDatabase& auxDb, PollutantList& pol
     pollutants.Select(polIds);
 }
 
-void LoadSnaps(CalcVariant variant, CMDaoDatabase& inventoryDb, SnapList& snaps)
+}  // namespace
+
+void LoadSnapList(CalcVariant variant, CMDaoDatabase& inventoryDb, SnapList& snaps)
 {
     snaps.Clear();
     const bool bNames = IsNfrVariant(variant);
@@ -120,19 +122,24 @@ void LoadSnaps(CalcVariant variant, CMDaoDatabase& inventoryDb, SnapList& snaps)
     rs.Close();
 }
 
-void LoadNuts(CMDaoDatabase& inventoryDb, NutsList& nuts)
+bool LoadNutsList(CMDaoDatabase& inventoryDb, NutsList& nuts, int nCapacity)
 {
     nuts.Clear();
     CMDaoRecordset rs(inventoryDb);
     rs.Open("SELECT nuts_id,lev_nuts FROM Q_nuts_union ORDER BY nuts_id");
     while (!rs.IsEOF()) {
+        if (nuts.Count() >= nCapacity)
+            return false;
         nuts.Append({FieldText(rs, 0), FieldInt(rs, 1), 0});
         rs.MoveNext();
     }
     rs.Close();
     for (auto& unit : nuts.m_items)
         unit.m_nUse = 1;
+    return true;
 }
+
+namespace {
 
 // Reads code/contribution rows into a buffer of fixed capacity; false when it fills up.
 bool LoadContributions(CMDaoDatabase& auxDb, const char* pszSql, int nCapacity, std::vector<Co2Contribution>& items)
@@ -161,8 +168,8 @@ bool LoadReferenceLists(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDa
             LoadFuelGroups(inventoryDb, lists.m_fuelGroups);
         if (!IsNfrVariant(variant))
             LoadSelection(variant, auxDb, lists.m_pollutants);
-        LoadSnaps(variant, inventoryDb, lists.m_snaps);
-        LoadNuts(inventoryDb, lists.m_nuts);
+        LoadSnapList(variant, inventoryDb, lists.m_snaps);
+        LoadNutsList(inventoryDb, lists.m_nuts);
         // The NFR forms read the selection while building their grid header.
         if (IsNfrVariant(variant))
             LoadSelection(variant, auxDb, lists.m_pollutants);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -152,6 +153,12 @@ inline constexpr const char* kBufferOverflow = "Internal buffer overflow!/nCall 
 // the lists then keep what was read so far.
 bool LoadReferenceLists(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
                         UserInteraction& ui, ReferenceLists& lists);
+
+// Reads Q_snap_union in snap_id order (with the names in the NFR forms). Throws CMDaoException.
+void LoadSnapList(CalcVariant variant, CMDaoDatabase& inventoryDb, SnapList& snaps);
+// Reads Q_nuts_union in nuts_id order and then sets every use flag; false, without a message,
+// when a row arrives while nCapacity units are stored. Throws CMDaoException.
+bool LoadNutsList(CMDaoDatabase& inventoryDb, NutsList& nuts, int nCapacity = std::numeric_limits<int>::max());
 
 // Reads UConvert, and in the UNFCCC forms NoFuel_CO2 and NoSNAP_CO2. False after a database
 // failure (shown) or when a table fills its capacity ("Internal buffer overflow!/nCall

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PlantPass.h"
+
+// The engine of the large-combustion-plant form CFMPLCP: its pollutant list with "001" and
+// "002", the plant pass booked per part into PartEmissionTable, and the three reports LCPA
+// ("PS and parts"), LCPB ("Stacks") and LCPC ("Emissions"), each restricted by the LCP
+// choice.
+class LcpReportEngine : public PlantReportEngine {
+public:
+    enum LcpChoice { kNo = 0, kNew = 1, kOld = 2, kNewOld = 3 };
+
+    LcpReportEngine(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction& ui);
+
+    // Opening the form: the pollutants with "001" and "002" selected. False after a database
+    // failure (shown); the list keeps what was read.
+    bool LoadPollutants();
+
+    // The three reports into the report engine's output; false when nothing was printed
+    // ("No data", a template or database failure; the message was shown).
+    bool PrintPlantsAndParts(CMPRINTOBJ& print);
+    bool PrintStacks(CMPRINTOBJ& print);
+    // Needs a successful Calculate.
+    bool PrintEmissions(CMPRINTOBJ& print);
+
+    // The text of an lcp_flag: "No", "New", "Old", and "Other (n)" for any other value.
+    static std::string LcpFlagLabel(int nFlag);
+    // The row filter of the LCP choice on the parts table of that alias.
+    std::string LcpFilter(const char* pszAlias) const;
+
+    // PartEmissionTable: the emission of "001" (k 0) or "002" (k 1) of the part at position
+    // m of the calculation's part order, in the pollutant's reporting unit; 0 for no such part.
+    double PartEmission(int nPart, int k) const;
+    // Position of a part in the last calculation's part order, or -1.
+    int PartPosition(const std::string& strLpsId, const std::string& strPartId) const;
+
+    int m_nLcpChoice = kNo;
+
+protected:
+    void ClearEmissions() override;
+    void LogBeforePass() override;
+    std::string PartsQuery() const override;
+    bool StartPart(const PlantPart& part) override;
+    void BookPart(const PlantPart& part, const std::vector<double>& amounts) override;
+
+private:
+    // Index in the pollutant list of "001" and "002"; -1 when the inventory lacks one.
+    int m_nPollutant[2] = {-1, -1};
+    std::vector<double> m_dPartEmission;
+    std::map<std::pair<std::string, std::string>, int> m_partPositions;
+};

@@ -37,10 +37,10 @@ bool CodeReportEngine::LoadLists()
 
         std::vector<std::string> selection;
         if (m_kind == Kind::Ippc) {
-            rs.Open("SELECT pol_id FROM IPPC_Pol");
-            for (; !rs.IsEOF(); rs.MoveNext())
-                selection.push_back(FieldText(rs, 0));
-            rs.Close();
+            CMDaoRecordset ippcPollutants(m_auxDb);
+            ippcPollutants.Open("SELECT pol_id FROM IPPC_Pol");
+            for (; !ippcPollutants.IsEOF(); ippcPollutants.MoveNext())
+                selection.push_back(FieldText(ippcPollutants, 0));
         } else {
             for (const Pollutant& pollutant : pollutants.m_items)
                 selection.push_back(pollutant.m_strPolId);

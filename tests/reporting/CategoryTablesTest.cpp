@@ -1,0 +1,184 @@
+// CFMPTABLE and CFMPTABLE1: conversion, roll-up, questions, log and grid on hand-made data.
+
+#include <gtest/gtest.h>
+
+#include "CategoryTables.h"
+#include "ReportingFixture.h"
+
+namespace {
+
+class CategoryTablesTest : public ReportingFixture {
+protected:
+    void SetUp() override
+    {
+        ReportingFixture::SetUp();
+        MakeResults(CalcVariant::Crf);
+        SetEmission("010101", "002", 10);
+        SetEmission("010101", "003", 4);
+        SetEmission("010101", "005", 0.2);
+        SetEmission("010101", "006", 2);
+        SetEmission("010102", "003", 600);
+        SetEmission("010102", "006", 3);
+        SetEmission("020101", "002", 1);
+        SetEmission("030101", "006", 100);
+        m_results.m_activities = {{"010101", 9, 2.0, "LIQ01"}, {"010101", 4, 500.0, "GAS"}, {"010102", 4, 100.0, "LIQ"}};
+    }
+
+    int Category(const CategoryTableForm& form, const std::string& strId)
+    {
+        for (size_t i = 0; i < form.Categories().size(); ++i)
+            if (form.Categories()[i].m_strId == strId)
+                return static_cast<int>(i);
+        ADD_FAILURE() << strId;
+        return 0;
+    }
+    std::vector<std::string> RowTexts(const CMGridModel& grid, int nRow)
+    {
+        std::vector<std::string> texts;
+        for (int c = 1; c <= grid.ColumnCount(); ++c)
+            texts.push_back(grid.GetCellText(nRow, c));
+        return texts;
+    }
+    std::vector<std::string> Titles(const CMGridModel& grid)
+    {
+        std::vector<std::string> titles;
+        for (int c = 1; c <= grid.ColumnCount(); ++c)
+            titles.push_back(grid.GetColumn(c)->m_strTitle);
+        return titles;
+    }
+};
+
+TEST_F(CategoryTablesTest, CrfTableConvertsRollsUpAndFillsTheGrid)
+{
+    m_ui.m_bDefaultYes = true;
+    CFMPTABLE form(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(form.InitForm());
+    EXPECT_EQ(form.Title(), "Table one");
+    EXPECT_EQ(Titles(form.Grid()),
+              (std::vector<std::string>{"Category", "Rate", "CO2 [Gg]", "CH4 [Gg]", "CH4eq [Gg]", "NOx [t]", "NOx [Gg]"}));
+    EXPECT_EQ(form.Grid().FrozenColumns(), 0);
+
+    // A1a1 (level 4) gets half of 010101 (contribution 0.5): each pollutant converted into its
+    // column's unit, per link (NOx 10 t gives 5 t and 0.005 Gg); CO2 equivalents only in the
+    // "Y" column (HFC 0.2 t x 0.001 x 0.5 x 100); the rate unconverted for a NULL unit.
+    const int a1a1 = Category(form, "A1a1");
+    EXPECT_DOUBLE_EQ(form.Value(a1a1, 0), 1.0);
+    EXPECT_DOUBLE_EQ(form.Value(a1a1, 1), 0.002);
+    EXPECT_DOUBLE_EQ(form.Value(a1a1, 2), 0.01);
+    EXPECT_DOUBLE_EQ(form.Value(a1a1, 3), 5.0);
+    EXPECT_DOUBLE_EQ(form.Value(a1a1, 4), 0.005);
+    EXPECT_DOUBLE_EQ(form.Rate(a1a1), 502.0);
+    // A1a: the "006" link carries CO2 and the rate; the roll-up adds A1a1.
+    const int a1a = Category(form, "A1a");
+    EXPECT_DOUBLE_EQ(form.Value(a1a, 0), 4.0);
+    EXPECT_DOUBLE_EQ(form.Rate(a1a), 100.0);
+    EXPECT_DOUBLE_EQ(form.Value(Category(form, "A"), 3), 5.0);
+    EXPECT_DOUBLE_EQ(form.Rate(Category(form, "A")), 0.0);  // rates are not rolled up
+    // B1x (level 3) follows B (level 1) before any level-2 row: it reaches no parent, and
+    // in particular not A1 of the previous branch.
+    EXPECT_DOUBLE_EQ(form.Value(Category(form, "B1x"), 1), 0.6);
+    EXPECT_DOUBLE_EQ(form.Value(Category(form, "A1"), 1), 0.002);
+    EXPECT_FALSE(form.IsDefined(Category(form, "B"), 1));
+
+    const CMGridModel& grid = form.Grid();
+    ASSERT_EQ(grid.RowCount(), 7);
+    EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"A", "0", "4", "0.00", "0.01", "5", "0.01"}));
+    EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"A1a", "100", "4", "0.00", "0.01", "5", "0.01"}));
+    EXPECT_EQ(RowTexts(grid, 4), (std::vector<std::string>{"B", "0", "", "", "", "", ""}));
+    EXPECT_EQ(RowTexts(grid, 5), (std::vector<std::string>{"B1x", "0", "", "0.60", "", "", ""}));
+    EXPECT_EQ(grid.GetCurSel(), 0);
+
+    // 020101 has no category: one question per link of a pollutant with emission (NOx has two).
+    ASSERT_EQ(m_ui.m_questions.size(), 2u);
+    EXPECT_EQ(m_ui.m_questions[0].m_strText, "Activity 020101 can't be used. No link to VESK category.");
+    EXPECT_EQ(m_ui.m_questions[0].m_strCaption, "Continue?");
+    EXPECT_EQ(Log(), "\nVESK conversion:\n"
+                     "Unknown SNAP 099999 in Snap_link. Probably database with old SNAP definition.\n"
+                     "Unknown Pollutant 007 in Pol_link.\n"
+                     "Activity 020101 can't be used. No link to VESK category.\n"
+                     "Activity 020101 can't be used. No link to VESK category.\n");
+}
+
+TEST_F(CategoryTablesTest, NoToTheMissingCategoryQuestionStopsButShowsThePartialResult)
+{
+    m_ui.m_yesNoAnswers = {false};
+    CFMPTABLE form(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    form.m_bAutoRun = false;
+    ASSERT_TRUE(form.InitForm());
+    EXPECT_EQ(form.Grid().RowCount(), 0);
+    EXPECT_FALSE(form.Calculate());
+    EXPECT_EQ(m_ui.m_questions.size(), 1u);
+    EXPECT_EQ(form.Grid().GetCellText(2, 3), "4");  // 010101 and 010102 came before 020101
+}
+
+TEST_F(CategoryTablesTest, MissingUnitRatioAsksAndDropsTheQuantity)
+{
+    m_inventoryDb.Execute("DELETE FROM UConvert WHERE uni_id1=8");
+    m_ui.m_bDefaultYes = true;
+    m_ui.m_continueAnswers = {UserInteraction::Answer::YesToAll};
+    CFMPTABLE form(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(form.InitForm());
+    // One question for 002 -> NOx [Gg]; Yes to All answers the later ones (003, 005).
+    ASSERT_EQ(m_ui.m_questions.size(), 3u);
+    EXPECT_EQ(m_ui.m_questions[0].m_strText, "Pollutant 002. For reporting unit:\r\nNo conversion t : Gg .\r\nEmission will be lost.");
+    EXPECT_NE(Log().find("Pollutant 005. For reporting unit: No conversion t : Gg .Emission will be lost.\n"), std::string::npos);
+    // The dropped quantity still marks its cell: 0 is shown.
+    EXPECT_EQ(form.Grid().GetCellText(5, 4), "0");
+    EXPECT_DOUBLE_EQ(form.Value(3, 3), 5.0);  // NOx [t] needs no ratio
+}
+
+TEST_F(CategoryTablesTest, SecondPollutantLinksAndUnitLabelOfTable2IIs1)
+{
+    CFMPTABLE form(Source(), "2IIs1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(form.InitForm());
+    // A unit Unidef does not know keeps the fixed label of the table.
+    EXPECT_EQ(Titles(form.Grid()), (std::vector<std::string>{"Category", "Rate", "NOx [Gg]", "X [Mg]"}));
+    ASSERT_EQ(form.Grid().RowCount(), 1);
+    // Only the koef 2 links: 010102's "006" link finds no pollutant link but carries its rate.
+    EXPECT_EQ(RowTexts(form.Grid(), 0), (std::vector<std::string>{"A1a", "100", "", ""}));
+}
+
+TEST_F(CategoryTablesTest, NfrTableRulesDiffer)
+{
+    MakeResults(CalcVariant::Nfr);
+    SetEmission("010101", "002", 10);
+    SetEmission("010101", "003", 4);
+    SetEmission("010102", "003", 600);
+    SetEmission("010102", "006", 3);
+    m_results.m_activities = {{"010101", 9, 2.0, "LIQ01"}, {"010101", 4, 500.0, "GAS"}, {"010102", 4, 100.0, "LIQ"}};
+    CFMPTABLE1 form(Source(), "1A", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(form.InitForm());
+    EXPECT_EQ(Titles(form.Grid()), (std::vector<std::string>{"Category", "Rate", "NOx [t]", "CH4 [t]"}));
+    EXPECT_EQ(form.Grid().FrozenColumns(), 1);
+    // No CO2 equivalents; only the empty pol_id carries rates (TJ converted to GJ); the level-5
+    // row reaches the level-2 row above it, and that one level 1.
+    const CMGridModel& grid = form.Grid();
+    ASSERT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"1", "0", "10", "604"}));
+    EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1A", "0", "10", "604"}));
+    EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"1A3b1", "2500", "10", "604"}));
+    EXPECT_EQ(RowTexts(grid, 3), (std::vector<std::string>{"2", "0", "", ""}));
+    EXPECT_TRUE(m_ui.m_questions.empty());
+    EXPECT_EQ(Log(), "\nNFR conversion:\nUnknown VESK 9Z in Snap_link.\n");
+}
+
+TEST_F(CategoryTablesTest, DatabaseErrorWhileLoadingIsShown)
+{
+    m_auxDb.Execute("DROP TABLE Pol_table");
+    CFMPTABLE form(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    EXPECT_FALSE(form.InitForm());
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_NE(m_ui.m_messages[0].m_strText.find("Pol_table"), std::string::npos);
+    EXPECT_EQ(form.Grid().ColumnCount(), 0);
+}
+
+TEST_F(CategoryTablesTest, LogThatCannotBeOpenedComputesNothing)
+{
+    CFMPTABLE form(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.File("missing"), m_ui);
+    ASSERT_TRUE(form.InitForm());
+    EXPECT_EQ(form.Grid().RowCount(), 0);
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, "Can't open logfile " + m_dir.File("missing") + "/Kestrova.log");
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The CRF XML export: records from the grid's text, escaping, new and existing files, the
+// all-tables export, and the NFR workbook filled from an NFR fuel table.
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "CrfXml.h"
+#include "FuelTables.h"
+#include "NfrWorkbookFill.h"
+#include "ReportingFixture.h"
+
+namespace {
+
+size_t Count(const std::string& strText, const std::string& strPart)
+{
+    size_t nCount = 0;
+    for (size_t nPos = strText.find(strPart); nPos != std::string::npos; nPos = strText.find(strPart, nPos + 1))
+        ++nCount;
+    return nCount;
+}
+
+class CrfXmlTest : public ReportingFixture {
+protected:
+    void SetUp() override
+    {
+        ReportingFixture::SetUp();
+        m_auxDb.Execute(R"SQL(INSERT INTO XML_variable_and_unit VALUES
+            ('1Aa', 0, 3, 'V1', 'Fuel Consumption', 'U1', 'A & "B"', 'CO2', 'c<l'),
+            ('1Aa', 0, 4, 'V2', 'Emissions', 'U2', 'A', 'CO2', ''),
+            ('1Aa', 2, 4, 'V3', 'Emissions', 'U2', 'QQ', 'CO2', ''),
+            ('2IIs1', 0, 2, 'V4', 'Rate', 'U3', 'A1a', '', '')
+        )SQL");
+        MakeResults(CalcVariant::Fuel);
+        m_results.FuelGroupEmission(Snap("010102"), Col("006"), 0) = 10.004;
+        m_results.FuelGroupDefined(Snap("010102"), Col("006"), 0) = 1;
+        m_results.FuelGroupActivity(Snap("010102"), 0) = 1000;
+    }
+
+    // Checks the file with an independent XML parser.
+    void ExpectWellFormed(const std::string& strPath)
+    {
+        const CommandResult result = RunCommand("xmllint --noout " + ShellQuote(strPath));
+        EXPECT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    }
+};
+
+TEST_F(CrfXmlTest, RecordsReadTheGridsDisplayedText)
+{
+    CFMPTABLEF form(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    form.m_strYear = "2024";
+    ASSERT_TRUE(form.InitForm());
+    ASSERT_EQ(form.Grid().GetCellText(0, 4), "5.00");  // 10.004 x 0.5, as the grid shows it
+    std::string strText;
+    ASSERT_TRUE(form.BuildXmlRecords(strText));
+    ASSERT_EQ(Count(strText, "\r\n"), 3u);
+    const std::string strFirst = strText.substr(0, strText.find("\r\n"));
+    const std::string strTime = strFirst.substr(strFirst.find("LastModified=\"") + 14, 23);
+    EXPECT_EQ(strFirst,
+              "<Variable UID=\"V1\" UnitUID=\"U1\" Category=\"A &amp; &quot;B&quot;\" Measure=\"Fuel Consumption\" "
+              "Parameter=\"\" Gas=\"CO2\" AWMS=\"\" Classification=\"c&lt;l\" Climate=\"\" CountrySpecific=\"\">"
+              "<Record YearName=\"2024\" DValue=\"0.500\" EFUsed=\"\" MethodApplied=\"\" Comment=\"\" StringValue=\"\" "
+              "NotationKeys=\"\" LastModified=\"" + strTime + "\"></Record></Variable>");
+    EXPECT_TRUE(std::regex_match(strTime, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000)"))) << strTime;
+    EXPECT_NE(strText.find("UID=\"V2\"" ), std::string::npos);
+    EXPECT_NE(strText.find("DValue=\"5.000\""), std::string::npos);  // displayed precision
+    EXPECT_NE(strText.find("Category=\"QQ\" Measure=\"Emissions\" Parameter=\"\" Gas=\"CO2\" AWMS=\"\" "
+                           "Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"2024\" "
+                           "DValue=\"0.000\""),
+              std::string::npos);  // an empty cell
+}
+
+TEST_F(CrfXmlTest, NewAndExistingFiles)
+{
+    const std::string strRecords = "<Variable UID=\"X\"></Variable>\r\n";
+    const std::string strPath = m_dir.File("out.xml");
+    ASSERT_TRUE(ExportCrfXml(strPath, false, strRecords, true, m_ui));
+    EXPECT_EQ(ReadFile(strPath), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xsm:CRFRovadideData "
+                                 "xmlns:xsm=\"urn:kestrova:crf-reporter:data\">\r\n<Data>\r\n" +
+                                     strRecords + "</Data></xsm:CRFRovadideData>\r\n");
+    ExpectWellFormed(strPath);
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{"Export into XML file was successful."}));
+
+    // Appending to a file of our own inserts before its "</Data>".
+    ASSERT_TRUE(ExportCrfXml(strPath, true, strRecords, true, m_ui));
+    EXPECT_EQ(Count(ReadFile(strPath), "UID=\"X\""), 2u);
+    ExpectWellFormed(strPath);
+
+    // A file of the reporting software with "</DATA>" twice gets the records twice.
+    const std::string strOther = m_dir.File("other.xml");
+    WriteFile(strOther, "<R><DATA></DATA><DATA></DATA></R>");
+    ASSERT_TRUE(ExportCrfXml(strOther, true, strRecords, true, m_ui));
+    EXPECT_EQ(ReadFile(strOther), "<R><DATA>" + strRecords + "</DATA><DATA>" + strRecords + "</DATA></R>");
+
+    // Without a Data element nothing is written and no success is reported.
+    const std::string strNone = m_dir.File("none.xml");
+    WriteFile(strNone, "<R></R>");
+    m_ui.Clear();
+    EXPECT_FALSE(ExportCrfXml(strNone, true, strRecords, true, m_ui));
+    EXPECT_EQ(ReadFile(strNone), "<R></R>");
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{"No Data element in " + strNone + ". Nothing was exported."}));
+}
+
+TEST_F(CrfXmlTest, DatabaseErrorInTheRecordsIsNotReportedAsSuccess)
+{
+    CFMPTABLEF form(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(form.InitForm());
+    m_auxDb.Execute("DROP TABLE XML_variable_and_unit");
+    std::string strRecords;
+    EXPECT_FALSE(form.BuildXmlRecords(strRecords));
+    const std::string strPath = m_dir.File("out.xml");
+    EXPECT_FALSE(ExportCrfXml(strPath, false, strRecords, false, m_ui));
+    const auto texts = m_ui.MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("XML_variable_and_unit"), std::string::npos);
+    EXPECT_EQ(texts[1], "Export into XML file is incomplete: the records before the database error were written.");
+    ExpectWellFormed(strPath);
+}
+
+TEST_F(CrfXmlTest, AllTablesExportConvertsEveryTickedTable)
+{
+    MakeResults(CalcVariant::Crf);
+    m_results.m_activities = {{"010102", 4, 100.0, ""}};
+    CFMPTableAll form(Source(), m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    const std::string strPath = m_dir.File("all.xml");
+    // No box ticked: the frame only.
+    ASSERT_TRUE(form.ExportXml(strPath));
+    EXPECT_EQ(ReadFile(strPath), CrfXmlHead() + kCrfXmlTail);
+    // "TableIIs1" ticked, and a hidden box, which selects nothing.
+    form.m_nTicks[3] = 1;
+    form.m_nTicks[12] = 1;
+    ASSERT_TRUE(form.ExportXml(strPath));
+    const std::string strXml = ReadFile(strPath);
+    EXPECT_EQ(Count(strXml, "<Variable "), 1u);
+    EXPECT_NE(strXml.find("UID=\"V4\""), std::string::npos);
+    EXPECT_NE(strXml.find("DValue=\"100.000\""), std::string::npos);
+    ExpectWellFormed(strPath);
+    EXPECT_EQ(form.Grid().GetColumn(4)->m_strTitle, "X [Mg]");
+}
+
+TEST_F(CrfXmlTest, NfrFuelTableFillsTheWorkbook)
+{
+    m_auxDb.Execute("INSERT INTO NFR_Excel VALUES ('2B', 1, 2, 'Table IV 2B', 6, 3, 2, 2, 1000.0)");
+    MakeResults(CalcVariant::Nfr);
+    m_results.m_activities = {{"010101", 4, 5000.0, "LIQ01"}, {"010101", 4, 2500.0, "GAS"}};
+    CFMPTABLE2 form(Source(), "2B", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(form.InitForm());
+    ASSERT_EQ(form.Grid().GetCellText(0, 3), "2.50");
+
+    // The program directory of the form holds the template.
+    const std::string strHome = m_dir.File("home");
+    ASSERT_EQ(RunCommand("mkdir -p " + ShellQuote(strHome + "/ExcelDir") + " && cp " +
+                         ShellQuote(std::string(KESTROVA_HOME_DIR) + "/ExcelDir/NFRsheets.xlsx") + " " +
+                         ShellQuote(strHome + "/ExcelDir/"))
+                  .m_nStatus,
+              0);
+    ExcelConnection excel;
+    const std::string strBook = m_dir.File("book.xlsx");
+    m_ui.m_fileChoices = {strBook};
+    ASSERT_TRUE(FillNfrWorkbook(form, m_auxDb, excel, strHome, m_ui,
+                                [] { return std::optional<WorkbookKind>(WorkbookKind::NewFile); }))
+        << (m_ui.m_messages.empty() ? "" : m_ui.m_messages[0].m_strText);
+
+    const std::string strScript =
+        "import openpyxl\n"
+        "book = openpyxl.load_workbook(" + ShellQuote(strBook) + ")\n"
+        "tmpl = openpyxl.load_workbook(" + ShellQuote(strHome + "/ExcelDir/NFRsheets.xlsx") + ")\n"
+        "ws = book['Table IV 2B']\n"
+        "print(ws['C6'].value, ws['D6'].value, ws['C7'].value == tmpl['Table IV 2B']['C7'].value, ws['O6'].value)\n"
+        "same = all(book[n][c.coordinate].value == c.value for n in tmpl.sheetnames if n != 'Table IV 2B'\n"
+        "           for row in tmpl[n].iter_rows() for c in row)\n"
+        "print(same, book.sheetnames == tmpl.sheetnames)\n";
+    WriteFile(m_dir.File("check.py"), strScript);
+    const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(m_dir.File("check.py")));
+    ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    // 5 TJ and 2.50 TJ times 1000; the empty E2 cells leave row 7 as the template has it.
+    EXPECT_EQ(result.m_strOut, "5000 2500 True =SUM(C6:N6)\nTrue True\n");
+
+    // A table without workbook mapping does nothing.
+    CFMPTABLE2 other(Source(), "2X", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    EXPECT_FALSE(FillNfrWorkbook(other, m_auxDb, excel, strHome, m_ui, [] { return std::nullopt; }));
+}
+
+}  // namespace

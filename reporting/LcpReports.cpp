@@ -98,7 +98,7 @@ void LcpReportEngine::ClearEmissions()
     m_partPositions.clear();
 }
 
-void LcpReportEngine::LogBeforePass()
+void LcpReportEngine::LogPassNotes()
 {
     // A missing pollutant leaves its emissions at 0 instead of taking the other one's place.
     for (int k = 0; k < 2; ++k)

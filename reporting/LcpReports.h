@@ -43,7 +43,7 @@ public:
 
 protected:
     void ClearEmissions() override;
-    void LogBeforePass() override;
+    void LogPassNotes() override;
     std::string PartsQuery() const override;
     bool StartPart(const PlantPart& part) override;
     void BookPart(const PlantPart& part, const std::vector<double>& amounts) override;

@@ -25,6 +25,7 @@ std::string PlantReportEngine::TemplatePath(const std::string& strFile) const
 
 bool PlantReportEngine::LoadPassLists()
 {
+    LogPassNotes();
     if (!LoadNutsList(m_inventoryDb, m_lists.m_nuts, kNutsCapacity))
         return false;
     LoadSnapList(CalcVariant::Plant, m_inventoryDb, m_lists.m_snaps);
@@ -41,7 +42,6 @@ bool PlantReportEngine::Calculate()
         return false;
     }
     ClearEmissions();
-    LogBeforePass();
 
     CalculationResults unused;
     CalculationRun run{CalcVariant::Plant, m_inventoryDb, m_ui, m_lists, m_converter, m_log, unused};
@@ -61,6 +61,10 @@ bool PlantReportEngine::OpenReport(CMPRINTOBJ& print, const std::string& strFile
     if (!print.Open(TemplatePath(strFile), true))
         return false;
     print.GetRegion("RH");
+    // The column headings repeat on every page in the page header of the shipped templates; a
+    // template without one is printed without it, and without a message.
+    if (print.Document() != nullptr && print.Document()->m_data.FindRegion("PH") != nullptr)
+        print.GetRegion("PH");
     if (CMREGOBJ* pFooter = print.GetRegion("PF"))
         pFooter->SetDate("printDateTime", CurrentOleDate());
     return true;

@@ -42,8 +42,8 @@ public:
     int m_nOutputChoice = 1;  // 0 print, 1 preview
 
 protected:
-    // Opens the template and fills its "RH" and its "PF" with the print time; false when the
-    // engine refused the template (its message was shown).
+    // Opens the template and fills its "RH", its "PH" (when it has one) and its "PF" with the
+    // print time; false when the engine refused the template (its message was shown).
     bool OpenReport(CMPRINTOBJ& print, const std::string& strFile);
     // "No data" when no row was added, else prints or previews; false when nothing was printed.
     bool FinishReport(CMPRINTOBJ& print, int nRows);
@@ -57,8 +57,8 @@ protected:
 
     // Zeroes the form's emission table before a pass.
     virtual void ClearEmissions() = 0;
-    // Written to the log after its opening, before the pass; nothing by default.
-    virtual void LogBeforePass() {}
+    // Notes of the form written to the log at the start of the pass; nothing by default.
+    virtual void LogPassNotes() {}
 
     bool LoadPassLists() override;
 

@@ -11,6 +11,7 @@
 #include "ExportCommands.h"
 #include "KestrovaApp.h"
 #include "ProgramHome.h"
+#include "ReportCommands.h"
 #include "ScriptedInteraction.h"
 
 namespace {
@@ -82,6 +83,12 @@ const std::map<std::string, CliCommand>& Commands()
                       true, [](CliContext& ctx) {
                           return RunNfrXlsxCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
                       }}},
+        {"report", {"lcpa|lcpb|lcpc|ippc|nace [--lcp no|new|old|new+old] --pdf FILE: print a plant report into a PDF "
+                    "file (lcpc, ippc and nace calculate first)",
+                    true, [](CliContext& ctx) {
+                        return RunReportCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments,
+                                                ctx.m_options.m_bYesToAll, ctx.m_err);
+                    }}},
     };
     return commands;
 }

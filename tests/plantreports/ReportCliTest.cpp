@@ -1,0 +1,55 @@
+// vesk-cli report: the five plant reports as PDF files, its usage errors and "No data".
+
+#include <gtest/gtest.h>
+
+#include "PlantFixture.h"
+
+namespace {
+
+class ReportCliTest : public PlantFixture {
+protected:
+    CommandResult Report(const std::string& strArguments)
+    {
+        OpenDatabases();
+        return RunCommand(std::string(VESK_CLI_PATH) + " --home " + ShellQuote(m_dir.Path()) + " report " + strArguments
+                          + " --inventory " + ShellQuote(InventoryPath()));
+    }
+};
+
+TEST_F(ReportCliTest, EveryReportIsWrittenAsPdf)
+{
+    struct Case {
+        const char* m_pszArguments;
+        const char* m_pszExpected;
+    };
+    for (const Case& c : {Case{"lcpa --lcp old", "COA01"}, Case{"lcpb --lcp new+old", "Temperature"},
+                          Case{"lcpc --lcp new", "15 000.00"}, Case{"ippc", "Combustion plants < 300 MW"},
+                          Case{"nace", "Steam and hot water supply"}}) {
+        SCOPED_TRACE(c.m_pszArguments);
+        const std::string strPdf = m_dir.File("report.pdf");
+        const CommandResult result = Report(std::string(c.m_pszArguments) + " --pdf " + ShellQuote(strPdf));
+        ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
+        EXPECT_NE(PdfText(strPdf).find(c.m_pszExpected), std::string::npos);
+    }
+}
+
+TEST_F(ReportCliTest, UsageErrorsAndNoData)
+{
+    const std::string strPdf = " --pdf " + ShellQuote(m_dir.File("x.pdf"));
+    EXPECT_EQ(Report("lcpd" + strPdf).m_nStatus, 2);
+    EXPECT_EQ(Report("lcpa --lcp all" + strPdf).m_nStatus, 2);
+    EXPECT_EQ(Report("nace --lcp new" + strPdf).m_nStatus, 2);
+    EXPECT_EQ(Report("lcpa").m_nStatus, 2);
+
+    ExecInventory("UPDATE Lps_parts SET lcp_flag = 0");
+    const CommandResult noData = Report("lcpa --lcp new+old" + strPdf);
+    EXPECT_EQ(noData.m_nStatus, 1);
+    EXPECT_NE(noData.m_strErr.find("Kestrova: No data"), std::string::npos) << noData.m_strErr;
+
+    ExecInventory("UPDATE Strings SET texts = 'DATABASE-V-3' WHERE name = 'VR'");
+    const CommandResult version3 = Report("lcpa" + strPdf);
+    EXPECT_EQ(version3.m_nStatus, 1);
+    EXPECT_NE(version3.m_strErr.find("version 4"), std::string::npos) << version3.m_strErr;
+}
+
+}  // namespace

@@ -75,28 +75,8 @@ bool KestrovaApp::OpenRememberedDatabase()
         return false;
     m_strDbPath = strPath;
 
-    try {
-        m_strVersion = ReadStringsText("VR").value_or("");
-    } catch (const CMDaoException& e) {
-        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
-        ResetOpenDatabaseState();
+    if (!ReadVersionAndYear(false))
         return false;
-    }
-    if (m_strVersion != kVersion4 && m_strVersion != kVersion3) {
-        ResetOpenDatabaseState();
-        m_ui.ShowMessage(kVersionError, UserInteraction::Icon::Stop);
-        return false;
-    }
-    m_bVersion4 = m_strVersion == kVersion4;
-
-    try {
-        // A database without a "CY" row shows no year.
-        m_strCY = ReadStringsText("CY").value_or(kNoYear);
-    } catch (const CMDaoException& e) {
-        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
-        ResetOpenDatabaseState();
-        return false;
-    }
     NotifyStateChanged();
     return true;
 }
@@ -118,10 +98,25 @@ bool KestrovaApp::OpenDatabase(const std::string& strPath, bool bRemember)
         ResetOpenDatabaseState();
         return false;
     }
+    if (!ReadVersionAndYear(true))
+        return false;
+    NotifyStateChanged();
+    // A settings file that cannot be written is not reported; only the next start-up notices.
+    if (bRemember)
+        IniFile::WriteString(SettingsPath(), kSettingsSection, kSettingsKey, m_strDbPath);
+    return true;
+}
+
+bool KestrovaApp::ReadVersionAndYear(bool bChosenByUser)
+{
     try {
         m_strVersion = ReadStringsText("VR").value_or("");
-    } catch (const CMDaoException&) {
-        m_ui.ShowMessage(kOnlyV4, UserInteraction::Icon::None);
+    } catch (const CMDaoException& e) {
+        // A file the user chose without a readable Strings table is not an inventory at all.
+        if (bChosenByUser)
+            m_ui.ShowMessage(kOnlyV4, UserInteraction::Icon::None);
+        else
+            m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
         ResetOpenDatabaseState();
         return false;
     }
@@ -130,23 +125,18 @@ bool KestrovaApp::OpenDatabase(const std::string& strPath, bool bRemember)
         m_ui.ShowMessage(kVersionError, UserInteraction::Icon::Stop);
         return false;
     }
-    m_bVersion4 = true;
-    if (m_strVersion == kVersion3) {
+    m_bVersion4 = m_strVersion == kVersion4;
+    // The older version is accepted silently at start-up; a user who chooses it is told.
+    if (!m_bVersion4 && bChosenByUser)
         m_ui.ShowMessage(kOlderVersion, UserInteraction::Icon::Stop);
-        m_bVersion4 = false;
-    }
     try {
-        // Reset first, so a database without a "CY" row never shows the previous database's year.
+        // A database without a "CY" row shows no year, never the year of the one open before.
         m_strCY = ReadStringsText("CY").value_or(kNoYear);
     } catch (const CMDaoException& e) {
         m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
         ResetOpenDatabaseState();
         return false;
     }
-    NotifyStateChanged();
-    // A settings file that cannot be written is not reported; only the next start-up notices.
-    if (bRemember)
-        IniFile::WriteString(SettingsPath(), kSettingsSection, kSettingsKey, m_strDbPath);
     return true;
 }
 

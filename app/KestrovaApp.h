@@ -76,6 +76,10 @@ private:
     // The texts of the last row of Strings named strName (exact match); no value when there
     // is none. Raises CMDaoException when Strings cannot be read.
     std::optional<std::string> ReadStringsText(const char* pszName);
+    // Reads and checks the version and the inventory year of the database just connected,
+    // with the messages of a database the user chose (true) or of the remembered one (false);
+    // false after resetting the open-database state.
+    bool ReadVersionAndYear(bool bChosenByUser);
     void ResetOpenDatabaseState();
     void NotifyStateChanged();
 

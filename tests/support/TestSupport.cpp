@@ -60,6 +60,8 @@ void CreateDatabase(const std::string& strPath, const std::string& strSql)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(strPath.c_str(), &db), SQLITE_OK);
     char* pszError = nullptr;
+    // A test database needs no protection against power loss; syncing each statement is slow.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
     const int rc = sqlite3_exec(db, strSql.c_str(), nullptr, nullptr, &pszError);
     const std::string strError = pszError != nullptr ? pszError : "";
     sqlite3_free(pszError);

@@ -85,6 +85,53 @@ std::vector<SnapLinkRow> ReadSnapLinks(CMDaoDatabase& auxDb, bool bNfr, const Sn
     return links;
 }
 
+bool ReadPollutantLinks(TableFormBase& form, CMDaoDatabase& auxDb, const std::string& strSql,
+                        const PollutantList& pollutants, const std::vector<PollutantColumn>& columns,
+                        CalculationLog* pLog, std::vector<PollutantLinkRow>& links)
+{
+    links.clear();
+    std::vector<std::pair<std::string, std::string>> rows;
+    {
+        CMDaoRecordset rs(auxDb);
+        rs.Open(strSql);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            rows.emplace_back(FieldText(rs, 0), FieldText(rs, 1));
+    }
+    for (const auto& [strPolId, strColumnId] : rows) {
+        const int nPollutant = pollutants.Find(strPolId);
+        if (nPollutant < 0 || !pollutants.m_items[static_cast<size_t>(nPollutant)].m_nSelected) {
+            if (pLog != nullptr)
+                pLog->Write("Unknown Pollutant " + strPolId + " in Pol_link.\n");
+            continue;
+        }
+        int nColumn = -1;
+        for (size_t j = 0; j < columns.size(); ++j)
+            if (columns[j].m_strId == strColumnId) {
+                nColumn = static_cast<int>(j);
+                break;
+            }
+        if (nColumn < 0)
+            continue;
+        const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(nPollutant)];
+        PollutantLinkRow link;
+        link.m_strPolId = strPolId;
+        link.m_nPollutant = pollutant.m_nColumn;
+        link.m_nColumn = nColumn;
+        link.m_nCeq = columns[static_cast<size_t>(nColumn)].m_nCeq;
+        link.m_dCeq = pollutant.m_dCeq;
+        // The factor belongs to the link: one pollutant may feed columns of different units.
+        const int nColumnUnit = columns[static_cast<size_t>(nColumn)].m_nUnit;
+        if (pollutant.m_nUnit != nColumnUnit) {
+            if (!form.ConvertTableUnit(pollutant.m_nUnit, nColumnUnit, "Pollutant " + strPolId + ". For reporting unit:",
+                                       "Emission will be lost."))
+                return false;
+            link.m_dUnitFactor = form.m_dConvFactor;
+        }
+        links.push_back(link);
+    }
+    return true;
+}
+
 void RollUpLevels(const std::vector<CategoryRow>& categories, int nTop, bool bAnyLowerLevel,
                   const std::function<void(int nChild, int nParent)>& add)
 {
@@ -151,18 +198,11 @@ void CategoryTableForm::LoadTable()
 
 bool CategoryTableForm::Calculate()
 {
-    if (!StartCalculation())
-        return false;
-    bool bComplete = false;
-    try {
-        bComplete = Convert();
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, m_ui);
-    }
-    RollUp();
-    FillGrid();
-    m_log.Close();
-    return bComplete;
+    return RunCalculation([this] { return Convert(); },
+                          [this] {
+                              RollUp();
+                              FillGrid();
+                          });
 }
 
 void CategoryTableForm::ReadCategories()
@@ -182,54 +222,11 @@ void CategoryTableForm::ReadCategories()
 
 bool CategoryTableForm::ReadPollutantLinks()
 {
-    m_polLinks.clear();
-    std::vector<std::pair<std::string, std::string>> rows;
-    {
-        CMDaoRecordset rs(m_auxDb);
-        if (m_kind == Kind::Nfr)
-            rs.Open("SELECT pol_id,nfr_pol_id FROM NFR_Pol_link ORDER BY pol_id");
-        else if (UsesSecondPollutantLinks(m_strTableId))
-            rs.Open("SELECT pol_id,vesk_pol_id FROM Pol_link WHERE koef=2 ORDER BY pol_id");
-        else
-            rs.Open("SELECT pol_id,vesk_pol_id FROM Pol_link  WHERE koef=1 ORDER BY pol_id");
-        for (; !rs.IsEOF(); rs.MoveNext())
-            rows.emplace_back(FieldText(rs, 0), FieldText(rs, 1));
-    }
-    const PollutantList& pollutants = m_source.m_lists.m_pollutants;
-    for (const auto& [strPolId, strColumnId] : rows) {
-        const int nPollutant = pollutants.Find(strPolId);
-        if (nPollutant < 0 || !pollutants.m_items[static_cast<size_t>(nPollutant)].m_nSelected) {
-            m_log.Write("Unknown Pollutant " + strPolId + " in Pol_link.\n");
-            continue;
-        }
-        int nColumn = -1;
-        for (size_t j = 0; j < m_columns.size(); ++j)
-            if (m_columns[j].m_strId == strColumnId) {
-                nColumn = static_cast<int>(j);
-                break;
-            }
-        if (nColumn < 0)
-            continue;
-        const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(nPollutant)];
-        PollutantLinkRow link;
-        link.m_strPolId = strPolId;
-        link.m_nPollutant = pollutant.m_nColumn;
-        link.m_nColumn = nColumn;
-        link.m_nCeq = m_columns[static_cast<size_t>(nColumn)].m_nCeq;
-        link.m_dCeq = pollutant.m_dCeq;
-        // The factor belongs to the link: one pollutant may feed columns of different units.
-        const int nColumnUnit = m_columns[static_cast<size_t>(nColumn)].m_nUnit;
-        if (pollutant.m_nUnit == nColumnUnit) {
-            link.m_dUnitFactor = 1.0;
-        } else {
-            if (!ConvertTableUnit(pollutant.m_nUnit, nColumnUnit, "Pollutant " + strPolId + ". For reporting unit:",
-                                  "Emission will be lost."))
-                return false;
-            link.m_dUnitFactor = m_dConvFactor;
-        }
-        m_polLinks.push_back(link);
-    }
-    return true;
+    const char* pszSql = m_kind == Kind::Nfr ? "SELECT pol_id,nfr_pol_id FROM NFR_Pol_link ORDER BY pol_id"
+                         : UsesSecondPollutantLinks(m_strTableId)
+                             ? "SELECT pol_id,vesk_pol_id FROM Pol_link WHERE koef=2 ORDER BY pol_id"
+                             : "SELECT pol_id,vesk_pol_id FROM Pol_link  WHERE koef=1 ORDER BY pol_id";
+    return ::ReadPollutantLinks(*this, m_auxDb, pszSql, m_source.m_lists.m_pollutants, m_columns, &m_log, m_polLinks);
 }
 
 bool CategoryTableForm::CarryRate(const std::string& strSnapId, int nCategory)

@@ -129,6 +129,13 @@ std::vector<PollutantColumn> ReadPollutantColumns(CMDaoDatabase& auxDb, bool bNf
 // positions; log lines for unknown SNAPs (and, for NFR, unknown categories). Throws on errors.
 std::vector<SnapLinkRow> ReadSnapLinks(CMDaoDatabase& auxDb, bool bNfr, const SnapList& snaps,
                                        const std::vector<CategoryRow>& categories, CalculationLog& log);
+// Reads the pollutant links of strSql (pol_id, column id): links of pollutants the calculation
+// does not report are dropped (with a log line when pLog is given), links to no column of the
+// table silently; each link gets the factor from its pollutant's unit to its column's unit
+// (ConvertTableUnit of the form). False when the user stopped; throws on database errors.
+bool ReadPollutantLinks(TableFormBase& form, CMDaoDatabase& auxDb, const std::string& strSql,
+                        const PollutantList& pollutants, const std::vector<PollutantColumn>& columns,
+                        CalculationLog* pLog, std::vector<PollutantLinkRow>& links);
 // Walks the roll-up from level nTop down to 1 and calls add(child, parent) for every row of
 // the current level that has a parent: with bAnyLowerLevel the most recent preceding row of
 // any lower level, else the most recent row of the level just above within the same branch.

@@ -52,18 +52,11 @@ bool CFMPTABLEF::InitForm()
 
 bool CFMPTABLEF::Calculate()
 {
-    if (!StartCalculation())
-        return false;
-    bool bComplete = false;
-    try {
-        bComplete = Convert();
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, m_ui);
-    }
-    RollUp();
-    FillGrid();
-    m_log.Close();
-    return bComplete;
+    return RunCalculation([this] { return Convert(); },
+                          [this] {
+                              RollUp();
+                              FillGrid();
+                          });
 }
 
 bool CFMPTABLEF::Convert()
@@ -88,35 +81,9 @@ bool CFMPTABLEF::Convert()
     m_nDefined.assign(m_dValues.size(), 0);
     m_snapLinks = ReadSnapLinks(m_auxDb, false, m_source.m_lists.m_snaps, m_categories, m_log);
 
-    std::vector<std::pair<std::string, std::string>> rows;
-    {
-        CMDaoRecordset rs(m_auxDb);
-        rs.Open("SELECT pol_id,vesk_pol_id FROM Pol_link  WHERE koef=1 ORDER BY pol_id");
-        for (; !rs.IsEOF(); rs.MoveNext())
-            rows.emplace_back(FieldText(rs, 0), FieldText(rs, 1));
-    }
-    const PollutantList& pollutants = m_source.m_lists.m_pollutants;
-    for (const auto& [strPolId, strColumnId] : rows) {
-        const int nPollutant = pollutants.Find(strPolId);
-        if (nPollutant < 0 || !pollutants.m_items[static_cast<size_t>(nPollutant)].m_nSelected)
-            continue;
-        const auto column = std::find_if(m_columns.begin(), m_columns.end(),
-                                         [&](const PollutantColumn& c) { return c.m_strId == strColumnId; });
-        if (column == m_columns.end())
-            continue;
-        const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(nPollutant)];
-        PollutantLinkRow link;
-        link.m_strPolId = strPolId;
-        link.m_nPollutant = pollutant.m_nColumn;
-        link.m_nColumn = static_cast<int>(column - m_columns.begin());
-        if (pollutant.m_nUnit != column->m_nUnit) {
-            if (!ConvertTableUnit(pollutant.m_nUnit, column->m_nUnit, "Pollutant " + strPolId + ". For reporting unit:",
-                                  "Emission will be lost."))
-                return false;
-            link.m_dUnitFactor = m_dConvFactor;
-        }
-        m_polLinks.push_back(link);
-    }
+    if (!ReadPollutantLinks(*this, m_auxDb, "SELECT pol_id,vesk_pol_id FROM Pol_link  WHERE koef=1 ORDER BY pol_id",
+                            m_source.m_lists.m_pollutants, m_columns, nullptr, m_polLinks))
+        return false;
 
     const SnapList& snaps = m_source.m_lists.m_snaps;
     const int nCategories = static_cast<int>(m_categories.size());
@@ -284,17 +251,7 @@ bool CFMPTABLE2::InitForm()
 
 bool CFMPTABLE2::Calculate()
 {
-    if (!StartCalculation())
-        return false;
-    bool bComplete = false;
-    try {
-        bComplete = Convert();
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, m_ui);
-    }
-    FillGrid();
-    m_log.Close();
-    return bComplete;
+    return RunCalculation([this] { return Convert(); }, [this] { FillGrid(); });
 }
 
 bool CFMPTABLE2::Convert()

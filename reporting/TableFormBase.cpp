@@ -121,3 +121,18 @@ int TableFormBase::ConvertTableUnit(int nFrom, int nTo, const std::string& strTe
     m_dConvFactor = 0.0;
     return 1;
 }
+
+bool TableFormBase::RunCalculation(const std::function<bool()>& convert, const std::function<void()>& show)
+{
+    if (!StartCalculation())
+        return false;
+    bool bComplete = false;
+    try {
+        bComplete = convert();
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_ui);
+    }
+    show();
+    m_log.Close();
+    return bComplete;
+}

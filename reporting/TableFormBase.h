@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CMGridModel.h"
@@ -60,6 +61,10 @@ protected:
     // Opens the log (a message when it cannot) and loads the unit ratios; false when the
     // log cannot be opened or UConvert cannot be read (shown).
     bool StartCalculation();
+    // The Calculate sequence: log and unit ratios, then the conversion (false when the user
+    // stopped; a database error is shown), then the roll-up and grid fill, which also show
+    // a partial result; the log is closed at the end.
+    bool RunCalculation(const std::function<bool()>& convert, const std::function<void()>& show);
     // uni_abbr of a unit in Unidef, empty when there is none; throws on errors.
     std::string UnitAbbreviation(int nUnit);
     // "name [unit]" with the abbreviation of the column's unit, or strFallback when Unidef

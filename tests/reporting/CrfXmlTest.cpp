@@ -29,8 +29,11 @@ protected:
             ('1Aa', 0, 3, 'V1', 'Fuel Consumption', 'U1', 'A & "B"', 'CO2', 'c<l'),
             ('1Aa', 0, 4, 'V2', 'Emissions', 'U2', 'A', 'CO2', ''),
             ('1Aa', 2, 4, 'V3', 'Emissions', 'U2', 'QQ', 'CO2', ''),
-            ('2IIs1', 0, 2, 'V4', 'Rate', 'U3', 'A1a', '', '')
+            ('2IIs1', 0, 2, 'V4', 'Rate', 'U3', 'A1a', '', ''),
+            ('2IICE', 0, 3, 'V5', 'Emissions', 'U4', 'A1a', 'NOx', '')
         )SQL");
+        m_auxDb.Execute("INSERT INTO Unfccc_table VALUES ('A1a', '2IICE', 1)");
+        m_auxDb.Execute("INSERT INTO Pol_table VALUES ('NOXG', '2IICE', 'N', 0)");
         MakeResults(CalcVariant::Fuel);
         m_results.FuelGroupEmission(Snap("010102"), Col("006"), 0) = 10.004;
         m_results.FuelGroupDefined(Snap("010102"), Col("006"), 0) = 1;
@@ -136,6 +139,23 @@ TEST_F(CrfXmlTest, AllTablesExportConvertsEveryTickedTable)
     EXPECT_NE(strXml.find("DValue=\"100.000\""), std::string::npos);
     ExpectWellFormed(strPath);
     EXPECT_EQ(form.Grid().GetColumn(4)->m_strTitle, "X [Mg]");
+
+    // "Table2IICE" and "TableIIs1": both tables, each with its koef 2 links and its own columns;
+    // the grid shows the table converted last.
+    m_results.Emission(Snap("010102"), Col("002")) = 7000;  // t, shown in Gg
+    m_results.Defined(Snap("010102"), Col("002")) = 1;
+    m_auxDb.Execute("INSERT INTO SNAP_link VALUES ('010102', '002', 'A1a', 1.0)");
+    form.m_nTicks[4] = 1;
+    ASSERT_TRUE(form.ExportXml(strPath));
+    const std::string strBoth = ReadFile(strPath);
+    EXPECT_EQ(Count(strBoth, "<Variable "), 2u);
+    EXPECT_LT(strBoth.find("UID=\"V4\""), strBoth.find("UID=\"V5\""));
+    EXPECT_NE(strBoth.find("Gas=\"NOx\" AWMS=\"\" Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record "
+                           "YearName=\"\" DValue=\"7.000\""),
+              std::string::npos);
+    EXPECT_EQ(form.TableId(), "2IICE");
+    EXPECT_EQ(form.Grid().ColumnCount(), 3);
+    EXPECT_EQ(form.Grid().GetColumn(3)->m_strTitle, "NOx [Gg]");
 }
 
 TEST_F(CrfXmlTest, NfrFuelTableFillsTheWorkbook)

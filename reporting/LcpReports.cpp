@@ -141,6 +141,23 @@ int LcpReportEngine::PartPosition(const std::string& strLpsId, const std::string
     return found == m_partPositions.end() ? -1 : found->second;
 }
 
+bool LcpReportEngine::PrintPlantLines(CMPRINTOBJ& print, const char* pszFile, const std::string& strSql,
+                                      std::initializer_list<std::pair<const char*, int>> columns, int nFlagColumn)
+{
+    std::string strLastPlant;
+    bool bFirst = true;
+    return RunReport(print, pszFile, m_inventoryDb, strSql, [&](const CMDaoRecordset& rs) {
+        if (!AddPlantHeader(print, rs, strLastPlant, bFirst))
+            return false;
+        CMREGOBJ* pLine = print.AddDetail("MainDet");
+        if (pLine == nullptr)
+            return false;
+        SetColumns(*pLine, rs, columns);
+        pLine->SetText("lcp_flag", LcpFlagLabel(FieldInt(rs, nFlagColumn)));
+        return true;
+    });
+}
+
 bool LcpReportEngine::PrintPlantsAndParts(CMPRINTOBJ& print)
 {
     const std::string strSql = WithFilter(
@@ -149,42 +166,25 @@ bool LcpReportEngine::PrintPlantsAndParts(CMPRINTOBJ& print)
         "AND b.lps_id = c.lps_id AND b.part_id=c.part_id AND c.uni_id=d.uni_id AND %s\t\t\t\tORDER BY a.lps_name, "
         "b.part_id, c.fuel_id",
         LcpFilter("b"));
-    std::string strLastPlant;
-    bool bFirst = true;
-    return RunReport(print, "LCPA.mrp", m_inventoryDb, strSql, [&](const CMDaoRecordset& rs) {
-        if (!AddPlantHeader(print, rs, strLastPlant, bFirst))
-            return false;
-        CMREGOBJ* pLine = print.AddDetail("MainDet");
-        if (pLine == nullptr)
-            return false;
-        SetColumns(*pLine, rs, {{"part_id", 2}, {"nuts3_id", 3}, {"snap_id", 4}, {"spl_id", 5}, {"fuel_id", 6},
-                                {"lpsrat_val", 7}, {"uni_abbr", 8}});
-        pLine->SetText("lcp_flag", LcpFlagLabel(FieldInt(rs, 9)));
-        return true;
-    });
+    return PrintPlantLines(print, "LCPA.mrp", strSql,
+                           {{"part_id", 2}, {"nuts3_id", 3}, {"snap_id", 4}, {"spl_id", 5}, {"fuel_id", 6},
+                            {"lpsrat_val", 7}, {"uni_abbr", 8}},
+                           9);
 }
 
 bool LcpReportEngine::PrintStacks(CMPRINTOBJ& print)
 {
+    // One line per part and stack: a stack serving two parts is listed twice.
     const std::string strSql = WithFilter(
         "SELECT a.lps_id, a.lps_name, b.lpsst_id, a.lps_lg, a.lps_lg_c, a.lps_lt, a.lps_lt_c, b.lpsst_he, "
         "b.lpsst_out, b.lpsst_tmp, b.lpsst_flr,d.perc,c.lcp_flag\t\tFROM Lps_def a,Lps_stack b,Lps_parts c,Act_stack "
         "d\t\tWHERE a.lps_id=b.lps_id AND a.lps_id=c.lps_id AND c.lps_id=d.lps_id AND c.part_id=d.part_id AND "
         "b.lpsst_id=d.lpsst_id AND %s\t\tORDER BY a.lps_id,b.lpsst_id",
         LcpFilter("c"));
-    std::string strLastPlant;
-    bool bFirst = true;
-    return RunReport(print, "LCPB.mrp", m_inventoryDb, strSql, [&](const CMDaoRecordset& rs) {
-        if (!AddPlantHeader(print, rs, strLastPlant, bFirst))
-            return false;
-        CMREGOBJ* pLine = print.AddDetail("MainDet");
-        if (pLine == nullptr)
-            return false;
-        SetColumns(*pLine, rs, {{"lpsst_id", 2}, {"lps_lg", 3}, {"lps_lg_c", 4}, {"lps_lt", 5}, {"lps_lt_c", 6},
-                                {"lpsst_he", 7}, {"lpsst_out", 8}, {"lpsst_tmp", 9}, {"lpsst_flr", 10}, {"perc", 11}});
-        pLine->SetText("lcp_flag", LcpFlagLabel(FieldInt(rs, 12)));
-        return true;
-    });
+    return PrintPlantLines(print, "LCPB.mrp", strSql,
+                           {{"lpsst_id", 2}, {"lps_lg", 3}, {"lps_lg_c", 4}, {"lps_lt", 5}, {"lps_lt_c", 6},
+                            {"lpsst_he", 7}, {"lpsst_out", 8}, {"lpsst_tmp", 9}, {"lpsst_flr", 10}, {"perc", 11}},
+                           12);
 }
 
 bool LcpReportEngine::PrintEmissions(CMPRINTOBJ& print)

@@ -49,6 +49,11 @@ protected:
     void BookPart(const PlantPart& part, const std::vector<double>& amounts) override;
 
 private:
+    // LCPA and LCPB: a plant header at every change of lps_id, then a line with the named
+    // columns of the row and the label of the lcp_flag column.
+    bool PrintPlantLines(CMPRINTOBJ& print, const char* pszFile, const std::string& strSql,
+                         std::initializer_list<std::pair<const char*, int>> columns, int nFlagColumn);
+
     // Index in the pollutant list of "001" and "002"; -1 when the inventory lacks one.
     int m_nPollutant[2] = {-1, -1};
     std::vector<double> m_dPartEmission;

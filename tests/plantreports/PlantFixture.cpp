@@ -1,11 +1,9 @@
 #include "PlantFixture.h"
 
 #include <filesystem>
-#include <memory>
 
 #include "CMDaoException.h"
 #include "CMRData.h"
-#include "CMReportGraphics.h"
 
 bool RecordingOutput::Output(CMRData& data, bool bPreview)
 {
@@ -119,19 +117,3 @@ std::string PdfText(const std::string& strPath)
     EXPECT_EQ(result.m_nStatus, 0) << result.m_strErr;
     return result.m_strOut;
 }
-
-namespace {
-
-// Reports are drawn with fonts, which needs the graphics system but no window.
-class GraphicsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { m_pGraphics = std::make_unique<CMReportGraphics>(); }
-    void TearDown() override { m_pGraphics.reset(); }
-
-private:
-    std::unique_ptr<CMReportGraphics> m_pGraphics;
-};
-
-[[maybe_unused]] ::testing::Environment* const theEnvironment = ::testing::AddGlobalTestEnvironment(new GraphicsEnvironment);
-
-}  // namespace

@@ -12,8 +12,6 @@
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
 
-class QGuiApplication;
-
 // Keeps what a report hands to its output: one line per detail instance, the region's name
 // and the texts of its named objects in template order, separated by "|".
 class RecordingOutput : public CMReportOutput {

@@ -91,6 +91,34 @@ TEST_F(IppcNaceReportsTest, PlantsWithoutACodeAreStillCalculatedAndUnknownCodesE
     EXPECT_FALSE(engine->HasResults());
 }
 
+TEST_F(IppcNaceReportsTest, Co2CountsInFullAndAMissingConversionIsAskedYesOrNo)
+{
+    // SNAP 090201 counts only a quarter of its CO2 in the UNFCCC forms, but in full here.
+    m_strInventoryRows += R"SQL(
+INSERT INTO Snapgrp (snapgr_id, snapgr_name) VALUES ('09', 'Waste');
+INSERT INTO Snapsbgr (snapsg_id, snapgr_id, snapsg_name) VALUES ('0902', '09', 'Incineration');
+INSERT INTO Snap (snap_id, snapsg_id, snap_name) VALUES ('090201', '0902', 'Municipal waste');
+INSERT INTO Lps_parts (lps_id, part_id, snap_id, lev_snap, lcp_flag) VALUES ('P2', 'W1', '090201', 2, 0);
+INSERT INTO Lps_rates (snap_id, lev_snap, spl_id, fuel_id, lps_id, part_id, lpsrat_val, uni_id) VALUES
+  ('090201', 2, '', '', 'P2', 'W1', 10, 8);
+INSERT INTO Emfa_lps (snap_id, lev_snap, spl_id, fuel_id, lps_id, part_id, pol_id, emfa_val, uni_id) VALUES
+  ('090201', 2, '', '', 'P2', 'W1', '006', 0.5, 2);
+)SQL";
+    m_strAuxRows += "INSERT INTO NoSNAP_CO2 (snap_id, contrib) VALUES ('090201', 0.25);";
+    auto engine = MakeEngine(CodeReportEngine::Kind::Nace);
+    ASSERT_TRUE(engine->Calculate()) << Log();
+    ASSERT_TRUE(engine->PrintEmissions(m_print));
+    EXPECT_EQ(m_output.m_lines[4], "EmisDet|CO2|5.000|kt");
+
+    ExecInventory("UPDATE Emfa_lps SET uni_id = 5 WHERE pol_id = '006'");
+    m_ui.m_yesNoAnswers = {false};
+    EXPECT_FALSE(engine->Calculate());
+    ASSERT_EQ(m_ui.m_questions.size(), 1u);
+    EXPECT_EQ(m_ui.m_questions[0].m_strText, "For  EF P2 W1 No conversion kg : kt .");
+    EXPECT_EQ(m_ui.m_questions[0].m_strCaption, "Continue?");
+    EXPECT_EQ(Log(), "\nPS calculation:\nFor  EF P2 W1 No conversion kg : kt .\n");
+}
+
 TEST_F(IppcNaceReportsTest, AnEmptyCodeTableHasNoData)
 {
     m_strAuxRows += "DELETE FROM NACE;";

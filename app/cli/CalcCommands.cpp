@@ -1,62 +1,29 @@
 #include "CalcCommands.h"
 
 #include <fstream>
-#include <map>
-#include <optional>
 #include <ostream>
 
 #include "CMGridModel.h"
+#include "CliArguments.h"
 #include "CalculationEngine.h"
 #include "GridCsv.h"
 #include "KestrovaApp.h"
 #include "ScriptedInteraction.h"
 
-namespace {
-
-// Values of "--name VALUE" options; false with a message for anything else.
-bool ParseValues(const std::vector<std::string>& arguments, std::map<std::string, std::optional<std::string>>& values,
-                 std::ostream& err)
-{
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const auto found = values.find(arguments[i]);
-        if (found == values.end()) {
-            err << "vesk-cli: unexpected argument \"" << arguments[i] << "\"\n";
-            return false;
-        }
-        if (i + 1 >= arguments.size()) {
-            err << "vesk-cli: " << arguments[i] << " needs a value\n";
-            return false;
-        }
-        found->second = arguments[++i];
-    }
-    return true;
-}
-
-// The batch line answers the Yes/No "Continue?" box as it answers the ContinueDialog.
-void AnswerContinueQuestions(ScriptedInteraction& ui, bool bYesToAll)
-{
-    ui.m_bDefaultYes = bYesToAll;
-    ui.m_defaultContinue = bYesToAll ? UserInteraction::Answer::YesToAll : UserInteraction::Answer::No;
-}
-
-}  // namespace
-
 int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
-                   bool bYesToAll, std::ostream& out, std::ostream& err)
+                   std::ostream& out, std::ostream& err)
 {
-    std::map<std::string, std::optional<std::string>> values{{"--form", std::nullopt}, {"--csv", std::nullopt}};
-    if (!ParseValues(arguments, values, err))
+    CommandArguments values;
+    if (!ParseCommandArguments(arguments, {"--form", "--csv"}, {}, false, values, err))
         return 2;
     static const std::map<std::string, CalcVariant> forms{
         {"crf", CalcVariant::Crf}, {"fuel", CalcVariant::Fuel}, {"nfr", CalcVariant::Nfr}};
-    const auto& form = values["--form"];
+    const auto& form = values.Value("--form");
     const auto found = form ? forms.find(*form) : forms.end();
     if (found == forms.end()) {
         err << "vesk-cli: calc needs --form crf, fuel or nfr\n";
         return 2;
     }
-    AnswerContinueQuestions(ui, bYesToAll);
-
     CalculationEngine engine(found->second, app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
     if (!engine.LoadReferenceLists())
         return 1;
@@ -68,7 +35,7 @@ int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<
         return 1;
 
     const std::string strCsv = GridToCsv(grid);
-    if (const auto& csv = values["--csv"]) {
+    if (const auto& csv = values.Value("--csv")) {
         std::ofstream file(*csv, std::ios::binary);
         file << strCsv;
         if (!file.flush()) {
@@ -82,19 +49,17 @@ int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<
 }
 
 int RunInventoryXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
-                           bool bYesToAll, std::ostream& err)
+                           std::ostream& err)
 {
-    std::map<std::string, std::optional<std::string>> values{{"--out", std::nullopt}};
-    if (!ParseValues(arguments, values, err))
+    CommandArguments values;
+    if (!ParseCommandArguments(arguments, {"--out"}, {}, false, values, err))
         return 2;
-    if (!values["--out"]) {
+    if (!values.Value("--out")) {
         err << "vesk-cli: inventory-xml needs --out FILE\n";
         return 2;
     }
-    AnswerContinueQuestions(ui, bYesToAll);
-
     CalculationEngine engine(CalcVariant::Xml, app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
-    engine.m_strXmlPath = *values["--out"];
+    engine.m_strXmlPath = *values.Value("--out");
     if (!engine.LoadReferenceLists() || !engine.Calculate())
         return 1;
     if (!engine.XmlWritten()) {

@@ -12,8 +12,8 @@ class ScriptedInteraction;
 // standard output without --csv). Returns the exit status: 1 when the calculation failed
 // or was stopped, 2 for a usage error.
 int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
-                   bool bYesToAll, std::ostream& out, std::ostream& err);
+                   std::ostream& out, std::ostream& err);
 
 // vesk-cli inventory-xml --out FILE: the calculation of CFMPCALCX, saved as an inventory XML file.
 int RunInventoryXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
-                           bool bYesToAll, std::ostream& err);
+                           std::ostream& err);

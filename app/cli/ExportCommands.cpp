@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <set>
 
 #include "CalculationEngine.h"
+#include "CliArguments.h"
 #include "CrfXml.h"
 #include "FuelTables.h"
 #include "GridCsv.h"
@@ -16,45 +16,6 @@
 #include "ScriptedInteraction.h"
 
 namespace {
-
-// "--name VALUE" options and "--flag" switches; false with a message for anything else.
-bool ParseArguments(const std::vector<std::string>& arguments, std::map<std::string, std::optional<std::string>>& values,
-                    std::set<std::string>& flags, const std::set<std::string>& knownFlags, std::ostream& err)
-{
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        if (knownFlags.count(arguments[i])) {
-            flags.insert(arguments[i]);
-            continue;
-        }
-        const auto found = values.find(arguments[i]);
-        if (found == values.end()) {
-            err << "vesk-cli: unexpected argument \"" << arguments[i] << "\"\n";
-            return false;
-        }
-        if (i + 1 >= arguments.size()) {
-            err << "vesk-cli: " << arguments[i] << " needs a value\n";
-            return false;
-        }
-        found->second = arguments[++i];
-    }
-    return true;
-}
-
-std::vector<std::string> SplitIds(const std::string& strList)
-{
-    std::vector<std::string> ids;
-    size_t nStart = 0;
-    while (nStart <= strList.size()) {
-        const size_t nComma = strList.find(',', nStart);
-        const std::string strId = strList.substr(nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart);
-        if (!strId.empty())
-            ids.push_back(strId);
-        if (nComma == std::string::npos)
-            break;
-        nStart = nComma + 1;
-    }
-    return ids;
-}
 
 CalcVariant VariantOf(TableFormKind kind)
 {
@@ -121,28 +82,20 @@ bool RunTableForm(TableFormBase& form)
     return form.InitForm() && form.Calculate();
 }
 
-// The batch line answers the Yes/No "Continue?" box as it answers the ContinueDialog.
-void AnswerYesNoAsContinue(ScriptedInteraction& ui)
-{
-    ui.m_bDefaultYes = ui.m_defaultContinue == UserInteraction::Answer::YesToAll;
-}
-
 }  // namespace
 
 int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
                     std::ostream& out, std::ostream& err)
 {
-    std::map<std::string, std::optional<std::string>> values{{"--table", std::nullopt}, {"--csv", std::nullopt}};
-    std::set<std::string> flags;
-    if (!ParseArguments(arguments, values, flags, {}, err))
+    CommandArguments values;
+    if (!ParseCommandArguments(arguments, {"--table", "--csv"}, {}, false, values, err))
         return 2;
-    const std::string strTableId = values["--table"].value_or("");
+    const std::string strTableId = values.Value("--table").value_or("");
     const TableFormKind kind = TableFormKindOf(strTableId);
     if (kind == TableFormKind::None) {
         err << "vesk-cli: table needs --table with a CRF, CRF fuel, NFR or NFR fuel table id\n";
         return 2;
     }
-    AnswerYesNoAsContinue(ui);
     Calculations calculations(app, ui);
     CalculationEngine* pEngine = calculations.Get(VariantOf(kind));
     if (pEngine == nullptr)
@@ -151,7 +104,7 @@ int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
     const bool bComplete = RunTableForm(*form);
 
     const std::string strCsv = GridToCsv(form->Grid());
-    if (const auto& csv = values["--csv"]) {
+    if (const auto& csv = values.Value("--csv")) {
         std::ofstream file(*csv, std::ios::binary);
         file << strCsv;
         if (!file.flush()) {
@@ -167,12 +120,11 @@ int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
 int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
                      std::ostream& err)
 {
-    std::map<std::string, std::optional<std::string>> values{{"--tables", std::nullopt}, {"--out", std::nullopt}};
-    std::set<std::string> flags;
-    if (!ParseArguments(arguments, values, flags, {"--existing"}, err))
+    CommandArguments values;
+    if (!ParseCommandArguments(arguments, {"--tables", "--out"}, {"--existing"}, false, values, err))
         return 2;
-    const std::vector<std::string> ids = SplitIds(values["--tables"].value_or(""));
-    if (ids.empty() || !values["--out"]) {
+    const std::vector<std::string> ids = SplitIds(values.Value("--tables").value_or(""));
+    if (ids.empty() || !values.Value("--out")) {
         err << "vesk-cli: crf-xml needs --tables ID[,ID...] and --out FILE\n";
         return 2;
     }
@@ -198,18 +150,17 @@ int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
         else
             bComplete = static_cast<CFMPTABLEF&>(*form).BuildXmlRecords(strRecords) && bComplete;
     }
-    return ExportCrfXml(*values["--out"], flags.count("--existing") > 0, strRecords, bComplete, ui) ? 0 : 1;
+    return ExportCrfXml(*values.Value("--out"), values.Flag("--existing"), strRecords, bComplete, ui) ? 0 : 1;
 }
 
 int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
                       std::ostream& err)
 {
-    std::map<std::string, std::optional<std::string>> values{{"--tables", std::nullopt}, {"--out", std::nullopt}};
-    std::set<std::string> flags;
-    if (!ParseArguments(arguments, values, flags, {"--existing"}, err))
+    CommandArguments values;
+    if (!ParseCommandArguments(arguments, {"--tables", "--out"}, {"--existing"}, false, values, err))
         return 2;
-    const std::vector<std::string> ids = SplitIds(values["--tables"].value_or("1A,1B,2B,2D"));
-    if (!values["--out"]) {
+    const std::vector<std::string> ids = SplitIds(values.Value("--tables").value_or("1A,1B,2B,2D"));
+    if (!values.Value("--out")) {
         err << "vesk-cli: nfr-xlsx needs --out FILE\n";
         return 2;
     }
@@ -218,15 +169,14 @@ int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
             err << "vesk-cli: \"" << strId << "\" is not an NFR workbook table (1A, 1B, 2B, 2D)\n";
             return 2;
         }
-    AnswerYesNoAsContinue(ui);
     Calculations calculations(app, ui);
     CalculationEngine* pEngine = calculations.Get(CalcVariant::Nfr);
     if (pEngine == nullptr)
         return 1;
     // The workbook is chosen once, by the first table, and kept for the others.
     ExcelConnection excel;
-    ui.m_fileChoices.push_back(*values["--out"]);
-    const WorkbookKind kind = flags.count("--existing") ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
+    ui.m_fileChoices.push_back(*values.Value("--out"));
+    const WorkbookKind kind = values.Flag("--existing") ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
     for (const auto& strId : ids) {
         const auto form = MakeTableForm(app, ui, *pEngine, strId);
         if (!RunTableForm(*form))

@@ -12,4 +12,4 @@ class ScriptedInteraction;
 // their calculation first. Returns the exit status: 1 when nothing was written ("No data",
 // a failed calculation, a template or database failure), 2 for a usage error.
 int RunReportCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
-                     bool bYesToAll, std::ostream& err);
+                     std::ostream& err);

@@ -60,13 +60,11 @@ const std::map<std::string, CliCommand>& Commands()
         {"calc", {"--form crf|fuel|nfr [--csv FILE]: calculate the emissions of a report form and write its "
                   "result grid as CSV (standard output without --csv)",
                   true, [](CliContext& ctx) {
-                      return RunCalcCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_options.m_bYesToAll,
-                                            ctx.m_out, ctx.m_err);
+                      return RunCalcCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_out, ctx.m_err);
                   }}},
         {"inventory-xml", {"--out FILE: calculate the NFR emissions and save them as an inventory XML file", true,
                            [](CliContext& ctx) {
-                               return RunInventoryXmlCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments,
-                                                             ctx.m_options.m_bYesToAll, ctx.m_err);
+                               return RunInventoryXmlCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
                            }}},
         {"table", {"--table ID [--csv FILE]: calculate the table's report form, convert it into the CRF, CRF fuel, "
                    "NFR or NFR fuel table and write its grid as CSV (standard output without --csv)",
@@ -86,8 +84,7 @@ const std::map<std::string, CliCommand>& Commands()
         {"report", {"lcpa|lcpb|lcpc|ippc|nace [--lcp no|new|old|new+old] --pdf FILE: print a plant report into a PDF "
                     "file (lcpc, ippc and nace calculate first)",
                     true, [](CliContext& ctx) {
-                        return RunReportCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments,
-                                                ctx.m_options.m_bYesToAll, ctx.m_err);
+                        return RunReportCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
                     }}},
     };
     return commands;
@@ -168,8 +165,9 @@ int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
     ScriptedInteraction ui;
     ui.m_pEcho = &err;
+    // Every "Continue?" question, with Yes / Yes to All / No or with Yes / No, gets the same answer.
     ui.m_defaultContinue = options.m_bYesToAll ? UserInteraction::Answer::YesToAll : UserInteraction::Answer::No;
-    ui.m_bDefaultYes = false;
+    ui.m_bDefaultYes = options.m_bYesToAll;
 
     KestrovaApp app(ui);
     // The batch line never reopens or changes the database remembered by the windows.

@@ -1,0 +1,594 @@
+#include "MainFrame.h"
+
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "CategoryTables.h"
+#include "CountryProfileImport.h"
+#include "EditCommands.h"
+#include "FormUi.h"
+#include "FuelTables.h"
+#include "KestrovaApp.h"
+#include "ResourceIds.h"
+#include "TableFormWindow.h"
+#include "UserInteraction.h"
+
+namespace {
+
+constexpr int kEditMenuItem = 65535;
+constexpr const char* kCalcUnfccc = "CFMPCALCN";
+constexpr const char* kCalcNfr = "CFMPCALC1";
+
+std::string TableTemplate(const std::string& strTableId)
+{
+    return "table " + strTableId;
+}
+
+// The picture behind the form windows: a quiet band with the program's name.
+QPixmap MakePicture()
+{
+    QPixmap picture(CMdiClient::kPictureWidth, CMdiClient::kPictureHeight);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, CMdiClient::kPictureHeight);
+    sky.setColorAt(0.0, QColor(225, 236, 247));
+    sky.setColorAt(1.0, QColor(250, 252, 255));
+    painter.fillRect(picture.rect(), sky);
+    painter.setPen(QColor(40, 70, 120));
+    QFont name(QStringLiteral("Arial"), 48, QFont::Bold);
+    painter.setFont(name);
+    painter.drawText(QRect(0, 200, CMdiClient::kPictureWidth, 90), Qt::AlignCenter, QStringLiteral("Kestrova III"));
+    painter.setFont(QFont(QStringLiteral("Arial"), 16));
+    painter.drawText(QRect(0, 300, CMdiClient::kPictureWidth, 40), Qt::AlignCenter,
+                     QStringLiteral("Air Emission Inventory Reporting"));
+    painter.setPen(QColor(120, 150, 190));
+    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+    return picture;
+}
+
+}  // namespace
+
+CMdiClient::CMdiClient(const KestrovaApp& app, QWidget* pParent) : QMdiArea(pParent), m_app(app), m_picture(MakePicture())
+{
+    setObjectName(QStringLiteral("mdi_client"));
+}
+
+QPoint CMdiClient::PictureOrigin(const QSize& client)
+{
+    const int x0 = client.width() > kPictureWidth ? (client.width() - kPictureWidth) / 2 : 0;
+    const int y0 = client.height() > kPictureHeight ? (client.height() - kPictureHeight) / 2 : 0;
+    return {x0, y0};
+}
+
+QRect CMdiClient::CyArea(const QPoint& origin)
+{
+    return QRect(QPoint(origin.x() + 700, origin.y() + 20), QPoint(origin.x() + 780 - 1, origin.y() + 50 - 1));
+}
+
+void CMdiClient::InvalidateCyArea()
+{
+    viewport()->update(CyArea());
+}
+
+void CMdiClient::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    const QPoint origin = PictureOrigin(viewport()->size());
+    painter.drawPixmap(QRect(origin, QSize(kPictureWidth, kPictureHeight)), m_picture);
+    QFont font(QStringLiteral("Arial"), 16, QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 255));
+    painter.setBackground(Qt::white);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.drawText(CyArea(origin), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(m_app.m_strCY));
+}
+
+CChildFrame::CChildFrame(QWidget* pParent) : QMdiSubWindow(pParent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    if (QMenu* pMenu = systemMenu())
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->shortcut() == QKeySequence::Close || pAction->text().contains(QStringLiteral("Close")))
+                pAction->setEnabled(false);
+}
+
+CMFormBase* CChildFrame::Form() const
+{
+    return qobject_cast<CMFormBase*>(widget());
+}
+
+void CChildFrame::closeEvent(QCloseEvent* pEvent)
+{
+    if (!m_bCloseAllowed) {
+        pEvent->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(pEvent);
+}
+
+CMainFrame::CMainFrame(KestrovaApp& app, UserInteraction& ui, QWidget* pParent)
+    : QMainWindow(pParent), m_app(app), m_ui(ui), m_pClient(new CMdiClient(app, this))
+{
+    setObjectName(QStringLiteral("main_frame"));
+    m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    setCentralWidget(m_pClient);
+    BuildMenus();
+    BuildStatusBar();
+    connect(m_pClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        m_app.m_bTitleFileAdded = false;
+        UpdateCaption();
+        UpdateCommandUI();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
+    m_app.m_onStateChanged = [this] { OnStateChanged(); };
+    resize(1024, 768);
+    OnStateChanged();
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_app.m_onStateChanged = nullptr;
+    // The windows go with the frame: no more updates of its menus or caption.
+    disconnect(m_pClient, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+    CloseAllForms();
+}
+
+QAction* CMainFrame::AddCommand(QMenu* pMenu, const QString& strText, int nCommandId)
+{
+    QAction* pAction = pMenu->addAction(strText);
+    pAction->setObjectName(QStringLiteral("action_%1").arg(nCommandId));
+    pAction->setData(nCommandId);
+    connect(pAction, &QAction::triggered, this, [this, nCommandId] { OnCommand(nCommandId); });
+    m_actions[nCommandId] = pAction;
+    return pAction;
+}
+
+void CMainFrame::BuildMenus()
+{
+    QMenuBar* pBar = menuBar();
+    QMenu* pFile = pBar->addMenu(QStringLiteral("&File"));
+    AddCommand(pFile, QStringLiteral("&Open database"), ID_FILE_OPEN_DATABASE);
+    AddCommand(pFile, QStringLiteral("&Compact database"), ID_FILE_COMPACT_DATABASE);
+    AddCommand(pFile, QStringLiteral("C&lose database"), ID_FILE_CLOSE_DATABASE);
+    pFile->addSeparator();
+    AddCommand(pFile, QStringLiteral("E&xit"), ID_APP_EXIT);
+
+    // Menu 129's plain "&Edit" item: it carries no command.
+    m_pEditItem = pBar->addAction(QStringLiteral("&Edit"));
+    m_pEditItem->setObjectName(QStringLiteral("action_%1").arg(kEditMenuItem));
+
+    QMenu* pRoot = pBar->addMenu(QStringLiteral("&Root Data"));
+    AddCommand(pRoot, QStringLiteral("Pollutants"), ID_ROOT_POLLUTANTS);
+    AddCommand(pRoot, QStringLiteral("CRF Source  Categories"), ID_ROOT_CRF_CATEGORIES);
+    AddCommand(pRoot, QStringLiteral("NFR Source  Categories"), ID_ROOT_NFR_CATEGORIES);
+    AddCommand(pRoot, QStringLiteral("CRF Category - SNAP - Pollutant"), ID_ROOT_SNAP_LINK);
+    AddCommand(pRoot, QStringLiteral("NFR Category - SNAP- Pollutant"), ID_ROOT_SNAP_TO_NFR);
+    pRoot->addSeparator();
+    QMenu* pCo2 = pRoot->addMenu(QStringLiteral("Managing of CO2"));
+    AddCommand(pCo2, QStringLiteral("&CO2 Contributions by SNAP"), ID_ROOT_NOSNAP_CO2);
+    AddCommand(pCo2, QStringLiteral("C&O2 Contributions by Fuels"), ID_ROOT_NOFUEL_CO2);
+    AddCommand(pCo2, QStringLiteral("NMVOC Contribution to CO2"), ID_ROOT_NMVOC);
+    AddCommand(pCo2, QStringLiteral("CRF Fuel Management"), ID_ROOT_CRF_FUEL_1A);
+
+    QMenu* pReports = pBar->addMenu(QStringLiteral("R&eports"));
+    QMenu* pUnfccc = pReports->addMenu(QStringLiteral("UNFCCC CRF 1999"));
+    AddCommand(pUnfccc, QStringLiteral("Emissions (all sectors)"), ID_REPORT_EMISSIONS);
+    AddCommand(pUnfccc, QStringLiteral("Fuels background data (Sect. 1)"), ID_REPORT_FUELS);
+    AddCommand(pUnfccc, QStringLiteral("Import country profile"), ID_REPORT_COUNTRY_PROFILE);
+    AddCommand(pReports, QStringLiteral("NFR annual format reporting"), ID_REPORT_NFR);
+    AddCommand(pReports, QStringLiteral("XML"), ID_REPORT_XML);
+    AddCommand(pReports, QStringLiteral("IPPC"), ID_REPORT_IPPC);
+    AddCommand(pReports, QStringLiteral("LCP"), ID_REPORT_LCP);
+    AddCommand(pReports, QStringLiteral("NACE"), ID_REPORT_NACE);
+
+    QMenu* pView = pBar->addMenu(QStringLiteral("&View"));
+    QAction* pStatus = AddCommand(pView, QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR);
+    pStatus->setCheckable(true);
+    pStatus->setChecked(true);
+    AddCommand(pView, QStringLiteral("View Log file"), ID_VIEW_LOG_FILE);
+
+    m_pWindowMenu = pBar->addMenu(QStringLiteral("&Window"));
+    AddCommand(m_pWindowMenu, QStringLiteral("&Cascade"), ID_WINDOW_CASCADE);
+    AddCommand(m_pWindowMenu, QStringLiteral("&Tile"), ID_WINDOW_TILE);
+    AddCommand(m_pWindowMenu, QStringLiteral("&Arrange Icons"), ID_WINDOW_ARRANGE);
+
+    QMenu* pHelp = pBar->addMenu(QStringLiteral("&Help"));
+    AddCommand(pHelp, QStringLiteral("&About Kestrova III"), ID_APP_ABOUT);
+    AddCommand(pHelp, QStringLiteral("&Index"), ID_HELP_INDEX);
+
+    // The Edit commands have no menu item: the accelerators reach them (and the grid's
+    // context menu has its own).
+    const struct {
+        int m_nId;
+        std::vector<QKeySequence> m_keys;
+    } edits[] = {
+        {ID_EDIT_UNDO, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+        {ID_EDIT_CUT, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+        {ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+    };
+    for (const auto& edit : edits) {
+        auto* pAction = new QAction(this);
+        pAction->setObjectName(QStringLiteral("action_%1").arg(edit.m_nId));
+        pAction->setShortcuts(QList<QKeySequence>(edit.m_keys.begin(), edit.m_keys.end()));
+        pAction->setShortcutContext(Qt::WindowShortcut);
+        const int nId = edit.m_nId;
+        connect(pAction, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
+        addAction(pAction);
+        m_actions[nId] = pAction;
+    }
+    for (QMenu* pMenu : pBar->findChildren<QMenu*>())
+        connect(pMenu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+}
+
+void CMainFrame::BuildStatusBar()
+{
+    QStatusBar* pStatus = statusBar();
+    pStatus->setObjectName(QStringLiteral("status_bar_%1").arg(ID_VIEW_STATUS_BAR));
+    auto* pMessage = new QLabel(QStringLiteral("Ready"), pStatus);
+    pMessage->setObjectName(QStringLiteral("status_message"));
+    pStatus->addWidget(pMessage, 1);
+    pStatus->addPermanentWidget(new QLabel(QString(), pStatus));
+    // The lock-key panes: Qt offers no portable reading of the lock states, so the panes show
+    // their texts greyed as the indicators of the keys.
+    for (const char* pszKey : {"CAP", "NUM", "SCRL"}) {
+        auto* pPane = new QLabel(QString::fromLatin1(pszKey), pStatus);
+        pPane->setEnabled(false);
+        pStatus->addPermanentWidget(pPane);
+    }
+}
+
+QAction* CMainFrame::Action(int nCommandId) const
+{
+    const auto it = m_actions.find(nCommandId);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::IsFormOpen() const
+{
+    return !m_pClient->subWindowList().isEmpty();
+}
+
+CMFormBase* CMainFrame::OpenForm(const std::string& strTemplate) const
+{
+    const auto it = m_frames.find(strTemplate);
+    if (it == m_frames.end() || it->second.m_pFrame.isNull())
+        return nullptr;
+    return it->second.m_pFrame->Form();
+}
+
+bool CMainFrame::IsCommandBuilt(int nCommandId) const
+{
+    switch (nCommandId) {
+    case ID_ROOT_POLLUTANTS:
+    case ID_ROOT_CRF_CATEGORIES:
+    case ID_ROOT_CRF_CATEGORIES_2:
+    case ID_ROOT_NFR_CATEGORIES:
+    case ID_ROOT_SNAP_LINK:
+    case ID_ROOT_SNAP_TO_NFR:
+    case ID_ROOT_NOSNAP_CO2:
+    case ID_ROOT_NOFUEL_CO2:
+    case ID_ROOT_NMVOC:
+    case ID_ROOT_CRF_FUEL_1A:
+    case ID_ROOT_UNECE_NEM:
+    case ID_ROOT_ENERGY_BALANCE:
+    case ID_REPORT_FUELS:
+    case ID_REPORT_XML:
+    case ID_REPORT_IPPC:
+    case ID_REPORT_LCP:
+    case ID_REPORT_NACE:
+        return false;  // these forms have no window yet
+    default:
+        return true;
+    }
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    const bool bFormOpen = IsFormOpen();
+    QWidget* pFocus = QApplication::focusWidget();
+    const bool bFormActive = m_pClient->activeSubWindow() != nullptr;
+    for (const auto& [nId, pAction] : m_actions) {
+        bool bEnabled = IsCommandBuilt(nId) && m_app.IsCommandEnabled(nId, bFormOpen);
+        switch (nId) {
+        case ID_EDIT_CUT:
+        case ID_EDIT_COPY:
+            bEnabled = bFormActive;
+            break;
+        case ID_EDIT_PASTE: {
+            const QMimeData* pData = QApplication::clipboard()->mimeData();
+            bEnabled = bFormActive && pFocus != nullptr && pData != nullptr && pData->hasText();
+            break;
+        }
+        case ID_EDIT_UNDO:
+            bEnabled = bFormActive && QueryUndo(pFocus) > 0;
+            break;
+        default:
+            break;
+        }
+        pAction->setEnabled(bEnabled);
+    }
+    // Menu 129 while a form is active: the Edit item and the Window popup, and no import.
+    m_pEditItem->setVisible(bFormActive);
+    m_pWindowMenu->menuAction()->setVisible(bFormActive);
+    m_actions[ID_REPORT_COUNTRY_PROFILE]->setVisible(!bFormActive);
+}
+
+QString CMainFrame::CaptionText() const
+{
+    QMdiSubWindow* pActive = m_pClient->activeSubWindow();
+    if (pActive == nullptr || pActive->widget() == nullptr)
+        return QString::fromStdString(m_app.Caption());
+    return QString::fromStdString(m_app.m_strProductName) + QStringLiteral(" - ") + pActive->widget()->windowTitle() +
+           QStringLiteral("  File: ") + QString::fromStdString(m_app.m_strDbPath);
+}
+
+void CMainFrame::UpdateCaption()
+{
+    setWindowTitle(CaptionText());
+    m_app.m_bTitleFileAdded = true;
+}
+
+void CMainFrame::OnStateChanged()
+{
+    UpdateCaption();
+    m_pClient->InvalidateCyArea();
+    UpdateCommandUI();
+}
+
+bool CMainFrame::OnCommand(int nCommandId)
+{
+    UpdateCommandUI();
+    QAction* pAction = Action(nCommandId);
+    if (pAction != nullptr && !pAction->isEnabled())
+        return false;
+    switch (nCommandId) {
+    case ID_FILE_OPEN_DATABASE:
+        m_app.OnOpenDatabase();
+        break;
+    case ID_FILE_CLOSE_DATABASE:
+        m_app.OnCloseDatabase();
+        break;
+    case ID_FILE_COMPACT_DATABASE:
+        break;  // compacting is not offered: the command only keeps its place in the menu
+    case ID_APP_EXIT:
+        OnExit();
+        break;
+    case ID_REPORT_EMISSIONS:
+        OpenOrActivate(kCalcUnfccc, [this] {
+            return new CFMPCALCN(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+        });
+        break;
+    case ID_REPORT_NFR:
+        OpenOrActivate(kCalcNfr, [this] {
+            return new CFMPCALC1(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+        });
+        break;
+    case ID_REPORT_COUNTRY_PROFILE:
+        OnImportCountryProfile();
+        break;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        pAction->setChecked(statusBar()->isVisible());
+        break;
+    case ID_VIEW_LOG_FILE:
+        OnViewLog();
+        break;
+    case ID_APP_ABOUT: {
+        QDialog* pAbout = CreateAboutBox(this);
+        pAbout->setAttribute(Qt::WA_DeleteOnClose);
+        pAbout->open();
+        break;
+    }
+    case ID_HELP_INDEX:
+        OnHelp();
+        break;
+    case ID_WINDOW_CASCADE:
+        m_pClient->cascadeSubWindows();
+        break;
+    case ID_WINDOW_TILE:
+        m_pClient->tileSubWindows();
+        break;
+    case ID_WINDOW_ARRANGE:
+        ArrangeIcons();
+        break;
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_UNDO:
+        ForwardEditCommand(QApplication::focusWidget(), nCommandId);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnExit()
+{
+    if (m_pClient->activeSubWindow() != nullptr &&
+        !m_ui.AskYesNo("Do you want to quit this application?", theApplicationTitle, UserInteraction::Icon::Question))
+        return;
+    close();
+}
+
+void CMainFrame::OnViewLog()
+{
+    // No check that the log exists: the viewer reports a missing file itself.
+    m_openUrl(QUrl::fromLocalFile(QString::fromStdString(m_app.LogPath())));
+}
+
+void CMainFrame::OnHelp()
+{
+    const std::string strManual = m_app.ProgramFile(KestrovaApp::kManualFile);
+    if (!std::filesystem::exists(strManual)) {
+        m_ui.ShowMessage("Help file " + strManual + " not found.", theApplicationTitle,
+                         UserInteraction::Icon::Exclamation);
+        return;
+    }
+    m_openUrl(QUrl::fromLocalFile(QString::fromStdString(strManual)));
+}
+
+void CMainFrame::OnImportCountryProfile()
+{
+    const auto path = m_ui.ChooseOpenFile("Open", "Data Files (*.txt)|*.txt|All Files (*.*)|*.*||", "*.txt");
+    if (path)
+        ImportCountryProfile(m_app.theAuxDb, *path, m_ui);
+}
+
+void CMainFrame::ArrangeIcons()
+{
+    // Minimised form windows are lined up along the bottom of the area.
+    int x = 0;
+    for (QMdiSubWindow* pWindow : m_pClient->subWindowList()) {
+        if (!pWindow->isMinimized())
+            continue;
+        pWindow->move(x, m_pClient->viewport()->height() - pWindow->height());
+        x += pWindow->width();
+    }
+}
+
+CChildFrame* CMainFrame::OpenOrActivate(const std::string& strTemplate, const std::function<CMFormBase*()>& create,
+                                        QPointer<CFMPCALCFORM> pOwner)
+{
+    OpenFrame& open = m_frames[strTemplate];
+    if (!open.m_pFrame.isNull()) {
+        m_pClient->setActiveSubWindow(open.m_pFrame);
+        return nullptr;
+    }
+    CMFormBase* pForm = create();
+    if (pForm == nullptr)
+        return nullptr;
+    auto* pFrame = new CChildFrame;
+    pFrame->setWidget(pForm);
+    connect(pForm, &CMFormBase::FormClosing, pFrame, &CChildFrame::AllowClose);
+    connect(pFrame, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, [this] {
+        UpdateCommandUI();
+        UpdateCaption();
+    }, Qt::QueuedConnection); });
+    m_pClient->addSubWindow(pFrame);
+    open.m_pFrame = pFrame;
+    open.m_pOwner = pOwner;
+    pForm->InitialUpdate();
+    pFrame->adjustSize();
+    pFrame->show();
+    m_pClient->setActiveSubWindow(pFrame);
+    UpdateCaption();
+    UpdateCommandUI();
+    return pFrame;
+}
+
+void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId)
+{
+    CMDaoDatabase& auxDb = m_app.theAuxDb;
+    CMDaoDatabase& inventoryDb = m_app.theInventoryDb;
+    const std::string strProgramDir = m_app.theProgramDir;
+    const std::string strYear = m_app.m_strCY;
+    const CalculationSource source = SourceOf(form.Engine());
+    CTableFormWindow::EngineFactory factory;
+    auto exportKind = CTableFormWindow::Export::None;
+    switch (TableFormKindOf(strTableId)) {
+    case TableFormKind::Crf:
+        exportKind = CTableFormWindow::Export::CrfXml;
+        factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
+            auto pTable = std::make_unique<CFMPTABLE>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
+            pTable->m_strYear = strYear;
+            return pTable;
+        };
+        break;
+    case TableFormKind::Nfr:
+        factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
+            return std::make_unique<CFMPTABLE1>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
+        };
+        break;
+    case TableFormKind::NfrFuel:
+        factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
+            return std::make_unique<CFMPTABLE2>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
+        };
+        break;
+    default:
+        m_ui.ShowMessage("Table " + strTableId + " has no form.", theApplicationTitle, UserInteraction::Icon::Stop);
+        return;
+    }
+    CTableFormWindow* pWindow = nullptr;
+    CChildFrame* pFrame = OpenOrActivate(
+        TableTemplate(strTableId),
+        [&] {
+            pWindow = new CTableFormWindow(factory, exportKind, m_pFormUi);
+            return pWindow;
+        },
+        &form);
+    if (pFrame != nullptr && pWindow != nullptr) {
+        pWindow->InitForm();
+        pFrame->adjustSize();
+        UpdateCaption();
+    }
+}
+
+bool CMainFrame::IsTableFormOpen(const CFMPCALCFORM& form, const std::string& strTableId) const
+{
+    const auto it = m_frames.find(TableTemplate(strTableId));
+    return it != m_frames.end() && !it->second.m_pFrame.isNull() && it->second.m_pOwner == &form;
+}
+
+void CMainFrame::ActivateTableForm(const CFMPCALCFORM& form, const std::string& strTableId)
+{
+    if (IsTableFormOpen(form, strTableId))
+        m_pClient->setActiveSubWindow(m_frames[TableTemplate(strTableId)].m_pFrame);
+}
+
+QDialog* CMainFrame::CreateAboutBox(QWidget* pParent)
+{
+    auto* pDialog = new QDialog(pParent);
+    pDialog->setObjectName(QStringLiteral("dialog_100"));
+    pDialog->setWindowTitle(QStringLiteral("About Kestrova II"));
+    auto* pLayout = new QVBoxLayout(pDialog);
+    auto* pIcon = new QLabel(pDialog);
+    pIcon->setPixmap(pDialog->style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    pLayout->addWidget(pIcon);
+    for (const char* pszText : {"Kestrova III Version 1.0 Beta rel. 2", "Air Emission Inventory Data Collection",
+                                "Database version 4"})
+        pLayout->addWidget(new QLabel(QString::fromLatin1(pszText), pDialog));
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, pDialog);
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, pDialog, &QDialog::accept);
+    pLayout->addWidget(pButtons);
+    return pDialog;
+}
+
+void CMainFrame::CloseAllForms()
+{
+    // Table forms read their calculation form's results: they go first.
+    for (bool bTables : {true, false}) {
+        for (auto& [strTemplate, open] : m_frames) {
+            if (open.m_pFrame.isNull() || (open.m_pOwner != nullptr) != bTables)
+                continue;
+            delete open.m_pFrame.data();
+        }
+    }
+    m_frames.clear();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    CloseAllForms();
+    m_app.ExitInstance();
+    QMainWindow::closeEvent(pEvent);
+}

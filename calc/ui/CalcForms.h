@@ -1,0 +1,117 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CMForm.h"
+#include "CalculationEngine.h"
+
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QtInteraction;
+class CFMPCALCFORM;
+
+// What a calculation form asks of the main window: the table forms it opens through their
+// document templates (one per table id) and whether one of them is open.
+class CalcFormHost {
+public:
+    virtual ~CalcFormHost() = default;
+    // Opens the table form of strTableId over the calculation of pForm, or brings its open
+    // window to the front (its content is not refreshed).
+    virtual void OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId) = 0;
+    // Whether a table form of that id reading this calculation form is open.
+    virtual bool IsTableFormOpen(const CFMPCALCFORM& form, const std::string& strTableId) const = 0;
+    virtual void ActivateTableForm(const CFMPCALCFORM& form, const std::string& strTableId) = 0;
+};
+
+// A table button of a calculation form: its control, caption and the table id it opens.
+struct CalcTableButton {
+    int m_nId;
+    const char* m_pszText;
+    const char* m_pszTableId;
+};
+
+// The base of the calculation forms' windows: caption, Calculate, the progress bar 1053, the
+// result grid over 1011 and the table buttons that stay disabled until a calculation succeeds.
+// The engine runs the calculation; the window shows it.
+class CFMPCALCFORM : public CMForm {
+    Q_OBJECT
+public:
+    // pUi: where messages, questions and progress go; null: dialogs and the form's own bar.
+    CFMPCALCFORM(CalcVariant variant, int nTemplateId, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
+                 std::string strProgramDir, UserInteraction* pUi, CalcFormHost* pHost);
+    ~CFMPCALCFORM() override;
+
+    CalculationEngine& Engine() { return *m_pEngine; }
+    const CalculationEngine& Engine() const { return *m_pEngine; }
+    QProgressBar* ProgressBar() const { return m_pProgress; }
+    // The frame title (the document title of the child window).
+    virtual QString FrameTitle() const = 0;
+    // Table ids whose open forms keep this form from closing, in the order they are looked up.
+    virtual std::vector<std::string> DependentTableIds() const = 0;
+
+    // Closing refuses while a table form reads this calculation ("Close Detail!").
+    bool CanCloseForm() override;
+
+protected:
+    void OnInitialUpdate() override;
+    void OnCommand(int nId) override;
+    // Places the form's own controls; the grid area, caption, Calculate, progress and Close
+    // are placed by the base.
+    virtual void BuildControls() = 0;
+    // The table id of a button's command, empty when the id is not a table button.
+    virtual std::string TableIdOfButton(int nId) const = 0;
+    virtual std::vector<int> TableButtonIds() const = 0;
+    virtual QString CaptionText() const = 0;
+    void SetTableButtonsEnabled(bool bEnabled);
+
+    CalcFormHost* m_pHost;
+
+private:
+    void OnCalculate();
+
+    std::unique_ptr<QtInteraction> m_pOwnUi;
+    std::unique_ptr<CalculationEngine> m_pEngine;
+    QProgressBar* m_pProgress = nullptr;
+};
+
+// Reports > UNFCCC CRF 1999 > Emissions (all sectors): the UNFCCC calculation with the
+// "Sector-by-sector" buttons and their table lists, and All Sectors.
+class CFMPCALCN : public CFMPCALCFORM {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 275;
+    static constexpr int kAllSectors = 1045;
+    CFMPCALCN(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi,
+              CalcFormHost* pHost);
+
+    QString FrameTitle() const override { return QStringLiteral("Reports - UNFCCC 1999"); }
+    std::vector<std::string> DependentTableIds() const override;
+
+protected:
+    void BuildControls() override;
+    std::string TableIdOfButton(int nId) const override;
+    std::vector<int> TableButtonIds() const override;
+    QString CaptionText() const override { return QStringLiteral("Emissions (by SNAP) "); }
+};
+
+// Reports > NFR annual format reporting: the NFR calculation with its four table buttons.
+class CFMPCALC1 : public CFMPCALCFORM {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 272;
+    CFMPCALC1(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi,
+              CalcFormHost* pHost);
+
+    static const std::vector<CalcTableButton>& Buttons();
+    QString FrameTitle() const override { return QStringLiteral("Reports - NFR"); }
+    std::vector<std::string> DependentTableIds() const override;
+
+protected:
+    void BuildControls() override;
+    std::string TableIdOfButton(int nId) const override;
+    std::vector<int> TableButtonIds() const override;
+    QString CaptionText() const override { return QStringLiteral("Emissions by SNAP(Sector - Subsector) - NFR"); }
+};

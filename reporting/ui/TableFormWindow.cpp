@@ -1,0 +1,124 @@
+#include "TableFormWindow.h"
+
+#include <filesystem>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "CrfXml.h"
+#include "FormTemplates.h"
+#include "FormUi.h"
+#include "QtInteraction.h"
+#include "ResourceIds.h"
+
+namespace {
+
+constexpr int kGridWidth = 720;
+constexpr int kGridHeight = 420;
+
+// The "Select File" question of the XML export: a new file (preselected) or an existing one.
+// No value when the user cancels.
+std::optional<bool> AskExistingFile(QWidget* pParent)
+{
+    QDialog dialog(pParent);
+    dialog.setObjectName(QStringLiteral("dialog_138"));
+    dialog.setWindowTitle(QStringLiteral("Select File"));
+    auto* pLayout = new QVBoxLayout(&dialog);
+    auto* pNew = new QRadioButton(QStringLiteral("New File"), &dialog);
+    auto* pExisting = new QRadioButton(QStringLiteral("Existing File"), &dialog);
+    pNew->setChecked(true);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    pLayout->addWidget(pNew);
+    pLayout->addWidget(pExisting);
+    pLayout->addWidget(pButtons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return pExisting->isChecked();
+}
+
+}  // namespace
+
+CTableFormWindow::CTableFormWindow(const EngineFactory& makeEngine, Export exportKind, UserInteraction* pUi)
+    : CMForm(kTemplateId), m_export(exportKind)
+{
+    AddStatic(this, IDC_CAPTION, QString(), QRect(10, 8, 600, 22));
+    AddPlaceholder(this, IDC_GRID_PLACEHOLDER, QRect(10, 36, kGridWidth, kGridHeight));
+    int x = 10;
+    if (m_export == Export::CrfXml) {
+        AddButton(this, IDC_XML, QStringLiteral("XML"), QRect(x, 46 + kGridHeight, 100, 26));
+        x += 110;
+    }
+    AddButton(this, IDC_CLOSE, QStringLiteral("Cl&ose"), QRect(kGridWidth - 90, 46 + kGridHeight, 100, 26));
+    resize(kGridWidth + 20, 82 + kGridHeight);
+    if (pUi == nullptr) {
+        m_pOwnUi = std::make_unique<QtInteraction>(this);
+        pUi = m_pOwnUi.get();
+    }
+    SetInteraction(pUi);
+    m_pEngine = makeEngine(*pUi);
+}
+
+CTableFormWindow::~CTableFormWindow()
+{
+    // The grid shows the engine's model: let it return to its own before the engine goes.
+    m_Grid.SetModel(nullptr);
+}
+
+void CTableFormWindow::OnInitialUpdate()
+{
+    const QFont title = TitleFont();
+    SetControlStyle(IDC_CAPTION, &title, 0xFF0000);
+    CMForm::OnInitialUpdate();
+    if (auto* pFrame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        pFrame->move(10, 10);
+    m_Grid.Create(this, FindControl(this, IDC_GRID_PLACEHOLDER));
+    m_Grid.SetModel(&m_pEngine->Grid());
+    m_pEngine->m_bAutoRun = true;
+    if (m_export == Export::CrfXml)
+        ConnectCommands({IDC_XML});
+}
+
+bool CTableFormWindow::InitForm()
+{
+    CMForm::InitForm();
+    const bool bOk = m_pEngine->InitForm();
+    const QString strTitle = QString::fromStdString(m_pEngine->Title());
+    setWindowTitle(strTitle);
+    if (auto* pCaption = qobject_cast<QLabel*>(FindControl(this, IDC_CAPTION)))
+        pCaption->setText(strTitle);
+    m_Grid.update();
+    return bOk;
+}
+
+void CTableFormWindow::OnCommand(int nId)
+{
+    if (nId == IDC_XML && m_export == Export::CrfXml) {
+        OnXml();
+        return;
+    }
+    CMForm::OnCommand(nId);
+}
+
+void CTableFormWindow::OnXml()
+{
+    auto* pTable = dynamic_cast<CFMPTABLE*>(m_pEngine.get());
+    if (pTable == nullptr)
+        return;
+    const std::optional<bool> bExisting = AskExistingFile(this);
+    if (!bExisting)
+        return;
+    UserInteraction& ui = Interaction();
+    const auto path = *bExisting ? ui.ChooseOpenFile("Open", kXmlFilter, "*.xml")
+                                 : ui.ChooseSaveFile("Save As", kXmlFilter, "*.xml");
+    if (!path)
+        return;
+    std::string strRecords;
+    const bool bComplete = pTable->BuildXmlRecords(strRecords);
+    ExportCrfXml(*path, *bExisting, strRecords, bComplete, ui);
+}

@@ -1,0 +1,320 @@
+#include <clocale>
+#include <filesystem>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "CMGrid.h"
+#include "CalcForms.h"
+#include "FormUi.h"
+#include "GridCsv.h"
+#include "IniFile.h"
+#include "KestrovaApp.h"
+#include "MainFrame.h"
+#include "ResourceIds.h"
+#include "ScriptedInteraction.h"
+#include "TableFormWindow.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program home with the built auxiliary database and a copy of the demo inventories; the
+// main window over it, with every message and question recorded.
+class MainFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char arg0[] = "appui_window_tests";
+        static char* argv[] = {arg0, nullptr};
+        if (QApplication::instance() == nullptr)
+            new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+
+    void SetUp() override
+    {
+        const fs::path built(KESTROVA_BUILD_HOME_DIR);
+        fs::copy_file(built / "Kestrova_III.db", m_home.File("Kestrova_III.db"));
+        fs::copy_file(built / "demo" / "demo_inventory_v4.db", m_home.File("inventory_v4.db"));
+        fs::copy_file(built / "demo" / "demo_inventory_v3.db", m_home.File("inventory_v3.db"));
+    }
+
+    void TearDown() override
+    {
+        m_pFrame.reset();
+        m_pApp.reset();
+    }
+
+    // Starts the program; the remembered database (none when empty) is opened at start-up.
+    void Start(const std::string& strRemembered = "")
+    {
+        if (!strRemembered.empty())
+            WriteFile(m_home.File("kestrova.ini"), "[LOKAL]\nDBNAME=" + strRemembered + "\n");
+        m_pApp = std::make_unique<KestrovaApp>(m_ui);
+        ASSERT_TRUE(m_pApp->InitInstance(m_home.Path()));
+        m_pFrame = std::make_unique<CMainFrame>(*m_pApp, m_ui);
+        m_pFrame->m_pFormUi = &m_ui;
+        m_pFrame->m_openUrl = [this](const QUrl& url) {
+            m_opened.push_back(url.toLocalFile().toStdString());
+            return true;
+        };
+        m_pFrame->show();
+    }
+
+    QAction* MenuBarItem(const QString& strText)
+    {
+        for (QAction* pAction : m_pFrame->menuBar()->actions())
+            if (pAction->text() == strText)
+                return pAction;
+        ADD_FAILURE() << strText.toStdString();
+        return new QAction(m_pFrame.get());
+    }
+
+    bool Enabled(int nId) { return m_pFrame->Action(nId)->isEnabled(); }
+
+    CFMPCALCN& OpenEmissions()
+    {
+        EXPECT_TRUE(m_pFrame->OnCommand(ID_REPORT_EMISSIONS));
+        auto* pForm = dynamic_cast<CFMPCALCN*>(m_pFrame->OpenForm("CFMPCALCN"));
+        EXPECT_NE(pForm, nullptr);
+        return *pForm;
+    }
+
+    static void Click(QWidget* pForm, int nId)
+    {
+        auto* pButton = qobject_cast<QPushButton*>(FindControl(pForm, nId));
+        ASSERT_NE(pButton, nullptr) << nId;
+        ASSERT_TRUE(pButton->isEnabled()) << nId;
+        pButton->click();
+    }
+
+    // Lets posted closes and deletions run.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    TempDir m_home;
+    ScriptedInteraction m_ui;
+    std::unique_ptr<KestrovaApp> m_pApp;
+    std::unique_ptr<CMainFrame> m_pFrame;
+    std::vector<std::string> m_opened;
+};
+
+TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
+{
+    Start();
+    EXPECT_EQ(m_pFrame->windowTitle(), "Kestrova  File: ");
+    EXPECT_TRUE(Enabled(ID_FILE_OPEN_DATABASE));
+    EXPECT_FALSE(Enabled(ID_FILE_CLOSE_DATABASE));
+    EXPECT_FALSE(Enabled(ID_REPORT_EMISSIONS));
+    EXPECT_FALSE(Enabled(ID_REPORT_NFR));
+    EXPECT_TRUE(Enabled(ID_APP_ABOUT));
+    EXPECT_FALSE(m_pFrame->OnCommand(ID_REPORT_EMISSIONS));  // a disabled command does nothing
+    EXPECT_EQ(m_pFrame->OpenForm("CFMPCALCN"), nullptr);
+
+    // Open database: the caption names the file, the report commands come on.
+    const std::string strV4 = m_home.File("inventory_v4.db");
+    m_ui.m_fileChoices.push_back(strV4);
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_FILE_OPEN_DATABASE));
+    EXPECT_EQ(m_pFrame->windowTitle().toStdString(), "Kestrova  File: " + strV4);
+    EXPECT_EQ(m_pApp->m_strCY, "2024");
+    EXPECT_TRUE(Enabled(ID_FILE_CLOSE_DATABASE));
+    EXPECT_TRUE(Enabled(ID_REPORT_EMISSIONS));
+    EXPECT_TRUE(Enabled(ID_REPORT_NFR));
+    // Forms without a window yet are shown disabled, never as commands that do nothing.
+    for (int nId : {ID_REPORT_FUELS, ID_REPORT_XML, ID_REPORT_LCP, ID_ROOT_POLLUTANTS, ID_ROOT_SNAP_LINK})
+        EXPECT_FALSE(Enabled(nId)) << nId;
+
+    // A version 3 database keeps the plant reports off; menu 128 has no Edit item or Window popup.
+    m_ui.m_fileChoices.push_back(m_home.File("inventory_v3.db"));
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_FILE_OPEN_DATABASE));
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Older version of database. Not all reports are available.");
+    EXPECT_TRUE(Enabled(ID_REPORT_EMISSIONS));
+    EXPECT_FALSE(MenuBarItem("&Window")->isVisible());
+    EXPECT_FALSE(MenuBarItem("&Edit")->isVisible());
+
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_FILE_CLOSE_DATABASE));
+    EXPECT_EQ(m_pFrame->windowTitle(), "Kestrova  File: ");
+    EXPECT_EQ(m_pApp->m_strCY, "----");
+    EXPECT_FALSE(Enabled(ID_REPORT_EMISSIONS));
+}
+
+TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
+{
+    const std::string strV4 = m_home.File("inventory_v4.db");
+    Start(strV4);
+    ASSERT_TRUE(m_pApp->theInventoryDb.IsOpen());
+    CFMPCALCN& form = OpenEmissions();
+
+    // The form window: title, caption, menu 129 state, database commands off while it is open.
+    EXPECT_EQ(form.windowTitle(), "Reports - UNFCCC 1999");
+    EXPECT_EQ(qobject_cast<QLabel*>(FindControl(&form, IDC_CAPTION))->text(), "Emissions (by SNAP) ");
+    EXPECT_EQ(m_pFrame->windowTitle().toStdString(), "Kestrova - Reports - UNFCCC 1999  File: " + strV4);
+    EXPECT_FALSE(Enabled(ID_FILE_OPEN_DATABASE));
+    EXPECT_FALSE(Enabled(ID_FILE_CLOSE_DATABASE));
+    EXPECT_TRUE(MenuBarItem("&Window")->isVisible());
+    EXPECT_TRUE(MenuBarItem("&Edit")->isVisible());
+    EXPECT_FALSE(m_pFrame->Action(ID_REPORT_COUNTRY_PROFILE)->isVisible());
+    for (int nId : {1068, 1060, 1062, 1064, 1044, 1066, CFMPCALCN::kAllSectors})
+        EXPECT_FALSE(FindControl(&form, nId)->isEnabled()) << nId;
+
+    // Before Calculate the grid has only its header: "SNAP" and the report's pollutants.
+    CMGridModel& grid = form.m_Grid.Model();
+    EXPECT_EQ(grid.RowCount(), 0);
+    const std::vector<std::string> titles = form.Engine().ColumnTitles();
+    ASSERT_GT(titles.size(), 1u);
+    EXPECT_EQ(titles[0], "SNAP");
+
+    // The same command again only brings the window to the front.
+    EXPECT_TRUE(m_pFrame->OnCommand(ID_REPORT_EMISSIONS));
+    EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), 1);
+
+    Click(&form, IDC_CALCULATE);
+    ASSERT_TRUE(form.Engine().HasResults());
+    EXPECT_EQ(form.ProgressBar()->value(), 0);
+    for (int nId : {1068, 1060, 1062, 1064, 1044, 1066})
+        EXPECT_TRUE(FindControl(&form, nId)->isEnabled()) << nId;
+    EXPECT_FALSE(FindControl(&form, CFMPCALCN::kAllSectors)->isEnabled());  // its form has no window yet
+
+    // The grid shows what a calculation of its own over the same databases gives.
+    ScriptedInteraction otherUi;
+    CalculationEngine reference(CalcVariant::Crf, m_pApp->theInventoryDb, m_pApp->theAuxDb, m_pApp->theProgramDir,
+                                otherUi);
+    ASSERT_TRUE(reference.LoadReferenceLists());
+    CMGridModel referenceGrid;
+    reference.BuildGridColumns(referenceGrid);
+    reference.AttachGrid(&referenceGrid);
+    ASSERT_TRUE(reference.Calculate());
+    EXPECT_EQ(GridToCsv(grid), GridToCsv(referenceGrid));
+    ASSERT_GT(grid.RowCount(), 1);
+    EXPECT_EQ(grid.GetCellText(0, 1), "Total:");
+    EXPECT_FALSE(grid.GetCellText(0, 2).empty());
+
+    // Sector2 with "TableIIs1": the CRF table window over this calculation, with its XML button.
+    auto* pList = qobject_cast<QComboBox*>(FindControl(&form, 1059));
+    pList->setCurrentText(QStringLiteral("TableIIs1"));
+    Click(&form, 1060);
+    auto* pTable = dynamic_cast<CTableFormWindow*>(m_pFrame->OpenForm("table 2IIs1"));
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->Engine().TableId(), "2IIs1");
+    EXPECT_NE(FindControl(pTable, IDC_XML), nullptr);
+    EXPECT_GT(pTable->m_Grid.Model().RowCount(), 0);
+    EXPECT_EQ(&pTable->m_Grid.Model(), &pTable->Engine().Grid());
+    EXPECT_EQ(m_pFrame->windowTitle().toStdString(),
+              "Kestrova - " + pTable->windowTitle().toStdString() + "  File: " + strV4);
+
+    // The calculation form refuses to close while the table reads it.
+    m_pFrame->MdiClient().setActiveSubWindow(m_pFrame->MdiClient().subWindowList().front());
+    m_ui.m_messages.clear();
+    Click(&form, IDC_CLOSE);
+    Settle();
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Close Detail!"});
+    ASSERT_NE(m_pFrame->OpenForm("CFMPCALCN"), nullptr);
+    EXPECT_EQ(m_pFrame->MdiClient().activeSubWindow()->widget(), pTable);
+
+    // The title-bar close of a form window does nothing; the form's Close button closes it.
+    m_pFrame->MdiClient().activeSubWindow()->close();
+    Settle();
+    ASSERT_NE(m_pFrame->OpenForm("table 2IIs1"), nullptr);
+    Click(pTable, IDC_CLOSE);
+    Settle();
+    EXPECT_EQ(m_pFrame->OpenForm("table 2IIs1"), nullptr);
+    Click(&form, IDC_CLOSE);
+    Settle();
+    EXPECT_EQ(m_pFrame->OpenForm("CFMPCALCN"), nullptr);
+    EXPECT_TRUE(Enabled(ID_FILE_CLOSE_DATABASE));
+    EXPECT_EQ(m_pFrame->windowTitle().toStdString(), "Kestrova  File: " + strV4);
+}
+
+TEST_F(MainFrameTest, ExitAsksOnlyWhileAFormIsActive)
+{
+    Start(m_home.File("inventory_v4.db"));
+    OpenEmissions();
+    m_ui.m_yesNoAnswers.push_back(false);
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_APP_EXIT));
+    ASSERT_EQ(m_ui.m_questions.size(), 1u);
+    EXPECT_EQ(m_ui.m_questions[0].m_strText, "Do you want to quit this application?");
+    EXPECT_TRUE(m_pFrame->isVisible());
+    EXPECT_TRUE(m_pApp->theAuxDb.IsOpen());
+
+    m_ui.m_yesNoAnswers.push_back(true);
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_APP_EXIT));
+    EXPECT_FALSE(m_pFrame->isVisible());
+    EXPECT_FALSE(m_pApp->theAuxDb.IsOpen());
+    EXPECT_FALSE(m_pApp->theInventoryDb.IsOpen());
+    EXPECT_TRUE(m_pFrame->MdiClient().subWindowList().isEmpty());
+}
+
+TEST_F(MainFrameTest, NfrFormOpensItsTables)
+{
+    Start(m_home.File("inventory_v4.db"));
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_REPORT_NFR));
+    auto* pForm = dynamic_cast<CFMPCALC1*>(m_pFrame->OpenForm("CFMPCALC1"));
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_EQ(pForm->windowTitle(), "Reports - NFR");
+    Click(pForm, IDC_CALCULATE);
+    ASSERT_TRUE(pForm->Engine().HasResults());
+    EXPECT_EQ(pForm->m_Grid.Model().GetCellText(0, 1), "Total:");
+    Click(pForm, 1083);
+    auto* pTable = dynamic_cast<CTableFormWindow*>(m_pFrame->OpenForm("table 1A"));
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_GT(pTable->m_Grid.Model().RowCount(), 0);
+    Click(pForm, 1085);
+    ASSERT_NE(m_pFrame->OpenForm("table 2B"), nullptr);
+}
+
+TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)
+{
+    Start();
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_VIEW_LOG_FILE));
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_HELP_INDEX));  // no manual in this home: a message
+    EXPECT_EQ(m_opened, std::vector<std::string>{m_home.File("Kestrova.log")});
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    WriteFile(m_home.File("Kestrova_III_man.html"), "<html></html>");
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_HELP_INDEX));
+    EXPECT_EQ(m_opened.back(), m_home.File("Kestrova_III_man.html"));
+
+    std::unique_ptr<QDialog> pAbout(CMainFrame::CreateAboutBox(nullptr));
+    EXPECT_EQ(pAbout->windowTitle(), "About Kestrova II");
+    QStringList texts;
+    for (QLabel* pLabel : pAbout->findChildren<QLabel*>())
+        texts << pLabel->text();
+    EXPECT_TRUE(texts.contains("Kestrova III Version 1.0 Beta rel. 2"));
+    EXPECT_TRUE(texts.contains("Database version 4"));
+
+    EXPECT_EQ(CMdiClient::PictureOrigin(QSize(1024, 768)), QPoint(112, 84));
+    EXPECT_EQ(CMdiClient::CyArea(QPoint(112, 84)), QRect(QPoint(812, 104), QPoint(891, 133)));
+    EXPECT_EQ(CMdiClient::PictureOrigin(QSize(700, 500)), QPoint(0, 0));
+
+    // The CY text is painted in blue inside its rectangle.
+    m_ui.m_fileChoices.push_back(m_home.File("inventory_v4.db"));
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_FILE_OPEN_DATABASE));
+    QWidget* pViewport = m_pFrame->MdiClient().viewport();
+    pViewport->resize(1024, 768);
+    const QImage image = pViewport->grab().toImage();
+    const QRect area = CMdiClient::CyArea(CMdiClient::PictureOrigin(pViewport->size()));
+    int nBlue = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == QColor(0, 0, 255))
+                ++nBlue;
+    EXPECT_GT(nBlue, 20);
+}
+
+}  // namespace

@@ -102,7 +102,8 @@ void CMdiClient::paintEvent(QPaintEvent*)
 CChildFrame::CChildFrame(QWidget* pParent) : QMdiSubWindow(pParent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint);
     if (QMenu* pMenu = systemMenu())
         for (QAction* pAction : pMenu->actions())
             if (pAction->shortcut() == QKeySequence::Close || pAction->text().contains(QStringLiteral("Close")))
@@ -515,11 +516,13 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
         };
         break;
     case TableFormKind::Nfr:
+        exportKind = CTableFormWindow::Export::NfrExcel;
         factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
             return std::make_unique<CFMPTABLE1>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
         };
         break;
     case TableFormKind::NfrFuel:
+        exportKind = CTableFormWindow::Export::NfrExcel;
         factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
             return std::make_unique<CFMPTABLE2>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
         };
@@ -537,6 +540,8 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
         },
         &form);
     if (pFrame != nullptr && pWindow != nullptr) {
+        if (auto* pNfr = dynamic_cast<CFMPCALC1*>(&form))
+            pWindow->SetWorkbook(&pNfr->m_excel, &auxDb, strProgramDir);
         pWindow->InitForm();
         pFrame->adjustSize();
         UpdateCaption();

@@ -33,7 +33,8 @@ CFMPCALCFORM::CFMPCALCFORM(CalcVariant variant, int nTemplateId, CMDaoDatabase& 
     m_pProgress->setTextVisible(false);
     m_pProgress->setValue(0);
     AddButton(this, IDC_CLOSE, QStringLiteral("Cl&ose"), QRect(kRightColumn, 36 + kGridHeight - 26, 130, 26));
-    resize(kRightColumn + 140, 70 + kGridHeight);
+    m_templateSize = QSize(kRightColumn + 140, 70 + kGridHeight);
+    resize(m_templateSize);
 
     if (pUi == nullptr) {
         m_pOwnUi = std::make_unique<QtInteraction>(this);

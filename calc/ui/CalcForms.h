@@ -6,6 +6,7 @@
 
 #include "CMForm.h"
 #include "CalculationEngine.h"
+#include "ExcelConnection.h"
 
 class QComboBox;
 class QProgressBar;
@@ -52,6 +53,8 @@ public:
     // Table ids whose open forms keep this form from closing, in the order they are looked up.
     virtual std::vector<std::string> DependentTableIds() const = 0;
 
+    // The template's size: the form window opens at it.
+    QSize sizeHint() const override { return m_templateSize; }
     // Closing refuses while a table form reads this calculation ("Close Detail!").
     bool CanCloseForm() override;
 
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<QtInteraction> m_pOwnUi;
     std::unique_ptr<CalculationEngine> m_pEngine;
     QProgressBar* m_pProgress = nullptr;
+    QSize m_templateSize;
 };
 
 // Reports > UNFCCC CRF 1999 > Emissions (all sectors): the UNFCCC calculation with the
@@ -107,6 +111,8 @@ public:
 
     static const std::vector<CalcTableButton>& Buttons();
     QString FrameTitle() const override { return QStringLiteral("Reports - NFR"); }
+    // The workbook that the Excel buttons of all its NFR table forms write.
+    ExcelConnection m_excel;
     std::vector<std::string> DependentTableIds() const override;
 
 protected:

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "CrfXml.h"
+#include "NfrWorkbookFill.h"
 #include "FormTemplates.h"
 #include "FormUi.h"
 #include "QtInteraction.h"
@@ -47,6 +48,7 @@ std::optional<bool> AskExistingFile(QWidget* pParent)
 CTableFormWindow::CTableFormWindow(const EngineFactory& makeEngine, Export exportKind, UserInteraction* pUi)
     : CMForm(kTemplateId), m_export(exportKind)
 {
+    m_askExistingFile = [this] { return AskExistingFile(this); };
     AddStatic(this, IDC_CAPTION, QString(), QRect(10, 8, 600, 22));
     AddPlaceholder(this, IDC_GRID_PLACEHOLDER, QRect(10, 36, kGridWidth, kGridHeight));
     int x = 10;
@@ -54,8 +56,11 @@ CTableFormWindow::CTableFormWindow(const EngineFactory& makeEngine, Export expor
         AddButton(this, IDC_XML, QStringLiteral("XML"), QRect(x, 46 + kGridHeight, 100, 26));
         x += 110;
     }
+    if (m_export == Export::NfrExcel)
+        AddButton(this, IDC_EXCEL, QStringLiteral("Excel"), QRect(x, 46 + kGridHeight, 100, 26));
     AddButton(this, IDC_CLOSE, QStringLiteral("Cl&ose"), QRect(kGridWidth - 90, 46 + kGridHeight, 100, 26));
-    resize(kGridWidth + 20, 82 + kGridHeight);
+    m_templateSize = QSize(kGridWidth + 20, 82 + kGridHeight);
+    resize(m_templateSize);
     if (pUi == nullptr) {
         m_pOwnUi = std::make_unique<QtInteraction>(this);
         pUi = m_pOwnUi.get();
@@ -80,8 +85,7 @@ void CTableFormWindow::OnInitialUpdate()
     m_Grid.Create(this, FindControl(this, IDC_GRID_PLACEHOLDER));
     m_Grid.SetModel(&m_pEngine->Grid());
     m_pEngine->m_bAutoRun = true;
-    if (m_export == Export::CrfXml)
-        ConnectCommands({IDC_XML});
+    ConnectCommands({IDC_XML, IDC_EXCEL});
 }
 
 bool CTableFormWindow::InitForm()
@@ -102,6 +106,10 @@ void CTableFormWindow::OnCommand(int nId)
         OnXml();
         return;
     }
+    if (nId == IDC_EXCEL && m_export == Export::NfrExcel) {
+        OnExcel();
+        return;
+    }
     CMForm::OnCommand(nId);
 }
 
@@ -110,7 +118,7 @@ void CTableFormWindow::OnXml()
     auto* pTable = dynamic_cast<CFMPTABLE*>(m_pEngine.get());
     if (pTable == nullptr)
         return;
-    const std::optional<bool> bExisting = AskExistingFile(this);
+    const std::optional<bool> bExisting = m_askExistingFile();
     if (!bExisting)
         return;
     UserInteraction& ui = Interaction();
@@ -121,4 +129,25 @@ void CTableFormWindow::OnXml()
     std::string strRecords;
     const bool bComplete = pTable->BuildXmlRecords(strRecords);
     ExportCrfXml(*path, *bExisting, strRecords, bComplete, ui);
+}
+
+void CTableFormWindow::SetWorkbook(ExcelConnection* pExcel, CMDaoDatabase* pAuxDb, std::string strProgramDir)
+{
+    m_pExcel = pExcel;
+    m_pAuxDb = pAuxDb;
+    m_strProgramDir = std::move(strProgramDir);
+}
+
+void CTableFormWindow::OnExcel()
+{
+    if (m_pExcel == nullptr || m_pAuxDb == nullptr)
+        return;
+    CMWaitCursor wait(Interaction());
+    FillNfrWorkbook(*m_pEngine, *m_pAuxDb, *m_pExcel, m_strProgramDir, Interaction(),
+                    [this]() -> std::optional<WorkbookKind> {
+                        const std::optional<bool> bExisting = m_askExistingFile();
+                        if (!bExisting)
+                            return std::nullopt;
+                        return *bExisting ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
+                    });
 }

@@ -2,11 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CMForm.h"
 #include "TableFormBase.h"
 
+class CMDaoDatabase;
+class ExcelConnection;
 class QtInteraction;
 
 // The window of a table form (CFMPTABLE, CFMPTABLE1, ...): the caption, the grid showing the
@@ -15,7 +18,7 @@ class QtInteraction;
 class CTableFormWindow : public CMForm {
     Q_OBJECT
 public:
-    enum class Export { None, CrfXml };
+    enum class Export { None, CrfXml, NfrExcel };
     static constexpr int kTemplateId = 258;
 
     // The engine is made with the interaction the window hands it (pUi, or the window's own
@@ -25,9 +28,18 @@ public:
     ~CTableFormWindow() override;
 
     TableFormBase& Engine() { return *m_pEngine; }
+    // The template's size: the form window opens at it.
+    QSize sizeHint() const override { return m_templateSize; }
     // Loads the table and, with the auto-run flag, converts it at once; the title becomes the
     // window's caption.
     bool InitForm() override;
+    // What the Excel button fills: the NFR calculation form's workbook connection, with the
+    // NFR_Excel mapping of the auxiliary database and the template of the program directory.
+    void SetWorkbook(ExcelConnection* pExcel, CMDaoDatabase* pAuxDb, std::string strProgramDir);
+
+    // The "Select File" question of the exports: true for an existing file, no value when the
+    // user cancels. The dialog by default.
+    std::function<std::optional<bool>()> m_askExistingFile;
 
 protected:
     void OnInitialUpdate() override;
@@ -35,8 +47,13 @@ protected:
 
 private:
     void OnXml();
+    void OnExcel();
 
     std::unique_ptr<QtInteraction> m_pOwnUi;
     std::unique_ptr<TableFormBase> m_pEngine;
     Export m_export;
+    ExcelConnection* m_pExcel = nullptr;
+    CMDaoDatabase* m_pAuxDb = nullptr;
+    std::string m_strProgramDir;
+    QSize m_templateSize;
 };

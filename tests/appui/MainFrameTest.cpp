@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "CMDaoRecordset.h"
 #include "CMGrid.h"
+#include "ExcelConnection.h"
+#include "NfrWorkbook.h"
 #include "CalcForms.h"
 #include "FormUi.h"
 #include "GridCsv.h"
@@ -277,6 +280,35 @@ TEST_F(MainFrameTest, NfrFormOpensItsTables)
     EXPECT_GT(pTable->m_Grid.Model().RowCount(), 0);
     Click(pForm, 1085);
     ASSERT_NE(m_pFrame->OpenForm("table 2B"), nullptr);
+
+    // Excel of table 1A into a new workbook made from the template: the cells of the NFR_Excel
+    // mapping hold the grid's numbers times their factor.
+    fs::create_directories(m_home.File("ExcelDir"));
+    fs::copy_file(fs::path(KESTROVA_BUILD_HOME_DIR) / "ExcelDir" / "NFRsheets.xlsx", m_home.File("ExcelDir/NFRsheets.xlsx"));
+    const std::string strBook = m_home.File("nfr.xlsx");
+    m_ui.m_fileChoices.push_back(strBook);
+    pTable->m_askExistingFile = [] { return std::optional<bool>(false); };
+    Click(pTable, IDC_EXCEL);
+    ASSERT_TRUE(fs::exists(strBook)) << testing::PrintToString(m_ui.MessageTexts());
+
+    ExcelConnection book;
+    std::string strError;
+    ASSERT_TRUE(book.Open(strBook, strError)) << strError;
+    CMDaoRecordset rs(m_pApp->theAuxDb);
+    rs.Open("SELECT row,col,sheet,exrow,excol,koef FROM NFR_Excel WHERE table_id='1A' ORDER BY sheet");
+    int nChecked = 0;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string strText =
+            pTable->m_Grid.Model().GetCellText(std::stoi(rs.GetFieldText(0)) - 1, std::stoi(rs.GetFieldText(1)));
+        if (strText.empty())
+            continue;
+        ASSERT_TRUE(book.SelectWorksheet(rs.GetFieldText(2), strError)) << strError;
+        XlsxCellValue value;
+        ASSERT_TRUE(book.CellValue(std::stoi(rs.GetFieldText(3)), std::stoi(rs.GetFieldText(4)), value, strError));
+        EXPECT_NEAR(value.m_dNumber, ParseGridNumber(strText) * std::stod(rs.GetFieldText(5)), 1e-9) << strText;
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 0);
 }
 
 TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)

@@ -31,6 +31,9 @@
 namespace {
 
 constexpr int kEditMenuItem = 65535;
+// A form window's title bar: system menu, minimise and maximise, no Close.
+constexpr Qt::WindowFlags kChildFrameFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                             Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
 constexpr const char* kCalcUnfccc = "CFMPCALCN";
 constexpr const char* kCalcNfr = "CFMPCALC1";
 
@@ -102,8 +105,7 @@ void CMdiClient::paintEvent(QPaintEvent*)
 CChildFrame::CChildFrame(QWidget* pParent) : QMdiSubWindow(pParent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint);
+    setWindowFlags(kChildFrameFlags);
     if (QMenu* pMenu = systemMenu())
         for (QAction* pAction : pMenu->actions())
             if (pAction->shortcut() == QKeySequence::Close || pAction->text().contains(QStringLiteral("Close")))
@@ -485,7 +487,7 @@ CChildFrame* CMainFrame::OpenOrActivate(const std::string& strTemplate, const st
         UpdateCommandUI();
         UpdateCaption();
     }, Qt::QueuedConnection); });
-    m_pClient->addSubWindow(pFrame);
+    m_pClient->addSubWindow(pFrame, kChildFrameFlags);
     open.m_pFrame = pFrame;
     open.m_pOwner = pOwner;
     pForm->InitialUpdate();

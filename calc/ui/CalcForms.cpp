@@ -32,7 +32,7 @@ CFMPCALCFORM::CFMPCALCFORM(CalcVariant variant, int nTemplateId, CMDaoDatabase& 
     m_pProgress->setGeometry(10, 44 + kGridHeight, kGridWidth, 16);
     m_pProgress->setTextVisible(false);
     m_pProgress->setValue(0);
-    AddButton(this, IDC_CLOSE, QStringLiteral("Cl&ose"), QRect(kRightColumn, 36 + kGridHeight - 26, 130, 26));
+    AddButton(this, IDC_CLOSE, QStringLiteral("Cl&ose"), QRect(kRightColumn, 38 + kGridHeight, 130, 26));
     m_templateSize = QSize(kRightColumn + 140, 70 + kGridHeight);
     resize(m_templateSize);
 
@@ -140,7 +140,7 @@ void CFMPCALCN::BuildControls()
     }
     // All Sectors opens the all-tables export, which has no window yet: it stays disabled.
     AddButton(this, kAllSectors, QStringLiteral("All Sectors"), QRect(kRightColumn, y + 8, 130, 26))->setEnabled(false);
-    AddStatic(this, 1069, QStringLiteral("UNFCCC"), QRect(kRightColumn, y + 44, 130, 20));
+    AddStatic(this, 1069, QStringLiteral("UNFCCC"), QRect(kRightColumn, 10, 130, 20));
 }
 
 std::vector<int> CFMPCALCN::TableButtonIds() const

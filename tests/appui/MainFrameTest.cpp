@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -15,6 +16,7 @@
 
 #include "CMDaoRecordset.h"
 #include "CMGrid.h"
+#include "CrfXml.h"
 #include "ExcelConnection.h"
 #include "NfrWorkbook.h"
 #include "CalcForms.h"
@@ -222,6 +224,28 @@ TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
     EXPECT_EQ(m_pFrame->windowTitle().toStdString(),
               "Kestrova - " + pTable->windowTitle().toStdString() + "  File: " + strV4);
 
+    // XML into a new file: the table's records inside the document frame.
+    const std::string strXml = m_home.File("crf.xml");
+    m_ui.m_fileChoices.push_back(strXml);
+    pTable->m_askExistingFile = [] { return std::optional<bool>(false); };
+    m_ui.m_messages.clear();
+    Click(pTable, IDC_XML);
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Export into XML file was successful."});
+    const std::string strWritten = ReadFile(strXml);
+    EXPECT_EQ(strWritten.rfind(CrfXmlHead(), 0), 0u);
+    EXPECT_NE(strWritten.find("<Record"), std::string::npos) << strWritten.substr(0, 400);
+
+    // Copy (Ctrl+C) in the focused grid goes to the clipboard through the Edit command.
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
+    pTable->m_Grid.setFocus();
+    QTest::keyClick(&pTable->m_Grid, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_TRUE(pTable->m_Grid.Model().HasBlock());
+    QApplication::clipboard()->clear();
+    m_pFrame->UpdateCommandUI();
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_EDIT_COPY));
+    EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+
     // The calculation form refuses to close while the table reads it.
     m_pFrame->MdiClient().setActiveSubWindow(m_pFrame->MdiClient().subWindowList().front());
     m_ui.m_messages.clear();
@@ -262,6 +286,15 @@ TEST_F(MainFrameTest, ExitAsksOnlyWhileAFormIsActive)
     EXPECT_FALSE(m_pApp->theAuxDb.IsOpen());
     EXPECT_FALSE(m_pApp->theInventoryDb.IsOpen());
     EXPECT_TRUE(m_pFrame->MdiClient().subWindowList().isEmpty());
+}
+
+TEST_F(MainFrameTest, ExitWithoutAFormAsksNothing)
+{
+    Start();
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_APP_EXIT));
+    EXPECT_TRUE(m_ui.m_questions.empty());
+    EXPECT_FALSE(m_pFrame->isVisible());
+    EXPECT_FALSE(m_pApp->theAuxDb.IsOpen());
 }
 
 TEST_F(MainFrameTest, NfrFormOpensItsTables)

@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <filesystem>
+#include <type_traits>
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +37,7 @@ constexpr Qt::WindowFlags kChildFrameFlags = Qt::SubWindow | Qt::CustomizeWindow
                                              Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
 constexpr const char* kCalcUnfccc = "CFMPCALCN";
 constexpr const char* kCalcNfr = "CFMPCALC1";
+constexpr const char* kCalcFuel = "CFMPCALCF";
 
 std::string TableTemplate(const std::string& strTableId)
 {
@@ -293,7 +295,6 @@ bool CMainFrame::IsCommandBuilt(int nCommandId) const
     case ID_ROOT_CRF_FUEL_1A:
     case ID_ROOT_UNECE_NEM:
     case ID_ROOT_ENERGY_BALANCE:
-    case ID_REPORT_FUELS:
     case ID_REPORT_XML:
     case ID_REPORT_IPPC:
     case ID_REPORT_LCP:
@@ -378,6 +379,11 @@ bool CMainFrame::OnCommand(int nCommandId)
     case ID_REPORT_EMISSIONS:
         OpenOrActivate(kCalcUnfccc, [this] {
             return new CFMPCALCN(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+        });
+        break;
+    case ID_REPORT_FUELS:
+        OpenOrActivate(kCalcFuel, [this] {
+            return new CFMPCALCF(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
         });
         break;
     case ID_REPORT_NFR:
@@ -506,28 +512,33 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
     const std::string strProgramDir = m_app.theProgramDir;
     const std::string strYear = m_app.m_strCY;
     const CalculationSource source = SourceOf(form.Engine());
-    CTableFormWindow::EngineFactory factory;
-    auto exportKind = CTableFormWindow::Export::None;
-    switch (TableFormKindOf(strTableId)) {
-    case TableFormKind::Crf:
-        exportKind = CTableFormWindow::Export::CrfXml;
-        factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
-            auto pTable = std::make_unique<CFMPTABLE>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
-            pTable->m_strYear = strYear;
+    // The engine of a table form: made with the window's interaction; the CRF tables also
+    // write the inventory year into their XML records.
+    const auto engineOf = [&](auto tag) -> CTableFormWindow::EngineFactory {
+        using Engine = typename decltype(tag)::type;
+        return [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
+            auto pTable = std::make_unique<Engine>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
+            if constexpr (requires { pTable->m_strYear; })
+                pTable->m_strYear = strYear;
             return pTable;
         };
+    };
+    CTableFormWindow::EngineFactory factory;
+    auto exportKind = CTableFormWindow::Export::CrfXml;
+    switch (TableFormKindOf(strTableId)) {
+    case TableFormKind::Crf:
+        factory = engineOf(std::type_identity<CFMPTABLE>());
+        break;
+    case TableFormKind::CrfFuel:
+        factory = engineOf(std::type_identity<CFMPTABLEF>());
         break;
     case TableFormKind::Nfr:
         exportKind = CTableFormWindow::Export::NfrExcel;
-        factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
-            return std::make_unique<CFMPTABLE1>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
-        };
+        factory = engineOf(std::type_identity<CFMPTABLE1>());
         break;
     case TableFormKind::NfrFuel:
         exportKind = CTableFormWindow::Export::NfrExcel;
-        factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
-            return std::make_unique<CFMPTABLE2>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
-        };
+        factory = engineOf(std::type_identity<CFMPTABLE2>());
         break;
     default:
         m_ui.ShowMessage("Table " + strTableId + " has no form.", theApplicationTitle, UserInteraction::Icon::Stop);

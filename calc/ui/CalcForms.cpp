@@ -98,6 +98,43 @@ void CFMPCALCFORM::OnCalculate()
     m_Grid.update();
 }
 
+void CFMPCALCFORM::AddTableButtons(const std::vector<CalcTableButton>& buttons)
+{
+    m_pButtons = &buttons;
+    int y = 80;
+    for (const CalcTableButton& button : buttons) {
+        AddButton(this, button.m_nId, QString::fromUtf8(button.m_pszText), QRect(kRightColumn, y, 130, 26));
+        y += 34;
+    }
+}
+
+std::vector<int> CFMPCALCFORM::TableButtonIds() const
+{
+    std::vector<int> ids;
+    if (m_pButtons != nullptr)
+        for (const CalcTableButton& button : *m_pButtons)
+            ids.push_back(button.m_nId);
+    return ids;
+}
+
+std::string CFMPCALCFORM::TableIdOfButton(int nId) const
+{
+    if (m_pButtons != nullptr)
+        for (const CalcTableButton& button : *m_pButtons)
+            if (button.m_nId == nId)
+                return button.m_pszTableId;
+    return {};
+}
+
+std::vector<std::string> CFMPCALCFORM::DependentTableIds() const
+{
+    std::vector<std::string> ids;
+    if (m_pButtons != nullptr)
+        for (const CalcTableButton& button : *m_pButtons)
+            ids.emplace_back(button.m_pszTableId);
+    return ids;
+}
+
 bool CFMPCALCFORM::CanCloseForm()
 {
     // A table form reads this form's lists and results in place: it closes first.
@@ -178,7 +215,7 @@ CFMPCALC1::CFMPCALC1(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::stri
                      CalcFormHost* pHost)
     : CFMPCALCFORM(CalcVariant::Nfr, kTemplateId, inventoryDb, auxDb, std::move(strProgramDir), pUi, pHost)
 {
-    BuildControls();
+    AddTableButtons(Buttons());
 }
 
 const std::vector<CalcTableButton>& CFMPCALC1::Buttons()
@@ -192,35 +229,19 @@ const std::vector<CalcTableButton>& CFMPCALC1::Buttons()
     return buttons;
 }
 
-void CFMPCALC1::BuildControls()
+CFMPCALCF::CFMPCALCF(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi,
+                     CalcFormHost* pHost)
+    : CFMPCALCFORM(CalcVariant::Fuel, kTemplateId, inventoryDb, auxDb, std::move(strProgramDir), pUi, pHost)
 {
-    int y = 80;
-    for (const CalcTableButton& button : Buttons()) {
-        AddButton(this, button.m_nId, QString::fromUtf8(button.m_pszText), QRect(kRightColumn, y, 130, 26));
-        y += 34;
-    }
+    AddTableButtons(Buttons());
+    AddStatic(this, 1069, QStringLiteral("UNFCCC"), QRect(kRightColumn, 10, 130, 20));
 }
 
-std::vector<int> CFMPCALC1::TableButtonIds() const
+const std::vector<CalcTableButton>& CFMPCALCF::Buttons()
 {
-    std::vector<int> ids;
-    for (const CalcTableButton& button : Buttons())
-        ids.push_back(button.m_nId);
-    return ids;
-}
-
-std::string CFMPCALC1::TableIdOfButton(int nId) const
-{
-    for (const CalcTableButton& button : Buttons())
-        if (button.m_nId == nId)
-            return button.m_pszTableId;
-    return {};
-}
-
-std::vector<std::string> CFMPCALC1::DependentTableIds() const
-{
-    std::vector<std::string> ids;
-    for (const CalcTableButton& button : Buttons())
-        ids.emplace_back(button.m_pszTableId);
-    return ids;
+    static const std::vector<CalcTableButton> buttons = {
+        {1048, "Table1Aa", "1Aa"},
+        {1049, "Table1C", "1C"},
+    };
+    return buttons;
 }

@@ -50,8 +50,9 @@ public:
     QProgressBar* ProgressBar() const { return m_pProgress; }
     // The frame title (the document title of the child window).
     virtual QString FrameTitle() const = 0;
-    // Table ids whose open forms keep this form from closing, in the order they are looked up.
-    virtual std::vector<std::string> DependentTableIds() const = 0;
+    // Table ids whose open forms keep this form from closing, in the order they are looked up;
+    // by default those of the table buttons.
+    virtual std::vector<std::string> DependentTableIds() const;
 
     // The template's size: the form window opens at it.
     QSize sizeHint() const override { return m_templateSize; }
@@ -61,16 +62,16 @@ public:
 protected:
     void OnInitialUpdate() override;
     void OnCommand(int nId) override;
-    // Places the form's own controls; the grid area, caption, Calculate, progress and Close
-    // are placed by the base.
-    virtual void BuildControls() = 0;
     // The table id of a button's command, empty when the id is not a table button.
-    virtual std::string TableIdOfButton(int nId) const = 0;
-    virtual std::vector<int> TableButtonIds() const = 0;
+    virtual std::string TableIdOfButton(int nId) const;
+    virtual std::vector<int> TableButtonIds() const;
+    // Places a table of buttons one under the other beside the grid; the defaults above use it.
+    void AddTableButtons(const std::vector<CalcTableButton>& buttons);
     virtual QString CaptionText() const = 0;
     void SetTableButtonsEnabled(bool bEnabled);
 
     CalcFormHost* m_pHost;
+    const std::vector<CalcTableButton>* m_pButtons = nullptr;  // set by AddTableButtons
 
 private:
     void OnCalculate();
@@ -95,9 +96,27 @@ public:
     std::vector<std::string> DependentTableIds() const override;
 
 protected:
-    void BuildControls() override;
+    // Places the form's own controls (the base places caption, grid area, Calculate, progress
+    // and Close).
+    void BuildControls();
     std::string TableIdOfButton(int nId) const override;
     std::vector<int> TableButtonIds() const override;
+    QString CaptionText() const override { return QStringLiteral("Emissions (by SNAP) "); }
+};
+
+// Reports > UNFCCC CRF 1999 > Fuels background data (Sect. 1): the UNFCCC calculation by fuel
+// group with the Table1Aa and Table1C buttons.
+class CFMPCALCF : public CFMPCALCFORM {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 274;
+    CFMPCALCF(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi,
+              CalcFormHost* pHost);
+
+    static const std::vector<CalcTableButton>& Buttons();
+    QString FrameTitle() const override { return QStringLiteral("Reports - UNFCCC 1999"); }
+
+protected:
     QString CaptionText() const override { return QStringLiteral("Emissions (by SNAP) "); }
 };
 
@@ -113,11 +132,7 @@ public:
     QString FrameTitle() const override { return QStringLiteral("Reports - NFR"); }
     // The workbook that the Excel buttons of all its NFR table forms write.
     ExcelConnection m_excel;
-    std::vector<std::string> DependentTableIds() const override;
 
 protected:
-    void BuildControls() override;
-    std::string TableIdOfButton(int nId) const override;
-    std::vector<int> TableButtonIds() const override;
     QString CaptionText() const override { return QStringLiteral("Emissions by SNAP(Sector - Subsector) - NFR"); }
 };

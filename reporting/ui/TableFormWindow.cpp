@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "CrfXml.h"
+#include "FuelTables.h"
 #include "NfrWorkbookFill.h"
 #include "FormTemplates.h"
 #include "FormUi.h"
@@ -116,7 +117,8 @@ void CTableFormWindow::OnCommand(int nId)
 void CTableFormWindow::OnXml()
 {
     auto* pTable = dynamic_cast<CFMPTABLE*>(m_pEngine.get());
-    if (pTable == nullptr)
+    auto* pFuelTable = dynamic_cast<CFMPTABLEF*>(m_pEngine.get());
+    if (pTable == nullptr && pFuelTable == nullptr)
         return;
     const std::optional<bool> bExisting = m_askExistingFile();
     if (!bExisting)
@@ -127,7 +129,8 @@ void CTableFormWindow::OnXml()
     if (!path)
         return;
     std::string strRecords;
-    const bool bComplete = pTable->BuildXmlRecords(strRecords);
+    const bool bComplete =
+        pTable != nullptr ? pTable->BuildXmlRecords(strRecords) : pFuelTable->BuildXmlRecords(strRecords);
     ExportCrfXml(*path, *bExisting, strRecords, bComplete, ui);
 }
 

@@ -143,7 +143,8 @@ TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
     EXPECT_TRUE(Enabled(ID_REPORT_EMISSIONS));
     EXPECT_TRUE(Enabled(ID_REPORT_NFR));
     // Forms without a window yet are shown disabled, never as commands that do nothing.
-    for (int nId : {ID_REPORT_FUELS, ID_REPORT_XML, ID_REPORT_LCP, ID_ROOT_POLLUTANTS, ID_ROOT_SNAP_LINK})
+    EXPECT_TRUE(Enabled(ID_REPORT_FUELS));
+    for (int nId : {ID_REPORT_XML, ID_REPORT_LCP, ID_ROOT_POLLUTANTS, ID_ROOT_SNAP_LINK})
         EXPECT_FALSE(Enabled(nId)) << nId;
 
     // A version 3 database keeps the plant reports off; menu 128 has no Edit item or Window popup.
@@ -342,6 +343,24 @@ TEST_F(MainFrameTest, NfrFormOpensItsTables)
         ++nChecked;
     }
     EXPECT_GT(nChecked, 0);
+}
+
+TEST_F(MainFrameTest, FuelFormShowsFuelGroupSumsAndOpensItsTables)
+{
+    Start(m_home.File("inventory_v4.db"));
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_REPORT_FUELS));
+    auto* pForm = dynamic_cast<CFMPCALCF*>(m_pFrame->OpenForm("CFMPCALCF"));
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_FALSE(FindControl(pForm, 1048)->isEnabled());
+    Click(pForm, IDC_CALCULATE);
+    ASSERT_TRUE(pForm->Engine().HasResults());
+    ASSERT_GT(pForm->m_Grid.Model().RowCount(), 0);
+    EXPECT_NE(pForm->m_Grid.Model().GetCellText(0, 1), "Total:");  // this form has no total row
+    Click(pForm, 1049);
+    auto* pTable = dynamic_cast<CTableFormWindow*>(m_pFrame->OpenForm("table 1C"));
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_NE(FindControl(pTable, IDC_XML), nullptr);
+    EXPECT_GT(pTable->m_Grid.Model().RowCount(), 0);
 }
 
 TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)

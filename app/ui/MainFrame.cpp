@@ -38,6 +38,7 @@ constexpr Qt::WindowFlags kChildFrameFlags = Qt::SubWindow | Qt::CustomizeWindow
 constexpr const char* kCalcUnfccc = "CFMPCALCN";
 constexpr const char* kCalcNfr = "CFMPCALC1";
 constexpr const char* kCalcFuel = "CFMPCALCF";
+constexpr const char* kCalcXml = "CFMPCALCX";
 
 std::string TableTemplate(const std::string& strTableId)
 {
@@ -295,7 +296,6 @@ bool CMainFrame::IsCommandBuilt(int nCommandId) const
     case ID_ROOT_CRF_FUEL_1A:
     case ID_ROOT_UNECE_NEM:
     case ID_ROOT_ENERGY_BALANCE:
-    case ID_REPORT_XML:
     case ID_REPORT_IPPC:
     case ID_REPORT_LCP:
     case ID_REPORT_NACE:
@@ -384,6 +384,11 @@ bool CMainFrame::OnCommand(int nCommandId)
     case ID_REPORT_FUELS:
         OpenOrActivate(kCalcFuel, [this] {
             return new CFMPCALCF(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+        });
+        break;
+    case ID_REPORT_XML:
+        OpenOrActivate(kCalcXml, [this] {
+            return new CFMPCALCX(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
         });
         break;
     case ID_REPORT_NFR:

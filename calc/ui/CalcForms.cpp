@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -244,4 +245,37 @@ const std::vector<CalcTableButton>& CFMPCALCF::Buttons()
         {1049, "Table1C", "1C"},
     };
     return buttons;
+}
+
+CFMPCALCX::CFMPCALCX(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi,
+                     CalcFormHost* pHost)
+    : CFMPCALCFORM(CalcVariant::Xml, kTemplateId, inventoryDb, auxDb, std::move(strProgramDir), pUi, pHost)
+{
+    if (auto* pCalculate = qobject_cast<QPushButton*>(FindControl(this, IDC_CALCULATE)))
+        pCalculate->setText(QStringLiteral("&Calculate and Save"));
+    AddButton(this, kTargetButton, QStringLiteral("Target XML File"), QRect(kRightColumn, 80, 130, 26));
+    auto* pTarget = new QLineEdit(this);
+    pTarget->setObjectName(ControlName(kTargetEdit));
+    pTarget->setReadOnly(true);
+    pTarget->setGeometry(kRightColumn, 112, 130, 22);
+}
+
+void CFMPCALCX::OnInitialUpdate()
+{
+    CFMPCALCFORM::OnInitialUpdate();
+    ConnectCommands({kTargetButton});
+}
+
+void CFMPCALCX::OnCommand(int nId)
+{
+    if (nId != kTargetButton) {
+        CFMPCALCFORM::OnCommand(nId);
+        return;
+    }
+    if (Engine().ChooseTargetXmlFile())
+        if (auto* pTarget = qobject_cast<QLineEdit*>(FindControl(this, kTargetEdit)))
+        {
+            pTarget->setText(QString::fromStdString(Engine().m_strXmlPath));
+            pTarget->setToolTip(pTarget->text());
+        }
 }

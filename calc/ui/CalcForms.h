@@ -120,6 +120,24 @@ protected:
     QString CaptionText() const override { return QStringLiteral("Emissions (by SNAP) "); }
 };
 
+// Reports > XML: the NFR calculation saved as an inventory XML file into the chosen target.
+class CFMPCALCX : public CFMPCALCFORM {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 280;
+    static constexpr int kTargetButton = 1086;
+    static constexpr int kTargetEdit = 1085;
+    CFMPCALCX(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi,
+              CalcFormHost* pHost);
+
+    QString FrameTitle() const override { return QStringLiteral("Reports - NFR"); }
+
+protected:
+    void OnInitialUpdate() override;
+    void OnCommand(int nId) override;
+    QString CaptionText() const override { return QStringLiteral("Export to XML"); }
+};
+
 // Reports > NFR annual format reporting: the NFR calculation with its four table buttons.
 class CFMPCALC1 : public CFMPCALCFORM {
     Q_OBJECT

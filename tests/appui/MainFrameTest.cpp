@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -144,7 +145,8 @@ TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
     EXPECT_TRUE(Enabled(ID_REPORT_NFR));
     // Forms without a window yet are shown disabled, never as commands that do nothing.
     EXPECT_TRUE(Enabled(ID_REPORT_FUELS));
-    for (int nId : {ID_REPORT_XML, ID_REPORT_LCP, ID_ROOT_POLLUTANTS, ID_ROOT_SNAP_LINK})
+    EXPECT_TRUE(Enabled(ID_REPORT_XML));
+    for (int nId : {ID_REPORT_LCP, ID_ROOT_POLLUTANTS, ID_ROOT_SNAP_LINK})
         EXPECT_FALSE(Enabled(nId)) << nId;
 
     // A version 3 database keeps the plant reports off; menu 128 has no Edit item or Window popup.
@@ -361,6 +363,28 @@ TEST_F(MainFrameTest, FuelFormShowsFuelGroupSumsAndOpensItsTables)
     ASSERT_NE(pTable, nullptr);
     EXPECT_NE(FindControl(pTable, IDC_XML), nullptr);
     EXPECT_GT(pTable->m_Grid.Model().RowCount(), 0);
+}
+
+TEST_F(MainFrameTest, XmlFormAsksForItsTargetAndSavesTheInventoryXml)
+{
+    Start(m_home.File("inventory_v4.db"));
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_REPORT_XML));
+    auto* pForm = dynamic_cast<CFMPCALCX*>(m_pFrame->OpenForm("CFMPCALCX"));
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(pForm, IDC_CALCULATE))->text(), "&Calculate and Save");
+
+    Click(pForm, IDC_CALCULATE);  // no target yet
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Select XML file!"});
+    EXPECT_FALSE(pForm->Engine().HasResults());
+
+    const std::string strXml = m_home.File("inventory.xml");
+    m_ui.m_fileChoices.push_back(strXml);
+    Click(pForm, CFMPCALCX::kTargetButton);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(FindControl(pForm, CFMPCALCX::kTargetEdit))->text().toStdString(), strXml);
+    Click(pForm, IDC_CALCULATE);
+    ASSERT_TRUE(pForm->Engine().XmlWritten());
+    EXPECT_EQ(pForm->m_Grid.Model().GetCellText(0, 1), "Total:");
+    EXPECT_NE(ReadFile(strXml).find("style.xsl"), std::string::npos);
 }
 
 TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)

@@ -26,6 +26,7 @@
 #include "FuelTables.h"
 #include "KestrovaApp.h"
 #include "ResourceIds.h"
+#include "TableAllWindow.h"
 #include "TableFormWindow.h"
 #include "UserInteraction.h"
 
@@ -528,6 +529,24 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
             return pTable;
         };
     };
+    if (strTableId == "All") {
+        auto* pUnfccc = dynamic_cast<CFMPCALCN*>(&form);
+        if (pUnfccc == nullptr)
+            return;
+        CTableAllWindow* pAll = nullptr;
+        if (OpenOrActivate(
+                TableTemplate(strTableId),
+                [&] {
+                    auto pEngine = std::make_unique<CFMPTableAll>(source, auxDb, inventoryDb, strProgramDir,
+                                                                  m_pFormUi != nullptr ? *m_pFormUi : m_ui);
+                    pEngine->m_strYear = strYear;
+                    pAll = new CTableAllWindow(std::move(pEngine), &pUnfccc->m_nAllSectorTicks, m_pFormUi);
+                    return pAll;
+                },
+                &form) != nullptr)
+            pAll->InitForm();
+        return;
+    }
     CTableFormWindow::EngineFactory factory;
     auto exportKind = CTableFormWindow::Export::CrfXml;
     switch (TableFormKindOf(strTableId)) {

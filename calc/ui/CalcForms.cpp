@@ -176,8 +176,7 @@ void CFMPCALCN::BuildControls()
         }
         y += 52;
     }
-    // All Sectors opens the all-tables export, which has no window yet: it stays disabled.
-    AddButton(this, kAllSectors, QStringLiteral("All Sectors"), QRect(kRightColumn, y + 8, 130, 26))->setEnabled(false);
+    AddButton(this, kAllSectors, QStringLiteral("All Sectors"), QRect(kRightColumn, y + 8, 130, 26));
     AddStatic(this, 1069, QStringLiteral("UNFCCC"), QRect(kRightColumn, 10, 130, 20));
 }
 
@@ -186,11 +185,14 @@ std::vector<int> CFMPCALCN::TableButtonIds() const
     std::vector<int> ids;
     for (const SectorButton& button : SectorButtons())
         ids.push_back(button.m_nButton);
+    ids.push_back(kAllSectors);
     return ids;
 }
 
 std::string CFMPCALCN::TableIdOfButton(int nId) const
 {
+    if (nId == kAllSectors)
+        return "All";
     for (const SectorButton& button : SectorButtons()) {
         if (button.m_nButton != nId)
             continue;
@@ -207,7 +209,7 @@ std::vector<std::string> CFMPCALCN::DependentTableIds() const
     // The four sector tables first, as the user is told about them; then every other table a
     // sector button opens, since each of them reads this form's results as well.
     std::vector<std::string> ids = {"1s", "2s", "3s", "4s"};
-    for (const char* pszId : {"1sM", "2IIs1", "2IICE", "3A-D", "5s", "6s"})
+    for (const char* pszId : {"1sM", "2IIs1", "2IICE", "3A-D", "5s", "6s", "All"})
         ids.emplace_back(pszId);
     return ids;
 }

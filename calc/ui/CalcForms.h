@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,8 @@ public:
 
     QString FrameTitle() const override { return QStringLiteral("Reports - UNFCCC 1999"); }
     std::vector<std::string> DependentTableIds() const override;
+    // The tick states of the All Sectors form's check boxes, kept for the life of this form.
+    std::array<int, 20> m_nAllSectorTicks{};
 
 protected:
     // Places the form's own controls (the base places caption, grid area, Calculate, progress

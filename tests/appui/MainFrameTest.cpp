@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -28,6 +29,7 @@
 #include "MainFrame.h"
 #include "ResourceIds.h"
 #include "ScriptedInteraction.h"
+#include "TableAllWindow.h"
 #include "TableFormWindow.h"
 #include "TestSupport.h"
 
@@ -196,9 +198,8 @@ TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
     Click(&form, IDC_CALCULATE);
     ASSERT_TRUE(form.Engine().HasResults());
     EXPECT_EQ(form.ProgressBar()->value(), 0);
-    for (int nId : {1068, 1060, 1062, 1064, 1044, 1066})
+    for (int nId : {1068, 1060, 1062, 1064, 1044, 1066, CFMPCALCN::kAllSectors})
         EXPECT_TRUE(FindControl(&form, nId)->isEnabled()) << nId;
-    EXPECT_FALSE(FindControl(&form, CFMPCALCN::kAllSectors)->isEnabled());  // its form has no window yet
 
     // The grid shows what a calculation of its own over the same databases gives.
     ScriptedInteraction otherUi;
@@ -289,6 +290,50 @@ TEST_F(MainFrameTest, ExitAsksOnlyWhileAFormIsActive)
     EXPECT_FALSE(m_pApp->theAuxDb.IsOpen());
     EXPECT_FALSE(m_pApp->theInventoryDb.IsOpen());
     EXPECT_TRUE(m_pFrame->MdiClient().subWindowList().isEmpty());
+}
+
+TEST_F(MainFrameTest, AllSectorsExportsTheTickedTablesAndKeepsTheTicks)
+{
+    Start(m_home.File("inventory_v4.db"));
+    CFMPCALCN& form = OpenEmissions();
+    Click(&form, IDC_CALCULATE);
+    Click(&form, CFMPCALCN::kAllSectors);
+    auto* pAll = dynamic_cast<CTableAllWindow*>(m_pFrame->OpenForm("table All"));
+    ASSERT_NE(pAll, nullptr);
+    auto box = [&](int nId) { return qobject_cast<QCheckBox*>(FindControl(pAll, nId)); };
+    EXPECT_FALSE(box(1073)->isChecked());
+    box(1073)->setChecked(true);  // Table1s
+    box(1078)->setChecked(true);  // TableIIs1
+
+    const std::string strXml = m_home.File("all.xml");
+    m_ui.m_fileChoices.push_back(strXml);
+    Click(pAll, CTableAllWindow::kXmlButton);
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Export into XML file was successful.");
+    // The same records as the two single-table forms build over this calculation.
+    std::string strExpected;
+    for (const char* pszId : {"1s", "2IIs1"}) {
+        CFMPTABLE table(SourceOf(form.Engine()), pszId, m_pApp->theAuxDb, m_pApp->theInventoryDb,
+                        m_pApp->theProgramDir, m_ui);
+        table.m_strYear = m_pApp->m_strCY;
+        table.m_bAutoRun = false;
+        ASSERT_TRUE(table.InitForm() && table.Calculate());
+        ASSERT_TRUE(table.BuildXmlRecords(strExpected));
+    }
+    ASSERT_FALSE(strExpected.empty());
+    const std::string strWritten = ReadFile(strXml);
+    EXPECT_NE(strWritten.find(strExpected.substr(strExpected.find("<Record"), 200)), std::string::npos);
+    EXPECT_EQ(strWritten.size(), CrfXmlHead().size() + strExpected.size() + std::string(kCrfXmlTail).size());
+
+    // The ticks outlive the window: closed and opened again, the boxes show them.
+    Click(pAll, IDC_CLOSE);
+    Settle();
+    ASSERT_EQ(m_pFrame->OpenForm("table All"), nullptr);
+    Click(&form, CFMPCALCN::kAllSectors);
+    pAll = dynamic_cast<CTableAllWindow*>(m_pFrame->OpenForm("table All"));
+    ASSERT_NE(pAll, nullptr);
+    EXPECT_TRUE(box(1073)->isChecked());
+    EXPECT_TRUE(box(1078)->isChecked());
+    EXPECT_FALSE(box(1077)->isChecked());
 }
 
 TEST_F(MainFrameTest, ExitWithoutAFormAsksNothing)

@@ -45,16 +45,8 @@ bool UnitConverter::ConvertUnit(int nFrom, int nTo, const std::string& strContex
     if (m_variant != CalcVariant::Fuel) {
         if (!m_ui.AskYesNo(strContext + " " + strMissing, "Continue?", UserInteraction::Icon::Question))
             return false;
-    } else if (!m_bYesToAll) {
-        switch (m_ui.AskContinue(strContext + "\r\n " + strMissing, "Continue?")) {
-        case UserInteraction::Answer::No:
-            return false;
-        case UserInteraction::Answer::YesToAll:
-            m_bYesToAll = true;
-            break;
-        case UserInteraction::Answer::Yes:
-            break;
-        }
+    } else if (!AskContinueOnce(m_ui, m_bYesToAll, strContext + "\r\n " + strMissing)) {
+        return false;
     }
     m_dConvRatio = 0.0;
     return true;

@@ -38,6 +38,10 @@ public:
     }
 };
 
+// The "Continue?" question with Yes / Yes to All / No, asked only until the user chose Yes to
+// All (bYesToAll remembers it); false for No.
+bool AskContinueOnce(UserInteraction& ui, bool& bYesToAll, const std::string& strText);
+
 // Shows the wait cursor for the lifetime of the object.
 class CMWaitCursor {
 public:

@@ -31,22 +31,6 @@ int FieldUnit(const CMDaoRecordset& rs, int nIndex)
     return FieldInt(rs, nIndex);
 }
 
-bool AskContinueOnce(UserInteraction& ui, bool& bYesToAll, const std::string& strText)
-{
-    if (bYesToAll)
-        return true;
-    switch (ui.AskContinue(strText, "Continue?")) {
-    case UserInteraction::Answer::No:
-        return false;
-    case UserInteraction::Answer::YesToAll:
-        bYesToAll = true;
-        break;
-    case UserInteraction::Answer::Yes:
-        break;
-    }
-    return true;
-}
-
 void TableFormBase::ReadTitle()
 {
     CMDaoRecordset rs(m_auxDb);

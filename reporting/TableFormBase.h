@@ -88,6 +88,3 @@ protected:
 // A unit id read from a column: -1 (no unit) when the column is NULL or empty.
 int FieldUnit(const class CMDaoRecordset& rs, int nIndex);
 
-// The Yes / Yes to All / No question of the table forms: true to go on; Yes to All sets the
-// flag and suppresses later questions of that flag.
-bool AskContinueOnce(UserInteraction& ui, bool& bYesToAll, const std::string& strText);

@@ -1,6 +1,5 @@
 #include "CalcCommands.h"
 
-#include <fstream>
 #include <ostream>
 
 #include "CMGridModel.h"
@@ -35,16 +34,8 @@ int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<
         return 1;
 
     const std::string strCsv = GridToCsv(grid);
-    if (const auto& csv = values.Value("--csv")) {
-        std::ofstream file(*csv, std::ios::binary);
-        file << strCsv;
-        if (!file.flush()) {
-            err << "vesk-cli: cannot write " << *csv << '\n';
-            return 1;
-        }
-    } else {
-        out << strCsv;
-    }
+    if (!WriteCsv(strCsv, values.Value("--csv"), out, err))
+        return 1;
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "CliArguments.h"
 
+#include <fstream>
 #include <ostream>
 
 bool ParseCommandArguments(const std::vector<std::string>& arguments, const std::set<std::string>& valueNames,
@@ -22,6 +23,22 @@ bool ParseCommandArguments(const std::vector<std::string>& arguments, const std:
             err << "vesk-cli: unexpected argument \"" << arg << "\"\n";
             return false;
         }
+    }
+    return true;
+}
+
+bool WriteCsv(const std::string& strCsv, const std::optional<std::string>& strPath, std::ostream& out,
+              std::ostream& err)
+{
+    if (!strPath) {
+        out << strCsv;
+        return true;
+    }
+    std::ofstream file(*strPath, std::ios::binary);
+    file << strCsv;
+    if (!file.flush()) {
+        err << "vesk-cli: cannot write " << *strPath << '\n';
+        return false;
     }
     return true;
 }

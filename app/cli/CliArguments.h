@@ -25,5 +25,10 @@ bool ParseCommandArguments(const std::vector<std::string>& arguments, const std:
                            const std::set<std::string>& flagNames, bool bWord, CommandArguments& parsed,
                            std::ostream& err);
 
+// Writes a grid's CSV text into the file strPath names, or to out without one; false with a
+// message on err when the file cannot be written.
+bool WriteCsv(const std::string& strCsv, const std::optional<std::string>& strPath, std::ostream& out,
+              std::ostream& err);
+
 // The ids of a comma-separated list, empty items left out.
 std::vector<std::string> SplitIds(const std::string& strList);

@@ -1,6 +1,5 @@
 #include "ExportCommands.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,16 +103,8 @@ int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
     const bool bComplete = RunTableForm(*form);
 
     const std::string strCsv = GridToCsv(form->Grid());
-    if (const auto& csv = values.Value("--csv")) {
-        std::ofstream file(*csv, std::ios::binary);
-        file << strCsv;
-        if (!file.flush()) {
-            err << "vesk-cli: cannot write " << *csv << '\n';
-            return 1;
-        }
-    } else {
-        out << strCsv;
-    }
+    if (!WriteCsv(strCsv, values.Value("--csv"), out, err))
+        return 1;
     return bComplete ? 0 : 1;
 }
 

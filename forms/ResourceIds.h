@@ -39,6 +39,9 @@ enum CommandId : int {
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
     ID_EDIT_UNDO = 57643,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    ID_WINDOW_LIST_FIRST = 59648,  // the Window menu's list of open form windows
 };
 
 // The close command a form posts to its own frame.

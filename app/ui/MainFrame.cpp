@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMap>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "CMFormScrollArea.h"
 #include "CategoryTables.h"
 #include "CountryProfileImport.h"
 #include "EditCommands.h"
@@ -28,6 +30,7 @@
 #include "ResourceIds.h"
 #include "TableAllWindow.h"
 #include "TableFormWindow.h"
+#include "TextFileViewer.h"
 #include "UserInteraction.h"
 
 namespace {
@@ -118,6 +121,8 @@ CChildFrame::CChildFrame(QWidget* pParent) : QMdiSubWindow(pParent)
 
 CMFormBase* CChildFrame::Form() const
 {
+    if (auto* pScroll = qobject_cast<CMFormScrollArea*>(widget()))
+        return pScroll->Form();
     return qobject_cast<CMFormBase*>(widget());
 }
 
@@ -216,6 +221,8 @@ void CMainFrame::BuildMenus()
     AddCommand(m_pWindowMenu, QStringLiteral("&Cascade"), ID_WINDOW_CASCADE);
     AddCommand(m_pWindowMenu, QStringLiteral("&Tile"), ID_WINDOW_TILE);
     AddCommand(m_pWindowMenu, QStringLiteral("&Arrange Icons"), ID_WINDOW_ARRANGE);
+    m_pWindowListSeparator = m_pWindowMenu->addSeparator();
+    connect(m_pWindowMenu, &QMenu::aboutToShow, this, [this] { UpdateWindowList(); });
 
     QMenu* pHelp = pBar->addMenu(QStringLiteral("&Help"));
     AddCommand(pHelp, QStringLiteral("&About Kestrova III"), ID_APP_ABOUT);
@@ -231,6 +238,8 @@ void CMainFrame::BuildMenus()
         {ID_EDIT_CUT, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
         {ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
         {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
+        {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
     };
     for (const auto& edit : edits) {
         auto* pAction = new QAction(this);
@@ -326,6 +335,10 @@ void CMainFrame::UpdateCommandUI()
         case ID_EDIT_UNDO:
             bEnabled = bFormActive && QueryUndo(pFocus) > 0;
             break;
+        case ID_NEXT_PANE:
+        case ID_PREV_PANE:
+            bEnabled = bFormOpen;
+            break;
         default:
             break;
         }
@@ -342,7 +355,7 @@ QString CMainFrame::CaptionText() const
     QMdiSubWindow* pActive = m_pClient->activeSubWindow();
     if (pActive == nullptr || pActive->widget() == nullptr)
         return QString::fromStdString(m_app.Caption());
-    return QString::fromStdString(m_app.m_strProductName) + QStringLiteral(" - ") + pActive->widget()->windowTitle() +
+    return QString::fromStdString(m_app.m_strProductName) + QStringLiteral(" - ") + pActive->windowTitle() +
            QStringLiteral("  File: ") + QString::fromStdString(m_app.m_strDbPath);
 }
 
@@ -425,6 +438,12 @@ bool CMainFrame::OnCommand(int nCommandId)
     case ID_WINDOW_ARRANGE:
         ArrangeIcons();
         break;
+    case ID_NEXT_PANE:
+        m_pClient->activateNextSubWindow();
+        break;
+    case ID_PREV_PANE:
+        m_pClient->activatePreviousSubWindow();
+        break;
     case ID_EDIT_CUT:
     case ID_EDIT_COPY:
     case ID_EDIT_PASTE:
@@ -447,8 +466,15 @@ void CMainFrame::OnExit()
 
 void CMainFrame::OnViewLog()
 {
-    // No check that the log exists: the viewer reports a missing file itself.
-    m_openUrl(QUrl::fromLocalFile(QString::fromStdString(m_app.LogPath())));
+    // The log opens in the program's own viewer, which says when no calculation wrote it yet.
+    if (m_pLogViewer.isNull())
+        m_pLogViewer = new CTextFileViewer(CTextFileViewer::Kind::PlainText, QString::fromStdString(m_app.LogPath()),
+                                           QStringLiteral("Kestrova.log"), this);
+    else
+        m_pLogViewer->Reload();
+    m_pLogViewer->show();
+    m_pLogViewer->raise();
+    m_pLogViewer->activateWindow();
 }
 
 void CMainFrame::OnHelp()
@@ -459,7 +485,15 @@ void CMainFrame::OnHelp()
                          UserInteraction::Icon::Exclamation);
         return;
     }
-    m_openUrl(QUrl::fromLocalFile(QString::fromStdString(strManual)));
+    // The desktop's browser first; without one, the program's own viewer.
+    if (m_openUrl(QUrl::fromLocalFile(QString::fromStdString(strManual))))
+        return;
+    if (m_pManualViewer.isNull())
+        m_pManualViewer = new CTextFileViewer(CTextFileViewer::Kind::Html, QString::fromStdString(strManual),
+                                              QStringLiteral("Kestrova - Help"), this);
+    m_pManualViewer->show();
+    m_pManualViewer->raise();
+    m_pManualViewer->activateWindow();
 }
 
 void CMainFrame::OnImportCountryProfile()
@@ -481,6 +515,53 @@ void CMainFrame::ArrangeIcons()
     }
 }
 
+void CMainFrame::UpdateWindowList()
+{
+    for (QAction* pAction : WindowListActions()) {
+        m_pWindowMenu->removeAction(pAction);
+        pAction->deleteLater();
+    }
+    const QList<QMdiSubWindow*> windows = m_pClient->subWindowList();
+    m_pWindowListSeparator->setVisible(!windows.isEmpty());
+    // Two forms may share a title (both UNFCCC calculations): the caption over the grid and a
+    // number tell them apart.
+    QMap<QString, int> titleCount;
+    for (QMdiSubWindow* pWindow : windows)
+        ++titleCount[pWindow->windowTitle()];
+    int nNumber = 1;
+    for (QMdiSubWindow* pWindow : windows) {
+        QString strText = pWindow->windowTitle();
+        if (titleCount[strText] > 1)
+            if (auto* pFrame = qobject_cast<CChildFrame*>(pWindow); pFrame != nullptr && pFrame->Form() != nullptr)
+                if (auto* pCaption = qobject_cast<QLabel*>(FindControl(pFrame->Form(), IDC_CAPTION)))
+                    strText += QStringLiteral(" - ") + pCaption->text().trimmed();
+        QAction* pAction = m_pWindowMenu->addAction(
+            (nNumber <= 9 ? QStringLiteral("&%1 ").arg(nNumber) : QStringLiteral("%1 ").arg(nNumber)) + strText);
+        pAction->setObjectName(QStringLiteral("action_%1").arg(ID_WINDOW_LIST_FIRST + nNumber - 1));
+        pAction->setCheckable(true);
+        pAction->setChecked(pWindow == m_pClient->activeSubWindow());
+        QPointer<QMdiSubWindow> pTarget = pWindow;
+        connect(pAction, &QAction::triggered, this, [this, pTarget] {
+            if (!pTarget.isNull())
+                m_pClient->setActiveSubWindow(pTarget);
+        });
+        ++nNumber;
+    }
+}
+
+QList<QAction*> CMainFrame::WindowListActions() const
+{
+    QList<QAction*> list;
+    bool bAfterSeparator = false;
+    for (QAction* pAction : m_pWindowMenu->actions()) {
+        if (bAfterSeparator)
+            list.push_back(pAction);
+        if (pAction == m_pWindowListSeparator)
+            bAfterSeparator = true;
+    }
+    return list;
+}
+
 CChildFrame* CMainFrame::OpenOrActivate(const std::string& strTemplate, const std::function<CMFormBase*()>& create,
                                         QPointer<CFMPCALCFORM> pOwner)
 {
@@ -493,7 +574,7 @@ CChildFrame* CMainFrame::OpenOrActivate(const std::string& strTemplate, const st
     if (pForm == nullptr)
         return nullptr;
     auto* pFrame = new CChildFrame;
-    pFrame->setWidget(pForm);
+    pFrame->setWidget(new CMFormScrollArea(pForm));
     connect(pForm, &CMFormBase::FormClosing, pFrame, &CChildFrame::AllowClose);
     connect(pFrame, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, [this] {
         UpdateCommandUI();

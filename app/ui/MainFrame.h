@@ -10,8 +10,10 @@
 #include <QPointer>
 
 #include "CalcForms.h"
+#include "TextFileViewer.h"
 
 class CMFormBase;
+class CTextFileViewer;
 class KestrovaApp;
 class QAction;
 class QLabel;
@@ -96,6 +98,12 @@ public:
     bool IsTableFormOpen(const CFMPCALCFORM& form, const std::string& strTableId) const override;
     void ActivateTableForm(const CFMPCALCFORM& form, const std::string& strTableId) override;
 
+    // The program's own viewers of the log and the manual, once opened; null before.
+    CTextFileViewer* LogViewer() const { return m_pLogViewer; }
+    CTextFileViewer* ManualViewer() const { return m_pManualViewer; }
+    // The entries of the Window menu's list of open form windows, as it was last shown.
+    QList<QAction*> WindowListActions() const;
+
     // The About box (dialog 100), built but not shown.
     static QDialog* CreateAboutBox(QWidget* pParent);
 
@@ -115,6 +123,8 @@ private:
     void OnHelp();
     void OnImportCountryProfile();
     void ArrangeIcons();
+    // Rebuilds the Window menu's list of open form windows, the active one checked.
+    void UpdateWindowList();
     bool IsCommandBuilt(int nCommandId) const;
     void UpdateCaption();
     // Closes every form window, the table forms before the calculations they read.
@@ -125,6 +135,9 @@ private:
     CMdiClient* m_pClient;
     std::map<int, QAction*> m_actions;
     QMenu* m_pWindowMenu = nullptr;
+    QAction* m_pWindowListSeparator = nullptr;
+    QPointer<CTextFileViewer> m_pLogViewer;
+    QPointer<CTextFileViewer> m_pManualViewer;
     QAction* m_pEditItem = nullptr;
     struct OpenFrame {
         QPointer<CChildFrame> m_pFrame;

@@ -25,7 +25,7 @@ void CMForm::OnInitialUpdate()
     SetControlStyle(IDC_STATIC_TITLE, &title, 0xFF0000);
     ApplyControlStyles();
     setWindowTitle(QStringLiteral("Title"));
-    if (auto* pSubWindow = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (auto* pSubWindow = FrameWindowOf(this))
         pSubWindow->adjustSize();
     ConnectCommands({IDC_CLOSE, IDC_DETAIL, IDC_SELECT, IDC_PRINT, IDC_NEW, IDC_CODE_LIST});
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 
 #include "FormTemplates.h"
 #include "FormUi.h"
@@ -48,6 +50,10 @@ public:
     // CMContentSink
     void OnContentChanged() override { m_bChanged = true; }
 
+    // The size the template lays the controls out at, taken at the initial update; the form
+    // is never laid out smaller (its window scrolls instead). Empty before.
+    QSize TemplateSize() const { return m_templateLayoutSize; }
+
 signals:
     void FormClosing();
 
@@ -57,8 +63,25 @@ protected:
     void ConnectCommands(std::initializer_list<int> ids);
     virtual void OnCommand(int nId) = 0;
     void showEvent(QShowEvent* pEvent) override;
+    // A form larger than its template gives the room to its grid: the grid grows, controls
+    // beside it move right, controls below it move down (a bar as wide as the grid widens),
+    // the caption above it widens.
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    // Takes the template's geometry of every control and how each follows the grid.
+    void CaptureLayout();
+    void ApplyLayout();
+
+    enum Anchor { kMoveX = 1, kMoveY = 2, kGrowX = 4, kGrowY = 8 };
+    struct AnchoredControl {
+        QPointer<QWidget> m_pControl;
+        QRect m_rect;
+        int m_nAnchor;
+    };
+    std::vector<AnchoredControl> m_layout;
+    QSize m_templateLayoutSize;
+
     int m_nTemplateId;
     bool m_bInitialised = false;
     CMControlStyles m_styles;

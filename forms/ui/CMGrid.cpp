@@ -115,6 +115,7 @@ void CMGrid::SetModel(CMGridModel* pModel)
     m_pModel->SetInteraction(&Interaction());
     m_nFirstRow = 0;
     m_nHorzPos = 0;
+    m_nFittedColumns = 0;
     RowsOrColumnsChanged();
 }
 
@@ -310,9 +311,30 @@ void CMGrid::SetTrackingLine(int x)
     update();
 }
 
+void CMGrid::FitNewColumnsToTitles()
+{
+    const int nCount = m_pModel->ColumnCount();
+    if (nCount < m_nFittedColumns)
+        m_nFittedColumns = 0;  // the columns were built anew
+    const int nFirst = m_nFittedColumns + 1;
+    m_nFittedColumns = nCount;  // set first: widening a column notifies again
+    const QFontMetrics metrics = m_pHeader->fontMetrics();
+    for (int c = nFirst; c <= nCount; ++c) {
+        const MGridColumn& column = *m_pModel->GetColumn(c);
+        const QString strTitle = QString::fromStdString(column.m_strTitle);
+        if (column.m_nWidth <= 0 || strTitle.contains(QLatin1Char('\r')))
+            continue;
+        // The header draws the title 3 pixels in from each edge of its frame.
+        const int nNeeded = metrics.horizontalAdvance(strTitle) + 12;
+        if (column.m_nWidth < nNeeded)
+            m_pModel->SetColumnWidth(c, nNeeded);
+    }
+}
+
 void CMGrid::RowsOrColumnsChanged()
 {
     m_bLayoutPending = false;
+    FitNewColumnsToTitles();
     m_nFirstRow = std::clamp(m_nFirstRow, 0, VerticalRange());
     m_nHorzPos = std::clamp(m_nHorzPos, 0, HorizontalRange());
     if (m_pFrame != nullptr)

@@ -215,6 +215,8 @@ private:
     void StopEdit();
     void PlaceEditor();
     void RowsOrColumnsChanged();
+    // Widens the columns added since the last call so that each single-line title fits.
+    void FitNewColumnsToTitles();
     void UpdateStatusLine(bool bReady);
     void RepaintRow(int nRow);
     bool InDragHandle(int nRow, int nColumn, const QPoint& pos) const;
@@ -251,4 +253,5 @@ private:
     QBasicTimer m_headerClickTimer;
     int m_nClickedColumn = 0;
     bool m_bLayoutPending = false;
+    int m_nFittedColumns = 0;  // columns already widened to their titles
 };

@@ -1,8 +1,11 @@
 #include "FormTemplates.h"
 
 #include <QFrame>
-#include <QLabel>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolTip>
 
 #include "FormUi.h"
 #include "ResourceIds.h"
@@ -18,10 +21,47 @@ QPushButton* AddButton(QWidget* pForm, int nId, const QString& strText, const QR
 
 QLabel* AddStatic(QWidget* pForm, int nId, const QString& strText, const QRect& rect)
 {
-    auto* pLabel = new QLabel(strText, pForm);
+    auto* pLabel = new CMStaticText(strText, pForm);
     pLabel->setObjectName(ControlName(nId));
     pLabel->setGeometry(rect);
     return pLabel;
+}
+
+bool CMStaticText::CanElide() const
+{
+    return !wordWrap() && textFormat() != Qt::RichText && !Qt::mightBeRichText(text()) && pixmap().isNull() &&
+           !text().contains(QLatin1Char('\n'));
+}
+
+bool CMStaticText::IsElided() const
+{
+    return CanElide() && fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+void CMStaticText::paintEvent(QPaintEvent* pEvent)
+{
+    if (!IsElided()) {
+        QLabel::paintEvent(pEvent);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString strShown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), strShown, foregroundRole());
+}
+
+bool CMStaticText::event(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (IsElided())
+            QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(pEvent);
 }
 
 QFrame* AddPlaceholder(QWidget* pForm, int nId, const QRect& rect)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -9,9 +10,25 @@
 #include "MGridColumn.h"
 
 class QFrame;
-class QLabel;
 class QPushButton;
 class QWidget;
+
+// A static text of a form template. A single line of plain text that does not fit is cut
+// with "..." at its end, and its tooltip shows the whole text.
+class CMStaticText : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // Whether the text is shown cut at the current width.
+    bool IsElided() const;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
+
+private:
+    bool CanElide() const;
+};
 
 // Builders of form templates: controls placed at fixed positions, each named after its id.
 QPushButton* AddButton(QWidget* pForm, int nId, const QString& strText, const QRect& rect);

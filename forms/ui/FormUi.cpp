@@ -1,6 +1,7 @@
 #include "FormUi.h"
 
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include "QtInteraction.h"
@@ -13,6 +14,14 @@ QString ControlName(int nId)
 QWidget* FindControl(const QWidget* pParent, int nId)
 {
     return pParent ? pParent->findChild<QWidget*>(ControlName(nId)) : nullptr;
+}
+
+QMdiSubWindow* FrameWindowOf(const QWidget* pForm)
+{
+    for (QWidget* pWidget = pForm ? pForm->parentWidget() : nullptr; pWidget != nullptr; pWidget = pWidget->parentWidget())
+        if (auto* pFrame = qobject_cast<QMdiSubWindow*>(pWidget))
+            return pFrame;
+    return nullptr;
 }
 
 QColor ToQColor(CMColor crColour)

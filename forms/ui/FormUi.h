@@ -5,6 +5,7 @@
 
 #include "MGridColumn.h"
 
+class QMdiSubWindow;
 class QWidget;
 class UserInteraction;
 
@@ -12,6 +13,9 @@ class UserInteraction;
 QString ControlName(int nId);
 // The child control of a form with that id, or null.
 QWidget* FindControl(const QWidget* pParent, int nId);
+
+// The form window a form lives in (its nearest ancestor sub-window), or null.
+QMdiSubWindow* FrameWindowOf(const QWidget* pForm);
 
 // A colour given as 0x00BBGGRR.
 QColor ToQColor(CMColor crColour);

@@ -81,7 +81,7 @@ void CTableFormWindow::OnInitialUpdate()
     const QFont title = TitleFont();
     SetControlStyle(IDC_CAPTION, &title, 0xFF0000);
     CMForm::OnInitialUpdate();
-    if (auto* pFrame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (auto* pFrame = FrameWindowOf(this))
         pFrame->move(10, 10);
     m_Grid.Create(this, FindControl(this, IDC_GRID_PLACEHOLDER));
     m_Grid.SetModel(&m_pEngine->Grid());

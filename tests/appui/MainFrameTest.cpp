@@ -7,6 +7,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -18,10 +22,13 @@
 
 #include "CMDaoRecordset.h"
 #include "CMGrid.h"
+#include "CMGridFrm.h"
+#include "CMHeader.h"
 #include "CrfXml.h"
 #include "ExcelConnection.h"
 #include "NfrWorkbook.h"
 #include "CalcForms.h"
+#include "FormTemplates.h"
 #include "FormUi.h"
 #include "GridCsv.h"
 #include "IniFile.h"
@@ -257,7 +264,7 @@ TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
     Settle();
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Close Detail!"});
     ASSERT_NE(m_pFrame->OpenForm("CFMPCALCN"), nullptr);
-    EXPECT_EQ(m_pFrame->MdiClient().activeSubWindow()->widget(), pTable);
+    EXPECT_EQ(static_cast<CChildFrame*>(m_pFrame->MdiClient().activeSubWindow())->Form(), pTable);
 
     // The title-bar close of a form window does nothing; the form's Close button closes it.
     m_pFrame->MdiClient().activeSubWindow()->close();
@@ -435,13 +442,41 @@ TEST_F(MainFrameTest, XmlFormAsksForItsTargetAndSavesTheInventoryXml)
 TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)
 {
     Start();
+    // The log opens in the program's own viewer, which says when there is no log yet; a second
+    // View Log file reads it again, and the view stands at its end.
     ASSERT_TRUE(m_pFrame->OnCommand(ID_VIEW_LOG_FILE));
-    ASSERT_TRUE(m_pFrame->OnCommand(ID_HELP_INDEX));  // no manual in this home: a message
-    EXPECT_EQ(m_opened, std::vector<std::string>{m_home.File("Kestrova.log")});
-    ASSERT_EQ(m_ui.m_messages.size(), 1u);
-    WriteFile(m_home.File("Kestrova_III_man.html"), "<html></html>");
+    CTextFileViewer* pLog = m_pFrame->LogViewer();
+    ASSERT_NE(pLog, nullptr);
+    EXPECT_TRUE(pLog->isVisible());
+    EXPECT_EQ(pLog->Text().toStdString(),
+              "The log file " + m_home.File("Kestrova.log") + " does not exist yet: every calculation writes it.");
+    std::string strLog;
+    for (int i = 1; i <= 300; ++i)
+        strLog += "Unknown snap 0101" + std::to_string(i) + " for PS 7.\n";
+    WriteFile(m_home.File("Kestrova.log"), strLog);
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_VIEW_LOG_FILE));
+    EXPECT_EQ(m_pFrame->LogViewer(), pLog);
+    EXPECT_TRUE(pLog->Text().toStdString() == strLog);
+    auto* pLogText = pLog->findChild<QPlainTextEdit*>(QStringLiteral("viewer_text"));
+    ASSERT_NE(pLogText, nullptr);
+    EXPECT_TRUE(pLogText->isReadOnly());
+    EXPECT_EQ(pLogText->verticalScrollBar()->value(), pLogText->verticalScrollBar()->maximum());
+    EXPECT_TRUE(m_opened.empty());
+
+    // Help: no manual in this home gives a message; with one, the desktop's browser opens it,
+    // and where the desktop cannot, the program's own viewer shows it.
     ASSERT_TRUE(m_pFrame->OnCommand(ID_HELP_INDEX));
-    EXPECT_EQ(m_opened.back(), m_home.File("Kestrova_III_man.html"));
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Help file " + m_home.File("Kestrova_III_man.html") + " not found."});
+    WriteFile(m_home.File("Kestrova_III_man.html"), "<html><body><h1>Kestrova manual</h1></body></html>");
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_HELP_INDEX));
+    EXPECT_EQ(m_opened, std::vector<std::string>{m_home.File("Kestrova_III_man.html")});
+    EXPECT_EQ(m_pFrame->ManualViewer(), nullptr);
+    m_pFrame->m_openUrl = [](const QUrl&) { return false; };
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_HELP_INDEX));
+    ASSERT_NE(m_pFrame->ManualViewer(), nullptr);
+    EXPECT_TRUE(m_pFrame->ManualViewer()->isVisible());
+    EXPECT_EQ(m_pFrame->ManualViewer()->Text().trimmed().toStdString(), "Kestrova manual");
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
 
     std::unique_ptr<QDialog> pAbout(CMainFrame::CreateAboutBox(nullptr));
     EXPECT_EQ(pAbout->windowTitle(), "About Kestrova II");
@@ -468,6 +503,120 @@ TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)
             if (image.pixelColor(x, y) == QColor(0, 0, 255))
                 ++nBlue;
     EXPECT_GT(nBlue, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// Where a control of a form stands in the form window's viewport.
+QRect InWindow(QWidget* pControl, QMdiSubWindow* pWindow)
+{
+    return QRect(pControl->mapTo(pWindow, QPoint(0, 0)), pControl->size());
+}
+
+TEST_F(MainFrameTest, FormWindowsUseTheirSpaceAndAreListedInTheWindowMenu)
+{
+    Start(m_home.File("inventory_v4.db"));
+    m_pFrame->resize(1600, 1200);
+    CFMPCALCN& form = OpenEmissions();
+    auto* pWindow = static_cast<CChildFrame*>(m_pFrame->MdiClient().activeSubWindow());
+    ASSERT_EQ(pWindow->Form(), &form);
+    const QSize templateSize = form.TemplateSize();
+    QWidget* pGrid = form.m_Grid.Frame();
+    ASSERT_NE(pGrid, nullptr);
+    const QSize gridAtTemplate = pGrid->size();
+    QWidget* pClose = FindControl(&form, IDC_CLOSE);
+    QWidget* pProgress = FindControl(&form, IDC_PROGRESS);
+
+    // Maximised: the grid takes the room, Close stays at the bottom right, the progress bar
+    // spans the grid, and no control leaves the window.
+    pWindow->showMaximized();
+    Settle();
+    const int dx = form.width() - templateSize.width();
+    const int dy = form.height() - templateSize.height();
+    ASSERT_GT(dx, 300);
+    ASSERT_GT(dy, 200);
+    EXPECT_EQ(pGrid->size(), gridAtTemplate + QSize(dx, dy));
+    EXPECT_EQ(pProgress->width(), pGrid->width());
+    EXPECT_GT(pClose->geometry().left(), pGrid->geometry().right());
+    EXPECT_GT(pClose->geometry().top(), pGrid->geometry().bottom());
+    for (QWidget* pControl : {pClose, pProgress, FindControl(&form, IDC_CALCULATE), FindControl(&form, CFMPCALCN::kAllSectors)})
+        EXPECT_TRUE(form.rect().contains(pControl->geometry())) << pControl->objectName().toStdString();
+
+    // Smaller than the template (a second form, tiled): the form keeps its template size and
+    // the window scrolls.
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_REPORT_NFR));
+    m_pFrame->resize(900, 600);
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_WINDOW_TILE));
+    Settle();
+    auto* pScroll = qobject_cast<QScrollArea*>(pWindow->widget());
+    ASSERT_NE(pScroll, nullptr);
+    EXPECT_LT(pScroll->viewport()->width(), templateSize.width());
+    EXPECT_EQ(form.width(), templateSize.width());
+    EXPECT_GE(form.height(), templateSize.height());
+    EXPECT_TRUE(pScroll->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(pGrid->width(), gridAtTemplate.width());
+
+    // The Window menu lists both forms, the active one checked; its entries and F6 switch.
+    QMenu* pWindowMenu = MenuBarItem("&Window")->menu();
+    emit pWindowMenu->aboutToShow();
+    QList<QAction*> entries = m_pFrame->WindowListActions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), "&1 Reports - UNFCCC 1999");
+    EXPECT_EQ(entries[1]->text(), "&2 Reports - NFR");
+    EXPECT_FALSE(entries[0]->isChecked());
+    EXPECT_TRUE(entries[1]->isChecked());
+    entries[0]->trigger();
+    EXPECT_EQ(m_pFrame->MdiClient().activeSubWindow(), pWindow);
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_NEXT_PANE));
+    EXPECT_NE(m_pFrame->MdiClient().activeSubWindow(), pWindow);
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_PREV_PANE));
+    EXPECT_EQ(m_pFrame->MdiClient().activeSubWindow(), pWindow);
+    EXPECT_EQ(m_pFrame->Action(ID_NEXT_PANE)->shortcut(), QKeySequence(Qt::Key_F6));
+    EXPECT_EQ(m_pFrame->Action(ID_PREV_PANE)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F6));
+
+    // Two forms of one title are told apart by their captions.
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_REPORT_FUELS));
+    emit pWindowMenu->aboutToShow();
+    entries = m_pFrame->WindowListActions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), "&1 Reports - UNFCCC 1999 - Emissions (by SNAP)");
+    EXPECT_EQ(entries[2]->text(), "&3 Reports - UNFCCC 1999 - Emissions (by SNAP)");
+}
+
+TEST_F(MainFrameTest, TableCaptionsAndColumnTitlesShowWhole)
+{
+    Start(m_home.File("inventory_v4.db"));
+    m_pFrame->resize(1600, 1200);
+    CFMPCALCN& form = OpenEmissions();
+    Click(&form, IDC_CALCULATE);
+    auto* pList = qobject_cast<QComboBox*>(FindControl(&form, 1059));
+    pList->setCurrentText(QStringLiteral("TableIIs1"));
+    Click(&form, 1060);
+    auto* pTable = dynamic_cast<CTableFormWindow*>(m_pFrame->OpenForm("table 2IIs1"));
+    ASSERT_NE(pTable, nullptr);
+    Settle();
+
+    // Every column is at least as wide as its title.
+    const CMGridModel& grid = pTable->m_Grid.Model();
+    const QFontMetrics metrics = pTable->m_Grid.Header()->fontMetrics();
+    for (int c = 1; c <= grid.ColumnCount(); ++c) {
+        const MGridColumn& column = *grid.GetColumn(c);
+        if (column.m_nWidth > 0 && column.m_strTitle.find('\r') == std::string::npos)
+            EXPECT_GE(column.m_nWidth, metrics.horizontalAdvance(QString::fromStdString(column.m_strTitle)) + 6)
+                << column.m_strTitle;
+    }
+    // The caption spans the form; when it is still too long it is cut with "...", and its
+    // whole text stays available.
+    auto* pCaption = qobject_cast<CMStaticText*>(FindControl(pTable, IDC_CAPTION));
+    ASSERT_NE(pCaption, nullptr);
+    EXPECT_EQ(pCaption->text(), pTable->windowTitle());
+    EXPECT_GE(pCaption->geometry().right(), pTable->m_Grid.Frame()->geometry().right() - 1);
+    pCaption->setText(pCaption->text().repeated(6));
+    EXPECT_TRUE(pCaption->IsElided());
+    pCaption->setText(QStringLiteral("Short"));
+    EXPECT_FALSE(pCaption->IsElided());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
 #include "IniFile.h"
+#include "InventoryStrings.h"
 #include "ProgramHome.h"
 #include "ResourceIds.h"
 #include "UserInteraction.h"
@@ -42,26 +43,6 @@ bool KestrovaApp::OpenAuxDatabase()
 std::string KestrovaApp::ProgramFile(const std::string& strTail) const
 {
     return ::ProgramFile(theProgramDir, strTail);
-}
-
-std::optional<std::string> KestrovaApp::ReadStringsText(const char* pszName)
-{
-    std::optional<std::string> text;
-    CMDaoRecordset rs(theInventoryDb);
-    rs.Open("SELECT name,texts FROM Strings");
-    std::string strName;
-    std::string strTexts;
-    while (!rs.IsEOF()) {
-        strName.clear();
-        strTexts.clear();
-        CMDaoRecordset::VariantToString(rs.GetFieldValue(0), strName);
-        CMDaoRecordset::VariantToString(rs.GetFieldValue(1), strTexts);
-        if (strName == pszName)
-            text = strTexts;
-        rs.MoveNext();
-    }
-    rs.Close();
-    return text;
 }
 
 bool KestrovaApp::OpenRememberedDatabase()
@@ -110,7 +91,7 @@ bool KestrovaApp::OpenDatabase(const std::string& strPath, bool bRemember)
 bool KestrovaApp::ReadVersionAndYear(bool bChosenByUser)
 {
     try {
-        m_strVersion = ReadStringsText("VR").value_or("");
+        m_strVersion = ReadInventoryString(theInventoryDb, "VR").value_or("");
     } catch (const CMDaoException& e) {
         // A file the user chose without a readable Strings table is not an inventory at all.
         if (bChosenByUser)
@@ -131,7 +112,7 @@ bool KestrovaApp::ReadVersionAndYear(bool bChosenByUser)
         m_ui.ShowMessage(kOlderVersion, UserInteraction::Icon::Stop);
     try {
         // A database without a "CY" row shows no year, never the year of the one open before.
-        m_strCY = ReadStringsText("CY").value_or(kNoYear);
+        m_strCY = ReadInventoryString(theInventoryDb, "CY").value_or(kNoYear);
     } catch (const CMDaoException& e) {
         m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
         ResetOpenDatabaseState();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CMDaoDatabase.h"
+#include "InventoryStrings.h"
 
 class UserInteraction;
 
@@ -14,8 +15,8 @@ class UserInteraction;
 // All member functions are to be called from the one user-interface thread.
 class KestrovaApp {
 public:
-    static constexpr const char* kVersion4 = "DATABASE-V-4";
-    static constexpr const char* kVersion3 = "DATABASE-V-3";
+    static constexpr const char* kVersion4 = theInventoryVersion4;
+    static constexpr const char* kVersion3 = theInventoryVersion3;
     static constexpr const char* kSettingsSection = "LOKAL";
     static constexpr const char* kSettingsKey = "DBNAME";
     static constexpr const char* kNoYear = "----";
@@ -73,9 +74,6 @@ public:
     std::function<void()> m_onStateChanged;
 
 private:
-    // The texts of the last row of Strings named strName (exact match); no value when there
-    // is none. Raises CMDaoException when Strings cannot be read.
-    std::optional<std::string> ReadStringsText(const char* pszName);
     // Reads and checks the version and the inventory year of the database just connected,
     // with the messages of a database the user chose (true) or of the remembered one (false);
     // false after resetting the open-database state.

@@ -4,6 +4,7 @@
 #include "CMDaoException.h"
 #include "CMGridModel.h"
 #include "CalculationRun.h"
+#include "InventoryStrings.h"
 #include "InventoryXml.h"
 #include "PostProcessing.h"
 #include "UserInteraction.h"
@@ -115,8 +116,26 @@ bool CalculationEngine::ChooseTargetXmlFile()
     return true;
 }
 
+bool CalculationEngine::RequireVersion4()
+{
+    // A version-3 inventory lacks what the calculation reads (its conversion table is named
+    // otherwise): say so and what to do, rather than the database's own words.
+    std::optional<std::string> strVersion;
+    try {
+        strVersion = ReadInventoryString(m_inventoryDb, "VR");
+    } catch (const CMDaoException&) {
+        return true;  // not readable here: the calculation reports what it finds
+    }
+    if (strVersion != theInventoryVersion3)
+        return true;
+    m_ui.ShowMessage(kVersion3Message, theApplicationTitle, UserInteraction::Icon::Stop);
+    return false;
+}
+
 bool CalculationEngine::Calculate()
 {
+    if (!RequireVersion4())
+        return false;
     if (m_variant == CalcVariant::Xml && m_strXmlPath.empty()) {
         m_ui.ShowMessage("Select XML file!", UserInteraction::Icon::Exclamation);
         return false;

@@ -28,6 +28,12 @@ public:
 
     CalcVariant Variant() const { return m_variant; }
 
+    // What a calculation over an inventory of version 3 says.
+    static constexpr const char* kVersion3Message =
+        "The inventory database is of version 3 (DATABASE-V-3). This calculation needs an inventory database of "
+        "version 4.\nConvert it with Ravelin, the upgrade program of Kestrova (ravelin, or ravelin --convert "
+        "OLD NEW), and open the converted database.";
+
     // Opening the form: the reference lists and the titles of the result columns. False
     // after a database failure (shown); the lists keep what was read.
     bool LoadReferenceLists();
@@ -63,6 +69,9 @@ public:
     bool XmlWritten() const { return m_bXmlWritten; }
 
 private:
+    // False, after the message, when the inventory is of version 3.
+    bool RequireVersion4();
+
     CalcVariant m_variant;
     CMDaoDatabase& m_inventoryDb;
     CMDaoDatabase& m_auxDb;

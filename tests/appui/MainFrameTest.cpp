@@ -620,3 +620,26 @@ TEST_F(MainFrameTest, TableCaptionsAndColumnTitlesShowWhole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, Version3InventoryCalculationSaysWhatToDo)
+{
+    Start(m_home.File("inventory_v3.db"));
+    ASSERT_FALSE(m_pApp->m_bVersion4);
+    for (const auto& [nCommand, strTemplate] : std::vector<std::pair<int, std::string>>{
+             {ID_REPORT_EMISSIONS, "CFMPCALCN"}, {ID_REPORT_FUELS, "CFMPCALCF"}, {ID_REPORT_NFR, "CFMPCALC1"}}) {
+        ASSERT_TRUE(m_pFrame->OnCommand(nCommand)) << strTemplate;
+        auto* pForm = dynamic_cast<CFMPCALCFORM*>(m_pFrame->OpenForm(strTemplate));
+        ASSERT_NE(pForm, nullptr) << strTemplate;
+        m_ui.m_messages.clear();
+        Click(pForm, IDC_CALCULATE);
+        EXPECT_FALSE(pForm->Engine().HasResults());
+        ASSERT_EQ(m_ui.m_messages.size(), 1u) << strTemplate;
+        EXPECT_EQ(m_ui.m_messages[0].m_strText, CalculationEngine::kVersion3Message);
+        EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Stop);
+        EXPECT_EQ(m_ui.m_messages[0].m_strText.find("no such table"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class CMDaoDatabase;
+
+// The version text of an inventory database of version 4 and of the older version 3.
+inline constexpr const char* theInventoryVersion4 = "DATABASE-V-4";
+inline constexpr const char* theInventoryVersion3 = "DATABASE-V-3";
+
+// The texts of the row named strName (exact, case-sensitive) of table Strings of an
+// inventory database; the last such row wins, no value without one. Raises CMDaoException
+// when the table cannot be read.
+std::optional<std::string> ReadInventoryString(CMDaoDatabase& inventoryDb, const std::string& strName);

@@ -114,6 +114,8 @@ private:
     void OnViewLog();
     void OnHelp();
     void OnImportCountryProfile();
+    // Root Data > Managing of CO2 > NMVOC Contribution to CO2: the modal NMVOC dialog.
+    void OnNmvocCoefficient();
     void ArrangeIcons();
     bool IsCommandBuilt(int nCommandId) const;
     void UpdateCaption();

@@ -20,14 +20,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "CFMPFUEL.h"
 #include "CMFormScrollArea.h"
 #include "CategoryTables.h"
+#include "CodeListForms.h"
 #include "CountryProfileImport.h"
 #include "EditCommands.h"
 #include "FormUi.h"
 #include "FuelTables.h"
 #include "KestrovaApp.h"
+#include "NmvocDialog.h"
 #include "ResourceIds.h"
+#include "RootDataWindows.h"
 #include "TableAllWindow.h"
 #include "TableFormWindow.h"
 #include "TextFileViewer.h"
@@ -193,12 +197,15 @@ void CMainFrame::BuildMenus()
     AddCommand(pRoot, QStringLiteral("NFR Source  Categories"), ID_ROOT_NFR_CATEGORIES);
     AddCommand(pRoot, QStringLiteral("CRF Category - SNAP - Pollutant"), ID_ROOT_SNAP_LINK);
     AddCommand(pRoot, QStringLiteral("NFR Category - SNAP- Pollutant"), ID_ROOT_SNAP_TO_NFR);
+    AddCommand(pRoot, QStringLiteral("Conversion SNAP - VESK"), ID_ROOT_SNAP_VESK);
     pRoot->addSeparator();
     QMenu* pCo2 = pRoot->addMenu(QStringLiteral("Managing of CO2"));
     AddCommand(pCo2, QStringLiteral("&CO2 Contributions by SNAP"), ID_ROOT_NOSNAP_CO2);
     AddCommand(pCo2, QStringLiteral("C&O2 Contributions by Fuels"), ID_ROOT_NOFUEL_CO2);
     AddCommand(pCo2, QStringLiteral("NMVOC Contribution to CO2"), ID_ROOT_NMVOC);
     AddCommand(pCo2, QStringLiteral("CRF Fuel Management"), ID_ROOT_CRF_FUEL_1A);
+    pRoot->addSeparator();
+    AddCommand(pRoot, QStringLiteral("Energy Balance - Fuels"), ID_ROOT_ENERGY_BALANCE);
 
     QMenu* pReports = pBar->addMenu(QStringLiteral("R&eports"));
     QMenu* pUnfccc = pReports->addMenu(QStringLiteral("UNFCCC CRF 1999"));
@@ -294,18 +301,12 @@ CMFormBase* CMainFrame::OpenForm(const std::string& strTemplate) const
 bool CMainFrame::IsCommandBuilt(int nCommandId) const
 {
     switch (nCommandId) {
-    case ID_ROOT_POLLUTANTS:
-    case ID_ROOT_CRF_CATEGORIES:
-    case ID_ROOT_CRF_CATEGORIES_2:
-    case ID_ROOT_NFR_CATEGORIES:
     case ID_ROOT_SNAP_LINK:
     case ID_ROOT_SNAP_TO_NFR:
     case ID_ROOT_NOSNAP_CO2:
     case ID_ROOT_NOFUEL_CO2:
-    case ID_ROOT_NMVOC:
     case ID_ROOT_CRF_FUEL_1A:
     case ID_ROOT_UNECE_NEM:
-    case ID_ROOT_ENERGY_BALANCE:
     case ID_REPORT_IPPC:
     case ID_REPORT_LCP:
     case ID_REPORT_NACE:
@@ -413,6 +414,32 @@ bool CMainFrame::OnCommand(int nCommandId)
     case ID_REPORT_COUNTRY_PROFILE:
         OnImportCountryProfile();
         break;
+    case ID_ROOT_POLLUTANTS:
+        OpenOrActivate("CFMPVESKPOLLUTANTS", [this] { return new CFMPVESKPOLLUTANTS(m_app.theAuxDb, m_pFormUi); });
+        break;
+    case ID_ROOT_CRF_CATEGORIES:
+    case ID_ROOT_CRF_CATEGORIES_2:
+        OpenOrActivate("CFMPVESK", [this] { return new CFMPVESK(m_app.theAuxDb, m_pFormUi); });
+        break;
+    case ID_ROOT_NFR_CATEGORIES:
+        OpenOrActivate("CFMPNFR", [this] { return new CFMPNFR(m_app.theAuxDb, m_pFormUi); });
+        break;
+    case ID_ROOT_SNAP_VESK:
+        OpenOrActivate("CFMPSNAPVESK", [this] { return new CFMPSNAPVESK(m_app.theAuxDb, m_pFormUi); });
+        break;
+    case ID_ROOT_NMVOC:
+        OnNmvocCoefficient();
+        break;
+    case ID_ROOT_ENERGY_BALANCE:
+        OpenOrActivate("CFMPFUEL", [this]() -> CMFormBase* {
+            UserInteraction& ui = m_pFormUi != nullptr ? *m_pFormUi : m_ui;
+            bool bEditable = false;
+            if (!ConfirmRootDataEditing(m_app.theAuxDb, ui, bEditable))
+                return nullptr;
+            return new CFMPFUEL(m_app.theAuxDb, m_app.m_strDbPath.empty() ? std::string() : m_app.m_strCY,
+                                !bEditable, m_pFormUi);
+        });
+        break;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
         pAction->setChecked(statusBar()->isVisible());
@@ -501,6 +528,19 @@ void CMainFrame::OnImportCountryProfile()
     const auto path = m_ui.ChooseOpenFile("Open", "Data Files (*.txt)|*.txt|All Files (*.*)|*.*||", "*.txt");
     if (path)
         ImportCountryProfile(m_app.theAuxDb, *path, m_ui);
+}
+
+void CMainFrame::OnNmvocCoefficient()
+{
+    UserInteraction& ui = m_pFormUi != nullptr ? *m_pFormUi : m_ui;
+    bool bEditable = false;
+    if (!ConfirmRootDataEditing(m_app.theAuxDb, ui, bEditable))
+        return;
+    // Modal over the main window; it deletes itself when closed.
+    auto* pDialog = new CNmvocDialog(m_app.theAuxDb, !bEditable, m_pFormUi, this);
+    pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    pDialog->setWindowModality(Qt::ApplicationModal);
+    pDialog->show();
 }
 
 void CMainFrame::ArrangeIcons()

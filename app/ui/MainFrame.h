@@ -122,6 +122,8 @@ private:
     void OnViewLog();
     void OnHelp();
     void OnImportCountryProfile();
+    // Root Data > Managing of CO2 > NMVOC Contribution to CO2: the modal NMVOC dialog.
+    void OnNmvocCoefficient();
     void ArrangeIcons();
     // Rebuilds the Window menu's list of open form windows, the active one checked.
     void UpdateWindowList();

@@ -98,6 +98,15 @@ bool CMEdit::Validate(int nKey)
         m_bStoreText = true;
         return false;
     }
+    if (!m_bInGrid && m_ownerCheck) {
+        if (m_ownerCheck(*this)) {
+            selectAll();
+            return true;
+        }
+        NotifyContentChanged(this);
+        m_bStoreText = true;
+        return false;
+    }
     if (TrimText(strText) == m_strFocusText) {
         theLastYearEntered = nEarlierYear;
         m_bStoreText = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QLineEdit>
@@ -23,6 +24,9 @@ public:
     void SetFormat(int nType, int nReadOnly, int nLength, int nExtra, int nNegative);
     // The format in use: the field's own, or the column's while it edits a grid cell.
     const MEditFormat& Format() const { return m_bInGrid ? m_GridFormat : m_Format; }
+    // A form field whose value the form checks as well: after the format check passed,
+    // the check is asked on every validation; true refuses the value (the form reported it).
+    void SetOwnerCheck(std::function<bool(CMEdit&)> check) { m_ownerCheck = std::move(check); }
     // Digit grouping of number fields (the 0x477 query).
     void SetGrouping(bool bGrouping) { m_bGrouping = bGrouping; }
     bool Grouping() const { return m_bGrouping; }
@@ -62,4 +66,5 @@ private:
     bool m_bStoreText = true;    // take the text again at the next focus
     bool m_bReporting = false;   // a message is shown: focus changes are not validation
     UserInteraction* m_pInteraction = nullptr;
+    std::function<bool(CMEdit&)> m_ownerCheck;
 };

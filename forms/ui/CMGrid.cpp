@@ -925,7 +925,9 @@ bool CMGrid::EditorFinished(CMCellEditor* pEditor, int nKey)
                 if (model.Owner()->OnGridVetoCell(model, nRow, nColumn, strText))
                     return true;
             }
-            model.SetCellText(nRow, nColumn, strText);
+            // The owner may have rewritten the editor's text while accepting it (a number
+            // with its decimals): the editor's text is what is stored.
+            model.SetCellText(nRow, nColumn, pEditor->EditorText());
         }
     } else if (model.Owner() != nullptr) {
         model.Owner()->OnGridEditor(model, 2, nRow, nColumn, strText);

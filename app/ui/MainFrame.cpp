@@ -25,6 +25,7 @@
 #include "FormUi.h"
 #include "FuelTables.h"
 #include "KestrovaApp.h"
+#include "PlantReportForms.h"
 #include "ResourceIds.h"
 #include "TableAllWindow.h"
 #include "TableFormWindow.h"
@@ -297,9 +298,6 @@ bool CMainFrame::IsCommandBuilt(int nCommandId) const
     case ID_ROOT_CRF_FUEL_1A:
     case ID_ROOT_UNECE_NEM:
     case ID_ROOT_ENERGY_BALANCE:
-    case ID_REPORT_IPPC:
-    case ID_REPORT_LCP:
-    case ID_REPORT_NACE:
         return false;  // these forms have no window yet
     default:
         return true;
@@ -395,6 +393,21 @@ bool CMainFrame::OnCommand(int nCommandId)
     case ID_REPORT_NFR:
         OpenOrActivate(kCalcNfr, [this] {
             return new CFMPCALC1(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+        });
+        break;
+    case ID_REPORT_LCP:
+        OpenOrActivate("CFMPLCP", [this] {
+            return new CFMPLCP(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi);
+        });
+        break;
+    case ID_REPORT_IPPC:
+        OpenOrActivate("CFMPIPPC", [this] {
+            return new CFMPIPPC(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi);
+        });
+        break;
+    case ID_REPORT_NACE:
+        OpenOrActivate("CFMPNACE", [this] {
+            return new CFMPNACE(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi);
         });
         break;
     case ID_REPORT_COUNTRY_PROFILE:

@@ -16,11 +16,7 @@ bool CMPdfOutput::AskPrintSettings(CMRData&)
 
 std::optional<std::pair<double, double>> CMPdfOutput::PrintablePageSize(const CMRData& data)
 {
-    double dWidth = data.m_dPageWidth;
-    double dHeight = data.m_dPageHeight;
-    if (data.m_nOrientation == 1 && dWidth < dHeight)
-        std::swap(dWidth, dHeight);
-    return std::make_pair(dWidth, dHeight);
+    return TemplatePageSize(data);
 }
 
 bool CMPdfOutput::Output(CMRData& data, bool)

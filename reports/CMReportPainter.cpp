@@ -8,6 +8,15 @@
 
 #include "CMRData.h"
 
+std::pair<double, double> TemplatePageSize(const CMRData& data)
+{
+    double dWidth = data.m_dPageWidth;
+    double dHeight = data.m_dPageHeight;
+    if (data.m_nOrientation == 1 && dWidth < dHeight)
+        std::swap(dWidth, dHeight);
+    return std::make_pair(dWidth, dHeight);
+}
+
 QPageLayout ReportPageLayout(const CMRData& data)
 {
     // Page sizes are defined upright; a wide page is an upright one turned to landscape.

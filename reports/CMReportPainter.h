@@ -1,9 +1,15 @@
 #pragma once
 
+#include <utility>
+
 #include <QPageLayout>
 
 class QPagedPaintDevice;
 class CMRData;
+
+// The template's page size (width, height in 0.1 mm) turned to the template's orientation: a
+// landscape template gets its wider side across. The page of a report when no printer gives one.
+std::pair<double, double> TemplatePageSize(const CMRData& data);
 
 // The report's page as a page layout without margins: its width and height, landscape when wider than high.
 QPageLayout ReportPageLayout(const CMRData& data);

@@ -30,6 +30,7 @@
 #include "FuelTables.h"
 #include "KestrovaApp.h"
 #include "NmvocDialog.h"
+#include "PlantReportForms.h"
 #include "ResourceIds.h"
 #include "RootDataWindows.h"
 #include "TableAllWindow.h"
@@ -307,9 +308,6 @@ bool CMainFrame::IsCommandBuilt(int nCommandId) const
     case ID_ROOT_NOFUEL_CO2:
     case ID_ROOT_CRF_FUEL_1A:
     case ID_ROOT_UNECE_NEM:
-    case ID_REPORT_IPPC:
-    case ID_REPORT_LCP:
-    case ID_REPORT_NACE:
         return false;  // these forms have no window yet
     default:
         return true;
@@ -409,6 +407,21 @@ bool CMainFrame::OnCommand(int nCommandId)
     case ID_REPORT_NFR:
         OpenOrActivate(kCalcNfr, [this] {
             return new CFMPCALC1(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+        });
+        break;
+    case ID_REPORT_LCP:
+        OpenOrActivate("CFMPLCP", [this] {
+            return new CFMPLCP(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi);
+        });
+        break;
+    case ID_REPORT_IPPC:
+        OpenOrActivate("CFMPIPPC", [this] {
+            return new CFMPIPPC(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi);
+        });
+        break;
+    case ID_REPORT_NACE:
+        OpenOrActivate("CFMPNACE", [this] {
+            return new CFMPNACE(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi);
         });
         break;
     case ID_REPORT_COUNTRY_PROFILE:

@@ -48,9 +48,11 @@ bool CMPrinterOutput::AskPrintSettings(CMRData& data)
 
 std::optional<std::pair<double, double>> CMPrinterOutput::PrintablePageSize(const CMRData& data)
 {
+    // Without a printer the report is laid out on its template's page in its orientation, so a
+    // landscape report is not previewed cut to an upright page.
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return std::nullopt;
+    if (!HasPrinter() || info.isNull())
+        return TemplatePageSize(data);
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setPageOrientation(data.m_nOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     QRectF rect = printer.pageLayout().paintRect(QPageLayout::Millimeter);

@@ -13,7 +13,8 @@ public:
     explicit CMPrinterOutput(UserInteraction& ui, QWidget* pParent = nullptr) : m_ui(ui), m_pParent(pParent) {}
 
     bool AskPrintSettings(CMRData& data) override;
-    // The printable area of the default printer in the template's orientation.
+    // The printable area of the default printer in the template's orientation; the template's
+    // page in its orientation when there is no printer.
     std::optional<std::pair<double, double>> PrintablePageSize(const CMRData& data) override;
     // The preview (printing from it when its Print button is used) or a print.
     bool Output(CMRData& data, bool bPreview) override;

@@ -83,7 +83,7 @@ void CFMPFUEL::OnInitialUpdate()
     const QFont title = TitleFont();
     SetControlStyle(IDC_CAPTION, &title, 0xFF0000);
     CMForm::OnInitialUpdate();
-    if (auto* pFrame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (auto* pFrame = FrameWindowOf(this))
         pFrame->move(10, 10);
     setWindowTitle(QStringLiteral("Energy Balance - Fuels"));
     m_Grid.Create(this, FindControl(this, IDC_GRID_PLACEHOLDER));

@@ -55,7 +55,7 @@ void CCodeListForm::OnInitialUpdate()
     const QFont title = TitleFont();
     SetControlStyle(IDC_CAPTION, &title, 0xFF0000);
     CMForm::OnInitialUpdate();
-    if (auto* pFrame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (auto* pFrame = FrameWindowOf(this))
         pFrame->move(10, 10);
     setWindowTitle(QString::fromUtf8(m_pViewer->Layout().m_pszTitle));
     m_Grid.Create(this, FindControl(this, IDC_GRID_PLACEHOLDER));

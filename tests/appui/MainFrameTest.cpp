@@ -156,7 +156,8 @@ TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
     EXPECT_TRUE(Enabled(ID_REPORT_FUELS));
     EXPECT_TRUE(Enabled(ID_REPORT_XML));
     EXPECT_TRUE(Enabled(ID_ROOT_POLLUTANTS));
-    for (int nId : {ID_REPORT_LCP, ID_ROOT_SNAP_LINK})
+    EXPECT_TRUE(Enabled(ID_REPORT_LCP));
+    for (int nId : {ID_ROOT_SNAP_LINK})
         EXPECT_FALSE(Enabled(nId)) << nId;
 
     // A version 3 database keeps the plant reports off; menu 128 has no Edit item or Window popup.

@@ -312,18 +312,26 @@ const MGridCell* CMGridModel::FindCell(const RowStorage& storage, int nColumn)
 
 bool CMGridModel::SetCellText(int nRow, int nColumn, const std::string& strText, bool bByPosition)
 {
+    return StoreCell(nRow, nColumn, strText, std::nullopt, bByPosition);
+}
+
+bool CMGridModel::StoreCell(int nRow, int nColumn, const std::string& strText, std::optional<double> dValue,
+                            bool bByPosition)
+{
     RowStorage* pStorage = StorageOf(nRow, bByPosition);
     if (pStorage == nullptr)
         return false;
     MGridCell* pCell = const_cast<MGridCell*>(FindCell(*pStorage, nColumn));
     const int nRecord = bByPosition ? RecordOfRow(nRow) : nRow;
-    const CMGridUndo::Stored stored = m_undo.CellStored(nRecord, nColumn, pCell ? pCell->m_strText : std::string());
+    const CMGridUndo::Stored stored = pCell ? m_undo.CellStored(nRecord, nColumn, pCell->m_strText, pCell->m_dValue)
+                                            : m_undo.CellStored(nRecord, nColumn, std::string());
     if (stored == CMGridUndo::Stored::Overflow)
         ShowMessage("Out of undo buffer.");
     if (pCell == nullptr) {
-        pStorage->m_cells.push_back({strText, nColumn, 0, 0});
+        pStorage->m_cells.push_back({strText, nColumn, 0, 0, dValue});
     } else {
         pCell->m_strText = strText;
+        pCell->m_dValue = dValue;
     }
     Notify(CMGridListener::kCells, bByPosition ? nRow : -1);
     return true;
@@ -331,7 +339,7 @@ bool CMGridModel::SetCellText(int nRow, int nColumn, const std::string& strText,
 
 bool CMGridModel::SetCellInt(int nRow, int nColumn, int nValue, bool bByPosition)
 {
-    return SetCellText(nRow, nColumn, std::to_string(nValue), bByPosition);
+    return StoreCell(nRow, nColumn, std::to_string(nValue), static_cast<double>(nValue), bByPosition);
 }
 
 int CMGridModel::DecimalsFor(int nColumn) const
@@ -344,7 +352,7 @@ int CMGridModel::DecimalsFor(int nColumn) const
 
 bool CMGridModel::SetCellDouble(int nRow, int nColumn, double dValue, bool bByPosition)
 {
-    return SetCellText(nRow, nColumn, FormatNumber(dValue, DecimalsFor(nColumn)), bByPosition);
+    return StoreCell(nRow, nColumn, FormatNumber(dValue, DecimalsFor(nColumn)), dValue, bByPosition);
 }
 
 bool CMGridModel::SetCellFloat(int nRow, int nColumn, float fValue, bool bByPosition)
@@ -367,6 +375,13 @@ std::string CMGridModel::GetCellText(int nRow, int nColumn) const
 std::string CMGridModel::GetCellTextByRecord(int nRecord, int nColumn) const
 {
     return CellTextOf(nRecord, nColumn, false);
+}
+
+std::optional<double> CMGridModel::GetCellValue(int nRow, int nColumn) const
+{
+    const RowStorage* pStorage = StorageOf(nRow, true);
+    const MGridCell* pCell = pStorage ? FindCell(*pStorage, nColumn) : nullptr;
+    return pCell ? pCell->m_dValue : std::nullopt;
 }
 
 bool CMGridModel::SetCellText(int nRow, const std::string& strName, const std::string& strText, bool bByPosition)
@@ -750,7 +765,7 @@ bool CMGridModel::Undo()
     int nLastRow = -1;
     int nLastColumn = 0;
     for (const CMGridUndo::Entry& entry : entries) {
-        SetCellText(entry.m_nRecord, entry.m_nColumn, entry.m_strPrevious, false);
+        StoreCell(entry.m_nRecord, entry.m_nColumn, entry.m_strPrevious, entry.m_dPreviousValue, false);
         nLastRow = RowOfRecord(entry.m_nRecord);
         nLastColumn = entry.m_nColumn;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,7 +28,7 @@ public:
 // The data of a grid, without a display: columns, rows addressed through a display order,
 // row records, cells (hidden ones too), the current cell and block selection, sorting,
 // clipboard text, the undo history and the find functions. Engine code fills it; the grid
-// window (CMGrid) shows and edits it; exports read its displayed text back.
+// window (CMGrid) shows and edits it; exports read the numbers behind its cells back.
 // Rows are display positions from 0 unless a function says record; columns are numbered
 // from 1. Functions addressing a missing row, column or cell do nothing and return false,
 // -1 or an empty text. All functions are to be called from the user-interface thread.
@@ -107,7 +108,9 @@ public:
     int FindColumn(const std::string& strName) const;
     int TotalColumnWidth() const;
 
-    // Cells. bByPosition: nRow is a display position, else a record number.
+    // Cells. bByPosition: nRow is a display position, else a record number. A cell written
+    // with a text holds no number; SetCellInt, SetCellDouble and SetCellFloat keep the
+    // number the text was formatted from (GetCellValue).
     bool SetCellText(int nRow, int nColumn, const std::string& strText, bool bByPosition = true);
     bool SetCellInt(int nRow, int nColumn, int nValue, bool bByPosition = true);
     // Integral values as "%.0f", others with the column's decimals when its number display
@@ -117,6 +120,9 @@ public:
     std::string GetCellText(int nRow, int nColumn) const;
     void GetCellText(int nRow, int nColumn, std::string& strText) const { strText = GetCellText(nRow, nColumn); }
     std::string GetCellTextByRecord(int nRecord, int nColumn) const;
+    // The number behind a cell, as it was given to SetCellInt, SetCellDouble or SetCellFloat;
+    // none when the cell does not exist or holds a text (typed, pasted or set by SetCellText).
+    std::optional<double> GetCellValue(int nRow, int nColumn) const;
     void GetCellTextByRecord(int nRecord, int nColumn, std::string& strText) const
     {
         strText = GetCellTextByRecord(nRecord, nColumn);
@@ -233,6 +239,8 @@ private:
     const RowStorage* StorageOf(int nRow, bool bByPosition) const;
     static const MGridCell* FindCell(const RowStorage& storage, int nColumn);
     std::string CellTextOf(int nRow, int nColumn, bool bByPosition) const;
+    // Stores a cell's text and the number behind it (none for a plain text).
+    bool StoreCell(int nRow, int nColumn, const std::string& strText, std::optional<double> dValue, bool bByPosition);
     bool SetCellColour(int nRow, int nColumn, CMColor MGridCell::*pColour, CMColor crColour);
     int DecimalsFor(int nColumn) const;
     void ClampCurrent();

@@ -12,7 +12,8 @@ void CMGridUndo::EndGroup()
     m_bGuard = true;
 }
 
-CMGridUndo::Stored CMGridUndo::CellStored(int nRecord, int nColumn, const std::string& strPrevious)
+CMGridUndo::Stored CMGridUndo::CellStored(int nRecord, int nColumn, const std::string& strPrevious,
+                                          std::optional<double> dPreviousValue)
 {
     if (m_bSuppressed)
         return Stored::Ignored;
@@ -22,7 +23,7 @@ CMGridUndo::Stored CMGridUndo::CellStored(int nRecord, int nColumn, const std::s
     }
     if (!m_bEnabled)
         return Stored::Ignored;
-    m_entries.push_back({0, m_nGroup, nRecord, nColumn, strPrevious});
+    m_entries.push_back({0, m_nGroup, nRecord, nColumn, strPrevious, dPreviousValue});
     if (static_cast<int>(m_entries.size()) >= m_nLimit - 1) {
         const int nOldestGroup = m_entries.front().m_nGroup;
         if (nOldestGroup == m_nGroup) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ public:
         int m_nRecord = 0;
         int m_nColumn = 0;
         std::string m_strPrevious;
+        std::optional<double> m_dPreviousValue;  // the number behind the previous text
     };
     enum class Stored { Ignored, Recorded, Discarded, Overflow };
 
@@ -24,7 +26,8 @@ public:
     void EndGroup();
     // A cell is about to receive a new text. Overflow: the history was emptied because the
     // current group alone filled it ("Out of undo buffer.").
-    Stored CellStored(int nRecord, int nColumn, const std::string& strPrevious);
+    Stored CellStored(int nRecord, int nColumn, const std::string& strPrevious,
+                      std::optional<double> dPreviousValue = std::nullopt);
     // Rows were inserted or deleted, or a column added.
     void StructureChanged();
     // Removes and returns the entries of the newest group, newest first.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "MEditFormat.h"
@@ -51,4 +52,7 @@ struct MGridCell {
     std::int32_t m_nColumn = 0;
     CMColor m_crText = 0;  // 0: none
     CMColor m_crBack = 0;  // 0: none
+    // The number the text was formatted from (SetCellDouble, SetCellFloat, SetCellInt), kept
+    // at full precision for exports; none once the cell received a text.
+    std::optional<double> m_dValue;
 };

@@ -1,5 +1,7 @@
 #include "CrfXml.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -45,6 +47,31 @@ std::string ExportTime()
     return szBuffer;
 }
 
+std::string FormatDValue(double dValue)
+{
+    // 12 significant digits read back within 1e-11 relative; at least the three decimals of
+    // the record format.
+    constexpr int kSignificantDigits = 12;
+    constexpr int kMinDecimals = 3;
+    int nDecimals = kMinDecimals;
+    if (dValue == 0.0) {
+        dValue = 0.0;  // no "-0.000"
+    } else if (std::isfinite(dValue)) {
+        const int nExponent = static_cast<int>(std::floor(std::log10(std::fabs(dValue))));
+        nDecimals = std::max(kMinDecimals, kSignificantDigits - 1 - nExponent);
+    }
+    std::string strText(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", nDecimals, dValue)), '\0');
+    std::snprintf(strText.data(), strText.size() + 1, "%.*f", nDecimals, dValue);
+    const size_t nPoint = strText.find('.');
+    if (nPoint == std::string::npos)
+        return strText;
+    size_t nEnd = strText.size();
+    while (nEnd > nPoint + 1 + kMinDecimals && strText[nEnd - 1] == '0')
+        --nEnd;
+    strText.resize(nEnd);
+    return strText;
+}
+
 void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::string& strTableId,
                       bool bFuelTable, const std::string& strYear, const std::string& strTime, std::string& strText)
 {
@@ -54,17 +81,15 @@ void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::
             {strTableId});
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const std::string strMeasure = FieldText(rs, 3);
-        double dValue = ParseGridNumber(grid.GetCellText(FieldInt(rs, 0), FieldInt(rs, 1)));
+        double dValue = ExportedCellNumber(grid, FieldInt(rs, 0), FieldInt(rs, 1)).value_or(0.0);
         if (bFuelTable && strMeasure == "Fuel Consumption")
             dValue /= 1000.0;
-        char szValue[64];
-        std::snprintf(szValue, sizeof szValue, "%.3f", dValue);
         strText += "<Variable UID=\"" + XmlAttribute(FieldText(rs, 2)) + "\" UnitUID=\"" +
                    XmlAttribute(FieldText(rs, 4)) + "\" Category=\"" + XmlAttribute(FieldText(rs, 5)) +
                    "\" Measure=\"" + XmlAttribute(strMeasure) + "\" Parameter=\"\" Gas=\"" +
                    XmlAttribute(FieldText(rs, 6)) + "\" AWMS=\"\" Classification=\"" + XmlAttribute(FieldText(rs, 7)) +
                    "\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"" + XmlAttribute(strYear) +
-                   "\" DValue=\"" + szValue +
+                   "\" DValue=\"" + FormatDValue(dValue) +
                    "\" EFUsed=\"\" MethodApplied=\"\" Comment=\"\" StringValue=\"\" NotationKeys=\"\" LastModified=\"" +
                    strTime + "\"></Record></Variable>\r\n";
     }

@@ -23,9 +23,14 @@ std::string XmlAttribute(const std::string& strText);
 // The local time now as "YYYY-MM-DDThh:mm:ss.000".
 std::string ExportTime();
 
-// Appends one record per XML_variable_and_unit row of the table: the value read back from the
-// grid's text at (gr_row, gr_col), "Fuel Consumption" divided by 1000 when bFuelTable. Throws
-// on database errors; the records before the error stay in strText.
+// A DValue: plain decimal notation, 12 significant digits, trailing zeros dropped but at least
+// three decimals ("0.0036", "12.500", "0.000").
+std::string FormatDValue(double dValue);
+
+// Appends one record per XML_variable_and_unit row of the table: the number behind the grid
+// cell at (gr_row, gr_col) (ExportedCellNumber; 0 for an empty cell), "Fuel Consumption"
+// divided by 1000 when bFuelTable. Throws on database errors; the records before the error
+// stay in strText.
 void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::string& strTableId,
                       bool bFuelTable, const std::string& strYear, const std::string& strTime, std::string& strText);
 

@@ -9,6 +9,7 @@ bool FillNfrWorkbook(TableFormBase& form, CMDaoDatabase& auxDb, ExcelConnection&
         return false;
     const CMGridModel& grid = form.Grid();
     return FillWorkbook(
-        excel, auxDb, form.TableId(), [&grid](int nRow, int nColumn) { return grid.GetCellText(nRow, nColumn); },
+        excel, auxDb, form.TableId(),
+        [&grid](int nRow, int nColumn) { return ExportedCellNumber(grid, nRow, nColumn); },
         NfrTemplatePath(strProgramDir), ui, askKind);
 }

@@ -5,6 +5,7 @@
 #include "CMDaoRecordset.h"
 #include "CalculationEngine.h"
 #include "FieldValues.h"
+#include "NfrWorkbook.h"
 #include "UserInteraction.h"
 
 CalculationSource SourceOf(const CalculationEngine& engine)
@@ -22,6 +23,16 @@ TableFormBase::TableFormBase(CalculationSource source, std::string strTableId, C
       m_ui(ui)
 {
     m_grid.SetInteraction(&ui);
+}
+
+std::optional<double> ExportedCellNumber(const CMGridModel& grid, int nRow, int nColumn)
+{
+    if (const std::optional<double> dValue = grid.GetCellValue(nRow, nColumn))
+        return dValue;
+    const std::string strText = grid.GetCellText(nRow, nColumn);
+    if (strText.empty())
+        return std::nullopt;
+    return ParseGridNumber(strText);
 }
 
 int FieldUnit(const CMDaoRecordset& rs, int nIndex)

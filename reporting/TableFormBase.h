@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "CMGridModel.h"
@@ -88,3 +89,7 @@ protected:
 // A unit id read from a column: -1 (no unit) when the column is NULL or empty.
 int FieldUnit(const class CMDaoRecordset& rs, int nIndex);
 
+// The number an export submits for a grid cell: the number behind it at full precision, or,
+// for a cell holding only a text, the number that text reads as (ParseGridNumber); no value
+// for an empty or missing cell.
+std::optional<double> ExportedCellNumber(const CMGridModel& grid, int nRow, int nColumn);

@@ -149,16 +149,15 @@ double ParseGridNumber(const std::string& strText)
     return bNegative ? -dValue : dValue;
 }
 
-bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const GridCellText& cellText,
+bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const GridCellNumber& cellNumber,
                     std::string& strError)
 {
     for (int i = 0; i < block.m_nExNRow; ++i) {
         for (int j = 0; j < block.m_nExNCol; ++j) {
-            const std::string strText = cellText(block.m_nRow - 1 + i, block.m_nCol + j);
-            if (strText.empty())
+            const std::optional<double> dNumber = cellNumber(block.m_nRow - 1 + i, block.m_nCol + j);
+            if (!dNumber)
                 continue;
-            if (!excel.SetCellValue(block.m_nExRow + i, block.m_nExCol + j, ParseGridNumber(strText) * block.m_dKoef,
-                                    strError))
+            if (!excel.SetCellValue(block.m_nExRow + i, block.m_nExCol + j, *dNumber * block.m_dKoef, strError))
                 return false;
         }
     }
@@ -166,7 +165,7 @@ bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const Gr
 }
 
 bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId,
-                  const GridCellText& cellText, const std::string& strTemplatePath, UserInteraction& ui,
+                  const GridCellNumber& cellNumber, const std::string& strTemplatePath, UserInteraction& ui,
                   const WorkbookKindQuestion& askKind)
 {
     if (!OpenWorkbook(excel, 1, strTemplatePath, ui, askKind)) {
@@ -191,7 +190,7 @@ bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::strin
             std::string strError;
             if (!SelectSheet(excel, block.m_strSheet, ui)) {
                 bComplete = false;
-            } else if (!WriteGridBlock(excel, block, cellText, strError)) {
+            } else if (!WriteGridBlock(excel, block, cellNumber, strError)) {
                 ShowError(ui, strError);
                 bComplete = false;
             }

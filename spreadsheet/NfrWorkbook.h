@@ -19,9 +19,9 @@ enum class WorkbookKind { NewFile, ExistingFile };
 // Shows the "Select File" dialog; no value when the user cancels it.
 using WorkbookKindQuestion = std::function<std::optional<WorkbookKind>()>;
 
-// The text a grid shows in a cell: display row counted from 0, column as the grid numbers its
-// columns (1 = first); empty for an empty cell or one the grid does not have.
-using GridCellText = std::function<std::string(int nRow, int nColumn)>;
+// The number a grid cell submits: display row counted from 0, column as the grid numbers its
+// columns (1 = first); no value for an empty cell or one the grid does not have.
+using GridCellNumber = std::function<std::optional<double>(int nRow, int nColumn)>;
 
 // One mapping row of NFR_Excel.
 struct NfrExcelBlock {
@@ -62,14 +62,14 @@ bool ReleaseExcel(ExcelConnection& excel, UserInteraction& ui);
 // number there; 0 when there is none. Independent of the locale.
 double ParseGridNumber(const std::string& strText);
 // Writes one block into the current worksheet: each non-empty grid cell's number times the
-// factor; an empty grid cell leaves its worksheet cell unchanged. A block of height or width
-// 0 writes nothing.
-bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const GridCellText& cellText,
+// factor, at full precision; an empty grid cell leaves its worksheet cell unchanged. A block
+// of height or width 0 writes nothing.
+bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const GridCellNumber& cellNumber,
                     std::string& strError);
 // The Excel command of an NFR table form: opens the workbook (worksheet 1), writes every
 // mapping block of the table (NFR_Excel of auxDb, in worksheet-name order) and releases the
 // workbook. A database error shows its text and stops the fill; the cells written before it
 // are kept. Returns true when every block was written and saved.
 bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId,
-                  const GridCellText& cellText, const std::string& strTemplatePath, UserInteraction& ui,
+                  const GridCellNumber& cellNumber, const std::string& strTemplatePath, UserInteraction& ui,
                   const WorkbookKindQuestion& askKind);

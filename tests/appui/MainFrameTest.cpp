@@ -372,7 +372,7 @@ TEST_F(MainFrameTest, NfrFormOpensItsTables)
     ASSERT_NE(m_pFrame->OpenForm("table 2B"), nullptr);
 
     // Excel of table 1A into a new workbook made from the template: the cells of the NFR_Excel
-    // mapping hold the grid's numbers times their factor.
+    // mapping hold the numbers behind the grid's cells times their factor.
     fs::create_directories(m_home.File("ExcelDir"));
     fs::copy_file(fs::path(KESTROVA_BUILD_HOME_DIR) / "ExcelDir" / "NFRsheets.xlsx", m_home.File("ExcelDir/NFRsheets.xlsx"));
     const std::string strBook = m_home.File("nfr.xlsx");
@@ -388,14 +388,17 @@ TEST_F(MainFrameTest, NfrFormOpensItsTables)
     rs.Open("SELECT row,col,sheet,exrow,excol,koef FROM NFR_Excel WHERE table_id='1A' ORDER BY sheet");
     int nChecked = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string strText =
-            pTable->m_Grid.Model().GetCellText(std::stoi(rs.GetFieldText(0)) - 1, std::stoi(rs.GetFieldText(1)));
+        const int nRow = std::stoi(rs.GetFieldText(0)) - 1;
+        const int nColumn = std::stoi(rs.GetFieldText(1));
+        const std::string strText = pTable->m_Grid.Model().GetCellText(nRow, nColumn);
         if (strText.empty())
             continue;
+        const std::optional<double> dNumber = pTable->m_Grid.Model().GetCellValue(nRow, nColumn);
+        ASSERT_TRUE(dNumber.has_value()) << strText;
         ASSERT_TRUE(book.SelectWorksheet(rs.GetFieldText(2), strError)) << strError;
         XlsxCellValue value;
         ASSERT_TRUE(book.CellValue(std::stoi(rs.GetFieldText(3)), std::stoi(rs.GetFieldText(4)), value, strError));
-        EXPECT_NEAR(value.m_dNumber, ParseGridNumber(strText) * std::stod(rs.GetFieldText(5)), 1e-9) << strText;
+        EXPECT_DOUBLE_EQ(value.m_dNumber, *dNumber * std::stod(rs.GetFieldText(5))) << strText;
         ++nChecked;
     }
     EXPECT_GT(nChecked, 0);

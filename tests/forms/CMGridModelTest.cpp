@@ -142,6 +142,36 @@ TEST_F(GridTest, NumbersWrittenBySetCellDouble)
     EXPECT_EQ(m_grid.GetDisplayText(3, 3), "12.00");
 }
 
+TEST_F(GridTest, TheNumberBehindACellKeepsItsPrecision)
+{
+    // The display rounds; the value stays as it was set, for the exports.
+    m_grid.SetCellDouble(0, 1, 0.0036);
+    EXPECT_EQ(m_grid.GetCellText(0, 1), "0.00");
+    EXPECT_EQ(m_grid.GetCellValue(0, 1), 0.0036);
+    m_grid.SetCellDouble(1, "amount", 1234567.125);
+    EXPECT_EQ(m_grid.GetDisplayText(1, 3), "1 234 567.12");  // printf rounds the exact .125 to even
+    EXPECT_EQ(m_grid.GetCellValue(1, 3), 1234567.125);
+    m_grid.SetCellFloat(2, 1, 0.1f);
+    EXPECT_EQ(m_grid.GetCellValue(2, 1), static_cast<double>(0.1f));
+    m_grid.SetCellInt(3, 2, -7);
+    EXPECT_EQ(m_grid.GetCellValue(3, 2), -7.0);
+    // A text holds no number, nor does a cell that was never written or a missing row.
+    EXPECT_EQ(m_grid.GetCellValue(0, 5), std::nullopt);
+    EXPECT_EQ(m_grid.GetCellValue(4, 1), std::nullopt);  // "r4"
+    EXPECT_EQ(m_grid.GetCellValue(99, 1), std::nullopt);
+    m_grid.SetCellText(0, 1, "0.0036");
+    EXPECT_EQ(m_grid.GetCellValue(0, 1), std::nullopt);
+
+    // A pasted text replaces the number; undo brings both back.
+    m_grid.SetCellDouble(6, 3, 2.0 / 3);
+    m_grid.SetCurrentCell(6, 3);
+    ASSERT_TRUE(m_grid.Paste("1.5"));
+    EXPECT_EQ(m_grid.GetCellValue(6, 3), std::nullopt);
+    ASSERT_TRUE(m_grid.Undo());
+    EXPECT_EQ(m_grid.GetCellText(6, 3), "0.67");
+    EXPECT_EQ(m_grid.GetCellValue(6, 3), 2.0 / 3);
+}
+
 TEST_F(GridTest, HiddenCellsStayWithTheirRow)
 {
     m_grid.SetCellInt(4, -1, 77);

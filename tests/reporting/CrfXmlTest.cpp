@@ -1,10 +1,13 @@
-// The CRF XML export: records from the grid's text, escaping, new and existing files, the
-// all-tables export, and the NFR workbook filled from an NFR fuel table.
+// The CRF XML export: records from the numbers behind the grid, escaping, new and existing
+// files, the all-tables export, and the NFR workbook filled from an NFR table and an NFR fuel
+// table.
 
+#include <cmath>
 #include <regex>
 
 #include <gtest/gtest.h>
 
+#include "CategoryTables.h"
 #include "CrfXml.h"
 #include "FuelTables.h"
 #include "NfrWorkbookFill.h"
@@ -48,12 +51,12 @@ protected:
     }
 };
 
-TEST_F(CrfXmlTest, RecordsReadTheGridsDisplayedText)
+TEST_F(CrfXmlTest, RecordsSubmitTheNumbersBehindTheGrid)
 {
     CFMPTABLEF form(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
     form.m_strYear = "2024";
     ASSERT_TRUE(form.InitForm());
-    ASSERT_EQ(form.Grid().GetCellText(0, 4), "5.00");  // 10.004 x 0.5, as the grid shows it
+    ASSERT_EQ(form.Grid().GetCellText(0, 4), "5.00");  // 10.004 x 0.5 = 5.002, as the grid shows it
     std::string strText;
     ASSERT_TRUE(form.BuildXmlRecords(strText));
     ASSERT_EQ(Count(strText, "\r\n"), 3u);
@@ -66,11 +69,92 @@ TEST_F(CrfXmlTest, RecordsReadTheGridsDisplayedText)
               "NotationKeys=\"\" LastModified=\"" + strTime + "\"></Record></Variable>");
     EXPECT_TRUE(std::regex_match(strTime, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000)"))) << strTime;
     EXPECT_NE(strText.find("UID=\"V2\"" ), std::string::npos);
-    EXPECT_NE(strText.find("DValue=\"5.000\""), std::string::npos);  // displayed precision
+    EXPECT_NE(strText.find("UID=\"V2\" UnitUID=\"U2\" Category=\"A\" Measure=\"Emissions\" Parameter=\"\" Gas=\"CO2\" "
+                           "AWMS=\"\" Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"2024\" "
+                           "DValue=\"5.002\""),
+              std::string::npos);  // the computed value, not the displayed 5.00
     EXPECT_NE(strText.find("Category=\"QQ\" Measure=\"Emissions\" Parameter=\"\" Gas=\"CO2\" AWMS=\"\" "
                            "Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"2024\" "
                            "DValue=\"0.000\""),
               std::string::npos);  // an empty cell
+}
+
+TEST(CrfXmlValueTest, DValueIsPlainDecimalWithAtLeastThreeDecimals)
+{
+    const struct {
+        double m_dValue;
+        const char* m_pszText;
+    } cases[] = {
+        {0.0, "0.000"},
+        {-0.0, "0.000"},
+        {7.0, "7.000"},
+        {12.5, "12.500"},
+        {-3.25, "-3.250"},
+        {0.0036, "0.0036"},
+        {0.0042, "0.0042"},
+        {0.1 + 0.2, "0.300"},                  // 0.30000000000000004: 12 significant digits
+        {1234567.891, "1234567.891"},
+        {12345678901234.5, "12345678901234.500"},
+        {2.5e-20, "0.000000000000000000025"},  // no exponent
+        {1.0 / 3.0, "0.333333333333"},
+        {-0.0036 / 7.0, "-0.000514285714286"},
+    };
+    for (const auto& c : cases) {
+        const std::string strText = FormatDValue(c.m_dValue);
+        EXPECT_EQ(strText, c.m_pszText) << c.m_dValue;
+        EXPECT_NEAR(std::stod(strText), c.m_dValue, std::fabs(c.m_dValue) * 1e-9) << strText;
+    }
+}
+
+TEST_F(CrfXmlTest, SmallEmissionsReachTheRecordAndTheWorkbookAtFullPrecision)
+{
+    // 4.2 t of CH4 (SNAP 010102 -> B1x) is 0.0042 Gg in table T1; 0.0042 t of NOx (SNAP 010101
+    // -> 1A3b1) stays 0.0042 t in NFR table 1A. Both grids show 0.00.
+    MakeResults(CalcVariant::Crf);
+    SetEmission("010102", "003", 4.2);
+    SetEmission("010101", "002", 0.0042);
+    m_auxDb.Execute("INSERT INTO XML_variable_and_unit VALUES ('T1', 5, 4, 'VCH4', 'Emissions', 'Gg', 'B1x', "
+                    "'CH4', ''), ('T1', 6, 4, 'VB1', 'Emissions', 'Gg', 'B1', 'CH4', '')");
+    m_auxDb.Execute("INSERT INTO NFR_Excel VALUES ('1A', 3, 3, 'Table IV 1A', 6, 3, 1, 2, 1.0)");
+
+    CFMPTABLE crf(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(crf.InitForm());
+    ASSERT_EQ(crf.Grid().GetCellText(5, 1), "B1x");
+    EXPECT_EQ(crf.Grid().GetCellText(5, 4), "0.00");
+    std::string strRecords;
+    ASSERT_TRUE(crf.BuildXmlRecords(strRecords));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(strRecords, match, std::regex("UID=\"VCH4\".*?DValue=\"([^\"]*)\""))) << strRecords;
+    EXPECT_NEAR(std::stod(match[1].str()), 0.0042, 0.0042 * 1e-9) << match[1].str();
+    // A cell no calculation reached is written as before.
+    EXPECT_NE(strRecords.find("Category=\"B1\" Measure=\"Emissions\" Parameter=\"\" Gas=\"CH4\" AWMS=\"\" "
+                              "Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"\" "
+                              "DValue=\"0.000\""),
+              std::string::npos)
+        << strRecords;
+
+    CFMPTABLE1 nfr(Source(), "1A", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(nfr.InitForm());
+    ASSERT_EQ(nfr.Grid().GetCellText(2, 1), "1A3b1");
+    EXPECT_EQ(nfr.Grid().GetCellText(2, 3), "0.00");
+    const std::string strHome = m_dir.File("home");
+    ASSERT_EQ(RunCommand("mkdir -p " + ShellQuote(strHome + "/ExcelDir") + " && cp " +
+                         ShellQuote(std::string(KESTROVA_HOME_DIR) + "/ExcelDir/NFRsheets.xlsx") + " " +
+                         ShellQuote(strHome + "/ExcelDir/"))
+                  .m_nStatus,
+              0);
+    ExcelConnection excel;
+    const std::string strBook = m_dir.File("book.xlsx");
+    m_ui.m_fileChoices = {strBook};
+    ASSERT_TRUE(FillNfrWorkbook(nfr, m_auxDb, excel, strHome, m_ui,
+                                [] { return std::optional<WorkbookKind>(WorkbookKind::NewFile); }));
+    WriteFile(m_dir.File("check.py"), "import openpyxl\nws = openpyxl.load_workbook(" + ShellQuote(strBook) +
+                                          ")['Table IV 1A']\nprint(repr(ws['C6'].value), repr(ws['D6'].value))\n");
+    const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(m_dir.File("check.py")));
+    ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    // NOx and CH4 of 1A3b1 as computed (t), not as the grid shows them.
+    EXPECT_EQ(nfr.Grid().GetCellText(2, 4), "4.20");
+    EXPECT_EQ(result.m_strOut, "0.0042 4.2\n");
 }
 
 TEST_F(CrfXmlTest, NewAndExistingFiles)

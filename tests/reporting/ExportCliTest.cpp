@@ -55,7 +55,7 @@ TEST(ExportCliTest, CrfXmlOfAllTablesIsWellFormed)
     const CommandResult lint = RunCommand("xmllint --noout " + ShellQuote(strPath));
     EXPECT_EQ(lint.m_nStatus, 0) << lint.m_strErr;
     const std::string strXml = ReadFile(strPath);
-    EXPECT_GT(strXml.find("<Variable UID="), 0u);
+    EXPECT_NE(strXml.find("<Variable UID="), std::string::npos);
     // Appending the same table again doubles its records.
     const size_t nBefore = strXml.size();
     ASSERT_EQ(Cli("crf-xml --existing --tables 1s --out " + ShellQuote(strPath)).m_nStatus, 0);
@@ -81,6 +81,57 @@ TEST(ExportCliTest, NfrWorkbookHoldsTheGridNumbers)
     const CommandResult check = RunCommand("/usr/bin/python3 " + ShellQuote(dir.File("check.py")));
     ASSERT_EQ(check.m_nStatus, 0) << check.m_strErr;
     EXPECT_EQ(check.m_strOut, "1 A 1 a " + strNox + "\n");
+}
+
+// The field of a CSV line (no quoted commas before it), counted from 0.
+std::string Field(const std::string& strLine, int nIndex)
+{
+    size_t nStart = 0;
+    for (int i = 0; i < nIndex; ++i)
+        nStart = strLine.find(',', nStart) + 1;
+    return strLine.substr(nStart, strLine.find(',', nStart) - nStart);
+}
+
+std::string LineStarting(const std::vector<std::string>& lines, const std::string& strStart)
+{
+    for (const auto& strLine : lines)
+        if (strLine.rfind(strStart, 0) == 0)
+            return strLine;
+    return {};
+}
+
+TEST(ExportCliTest, SmallDemoEmissionsAreSubmittedAsComputed)
+{
+    // 1A1c (SNAP 010406): 3 600 000 GJ at 1 g/GJ CH4 and 0.1 g/GJ N2O is 3.6 t and 0.36 t,
+    // which table 1s shows as 0.00 Gg.
+    const std::string strLine = LineStarting(Lines(Cli("table --table 1s").m_strOut), "1A1c,");
+    EXPECT_EQ(Field(strLine, 3), "0.00") << strLine;
+    EXPECT_EQ(Field(strLine, 4), "0.00") << strLine;
+    TempDir dir;
+    const std::string strXmlPath = dir.File("crf.xml");
+    ASSERT_EQ(Cli("crf-xml --tables 1s --out " + ShellQuote(strXmlPath)).m_nStatus, 0);
+    const std::string strXml = ReadFile(strXmlPath);
+    for (const auto& [strGas, dExpected] : {std::pair<std::string, double>{"CH4", 0.0036}, {"N2O", 0.00036}}) {
+        const size_t nRecord = strXml.find("Category=\"1.A.1.c Manufacture of solid fuels and other energy industries\" "
+                                           "Measure=\"Emissions\" Parameter=\"\" Gas=\"" + strGas + "\"");
+        ASSERT_NE(nRecord, std::string::npos) << strGas;
+        const size_t nValue = strXml.find("DValue=\"", nRecord) + 8;
+        const std::string strValue = strXml.substr(nValue, strXml.find('"', nValue) - nValue);
+        EXPECT_NEAR(std::stod(strValue), dExpected, dExpected * 1e-9) << strGas << ": " << strValue;
+    }
+
+    // Cd of 1A1a: 40.2 kg of the power plants and 3.6 kg of the area boilers, 0.0438 t; table 1B
+    // shows 0.04, the workbook cell holds the computed value.
+    const std::string strCd = LineStarting(Lines(Cli("table --table 1B").m_strOut), "1A1a,");
+    EXPECT_EQ(Field(strCd, 3), "0.04") << strCd;
+    const std::string strBook = dir.File("nfr.xlsx");
+    ASSERT_EQ(Cli("nfr-xlsx --tables 1B --out " + ShellQuote(strBook)).m_nStatus, 0);
+    WriteFile(dir.File("check.py"), "import openpyxl\nws = openpyxl.load_workbook(" + ShellQuote(strBook) +
+                                        ")['Table IV 1B']\nprint(ws['A6'].value, repr(ws['D6'].value))\n");
+    const CommandResult check = RunCommand("/usr/bin/python3 " + ShellQuote(dir.File("check.py")));
+    ASSERT_EQ(check.m_nStatus, 0) << check.m_strErr;
+    ASSERT_EQ(check.m_strOut.rfind("1 A 1 a ", 0), 0u) << check.m_strOut;
+    EXPECT_NEAR(std::stod(check.m_strOut.substr(8)), 0.0438, 0.0438 * 1e-9) << check.m_strOut;
 }
 
 }  // namespace

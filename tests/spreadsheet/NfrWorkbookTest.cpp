@@ -32,16 +32,20 @@ public:
 const std::string kSaveDialog = "save Data Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*|| xlsx";
 const std::string kOpenDialog = "open Data Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*|| xlsx";
 
-// A grid's displayed texts: rows from 0, columns numbered from 1.
+// A grid's cell texts: rows from 0, columns numbered from 1.
 using GridTexts = std::vector<std::vector<std::string>>;
 
-GridCellText TextsOf(const GridTexts& grid)
+// The numbers of a grid whose cells hold texts only: each non-empty text read as a number.
+GridCellNumber TextsOf(const GridTexts& grid)
 {
-    return [&grid](int nRow, int nColumn) -> std::string {
+    return [&grid](int nRow, int nColumn) -> std::optional<double> {
         if (nRow < 0 || nRow >= static_cast<int>(grid.size()) || nColumn < 1 ||
             nColumn > static_cast<int>(grid[static_cast<size_t>(nRow)].size()))
-            return {};
-        return grid[static_cast<size_t>(nRow)][static_cast<size_t>(nColumn - 1)];
+            return std::nullopt;
+        const std::string& strText = grid[static_cast<size_t>(nRow)][static_cast<size_t>(nColumn - 1)];
+        if (strText.empty())
+            return std::nullopt;
+        return ParseGridNumber(strText);
     };
 }
 

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "CFMPTABLES.h"
 #include "CategoryTables.h"
 #include "CountryProfileImport.h"
 #include "EditCommands.h"
@@ -26,6 +27,7 @@
 #include "FuelTables.h"
 #include "KestrovaApp.h"
 #include "ResourceIds.h"
+#include "RootDataWindows.h"
 #include "TableAllWindow.h"
 #include "TableFormWindow.h"
 #include "UserInteraction.h"
@@ -289,13 +291,7 @@ bool CMainFrame::IsCommandBuilt(int nCommandId) const
     case ID_ROOT_CRF_CATEGORIES:
     case ID_ROOT_CRF_CATEGORIES_2:
     case ID_ROOT_NFR_CATEGORIES:
-    case ID_ROOT_SNAP_LINK:
-    case ID_ROOT_SNAP_TO_NFR:
-    case ID_ROOT_NOSNAP_CO2:
-    case ID_ROOT_NOFUEL_CO2:
     case ID_ROOT_NMVOC:
-    case ID_ROOT_CRF_FUEL_1A:
-    case ID_ROOT_UNECE_NEM:
     case ID_ROOT_ENERGY_BALANCE:
     case ID_REPORT_IPPC:
     case ID_REPORT_LCP:
@@ -399,6 +395,14 @@ bool CMainFrame::OnCommand(int nCommandId)
         break;
     case ID_REPORT_COUNTRY_PROFILE:
         OnImportCountryProfile();
+        break;
+    case ID_ROOT_SNAP_LINK:
+    case ID_ROOT_SNAP_TO_NFR:
+    case ID_ROOT_NOSNAP_CO2:
+    case ID_ROOT_NOFUEL_CO2:
+    case ID_ROOT_CRF_FUEL_1A:
+    case ID_ROOT_UNECE_NEM:
+        OpenRootTable(CFMPTABLES::TableOfCommand(nCommandId));
         break;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
@@ -509,6 +513,25 @@ CChildFrame* CMainFrame::OpenOrActivate(const std::string& strTemplate, const st
     UpdateCaption();
     UpdateCommandUI();
     return pFrame;
+}
+
+void CMainFrame::OpenRootTable(const std::string& strTable)
+{
+    // Each table has a window of its own; a new one asks first when the auxiliary database
+    // cannot be written, and then shows the table only.
+    CFMPTABLES* pForm = nullptr;
+    OpenOrActivate("CFMPTABLES " + strTable, [&]() -> CMFormBase* {
+        bool bEditable = true;
+        if (!ConfirmRootDataEditing(m_app.theAuxDb, m_pFormUi != nullptr ? *m_pFormUi : m_ui, bEditable))
+            return nullptr;
+        pForm = new CFMPTABLES(m_app.theAuxDb, m_pFormUi, bEditable);
+        return pForm;
+    });
+    if (pForm != nullptr) {
+        pForm->m_strTableName = strTable;
+        pForm->InitForm();
+        UpdateCaption();
+    }
 }
 
 void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId)

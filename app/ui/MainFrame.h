@@ -114,6 +114,8 @@ private:
     void OnViewLog();
     void OnHelp();
     void OnImportCountryProfile();
+    // Opens the root-table editor of a table ("SNAP_LINK", ...) or brings its window to the front.
+    void OpenRootTable(const std::string& strTable);
     void ArrangeIcons();
     bool IsCommandBuilt(int nCommandId) const;
     void UpdateCaption();

@@ -148,7 +148,7 @@ TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
     // Forms without a window yet are shown disabled, never as commands that do nothing.
     EXPECT_TRUE(Enabled(ID_REPORT_FUELS));
     EXPECT_TRUE(Enabled(ID_REPORT_XML));
-    for (int nId : {ID_REPORT_LCP, ID_ROOT_POLLUTANTS, ID_ROOT_SNAP_LINK})
+    for (int nId : {ID_REPORT_LCP, ID_ROOT_POLLUTANTS})
         EXPECT_FALSE(Enabled(nId)) << nId;
 
     // A version 3 database keeps the plant reports off; menu 128 has no Edit item or Window popup.

@@ -34,7 +34,7 @@ std::vector<std::string> Describe(const CMParams& params)
 
 // An auxiliary database of the real schema with a few links, CO2 contributions and fuel rows.
 class RootTableEditorTest : public ::testing::Test {
-protected:
+public:  // the cases' lambdas act through the fixture
     void SetUp() override { Reset(); }
 
     // A fresh database and a fresh editor over it.
@@ -387,8 +387,9 @@ TEST_F(RootTableEditorTest, FailedSavesStoreNothing)
         EXPECT_EQ(editor.Grid().RowCount(), nRows);  // nothing reloaded: the user's changes stay
         for (int r = 0; r < nRows; ++r)
             EXPECT_EQ(RowIsRed(r), r == nFault) << r;
-        if (nFault >= 0)
+        if (nFault >= 0) {
             EXPECT_EQ(editor.Grid().GetCurSel(), nFault);
+        }
     }
 }
 

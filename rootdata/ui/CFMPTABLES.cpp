@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "CMEdit.h"
 #include "FormTemplates.h"
 #include "FormUi.h"
 #include "QtInteraction.h"
@@ -104,7 +105,7 @@ bool CFMPTABLES::SetEditMode(bool bOn)
         EndCellEdit(false);
     bOn = bOn && m_bEditable;
     m_pEditor->SetEditMode(bOn);
-    for (int nId : {IDC_CLOSE, IDC_EDIT, IDC_INSERT, IDC_DELETE, IDC_SAVE, IDC_CANCEL}) {
+    for (int nId : std::initializer_list<int>{IDC_CLOSE, IDC_EDIT, IDC_INSERT, IDC_DELETE, IDC_SAVE, IDC_CANCEL}) {
         const bool bEnabled = (nId == IDC_CLOSE || nId == IDC_EDIT) ? !bOn : bOn;
         if (QWidget* pButton = FindControl(this, nId))
             pButton->setEnabled(bEnabled && (nId != IDC_EDIT || m_bEditable));

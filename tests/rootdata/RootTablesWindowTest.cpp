@@ -15,6 +15,7 @@
 #include "CMEdit.h"
 #include "CMGrid.h"
 #include "CalcForms.h"
+#include "CategoryTables.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"
@@ -67,7 +68,10 @@ protected:
 
     CFMPTABLES* OpenTable(int nCommandId, const std::string& strTable)
     {
-        EXPECT_TRUE(m_pFrame->Action(nCommandId)->isEnabled()) << nCommandId;
+        // Command 32790 has no menu entry, the others are enabled menu items.
+        if (QAction* pAction = m_pFrame->Action(nCommandId)) {
+            EXPECT_TRUE(pAction->isEnabled()) << nCommandId;
+        }
         EXPECT_TRUE(m_pFrame->OnCommand(nCommandId)) << nCommandId;
         return dynamic_cast<CFMPTABLES*>(m_pFrame->OpenForm("CFMPTABLES " + strTable));
     }
@@ -86,7 +90,7 @@ protected:
     static std::string Buttons(QWidget* pForm)
     {
         std::string strState;
-        for (const auto& [nId, c] : {std::pair{IDC_CLOSE, 'C'}, {CFMPTABLES::IDC_EDIT, 'E'}, {CFMPTABLES::IDC_INSERT, 'I'},
+        for (const auto& [nId, c] : {std::pair<int, char>{IDC_CLOSE, 'C'}, {CFMPTABLES::IDC_EDIT, 'E'}, {CFMPTABLES::IDC_INSERT, 'I'},
                                      {CFMPTABLES::IDC_DELETE, 'D'}, {CFMPTABLES::IDC_SAVE, 'S'},
                                      {CFMPTABLES::IDC_CANCEL, 'X'}})
             strState += Button(pForm, nId)->isEnabled() ? c : '-';
@@ -121,17 +125,15 @@ protected:
         return rs.GetRecordCount();
     }
 
-    // The numbers of a category's row in a CRF table's grid (gas columns from 3 on).
-    static std::vector<double> CategoryRow(const CMGridModel& grid, const std::string& strCategory)
+    // The values behind a category's row of a CRF table form (full precision, every column).
+    static std::vector<double> CategoryRow(const CategoryTableForm& table, const std::string& strCategory)
     {
-        for (int r = 0; r < grid.RowCount(); ++r) {
-            if (grid.GetCellText(r, 1) != strCategory)
+        for (size_t i = 0; i < table.Categories().size(); ++i) {
+            if (table.Categories()[i].m_strId != strCategory)
                 continue;
             std::vector<double> values;
-            for (int c = 3; c <= grid.ColumnCount(); ++c) {
-                const std::string strText = grid.GetCellText(r, c);
-                values.push_back(strText.empty() ? 0.0 : std::stod(strText));
-            }
+            for (size_t j = 0; j < table.Columns().size(); ++j)
+                values.push_back(table.Value(static_cast<int>(i), static_cast<int>(j)));
             return values;
         }
         ADD_FAILURE() << "no row " << strCategory;
@@ -141,8 +143,9 @@ protected:
     // Calculates the emissions and opens Table1s over them; its grid's rows of two categories.
     std::pair<std::vector<double>, std::vector<double>> Table1s(const std::string& strA, const std::string& strB)
     {
-        if (m_pFrame->OpenForm("CFMPCALCN") == nullptr)
+        if (m_pFrame->OpenForm("CFMPCALCN") == nullptr) {
             EXPECT_TRUE(m_pFrame->OnCommand(ID_REPORT_EMISSIONS));
+        }
         auto* pCalc = dynamic_cast<CFMPCALCN*>(m_pFrame->OpenForm("CFMPCALCN"));
         EXPECT_NE(pCalc, nullptr);
         if (pCalc == nullptr)
@@ -155,7 +158,12 @@ protected:
         EXPECT_NE(pTable, nullptr);
         if (pTable == nullptr)
             return {};
-        auto rows = std::make_pair(CategoryRow(pTable->m_Grid.Model(), strA), CategoryRow(pTable->m_Grid.Model(), strB));
+        const auto* pEngine = dynamic_cast<const CategoryTableForm*>(&pTable->Engine());
+        EXPECT_NE(pEngine, nullptr);
+        if (pEngine == nullptr)
+            return {};
+        EXPECT_GT(pTable->m_Grid.Model().RowCount(), 0);
+        auto rows = std::make_pair(CategoryRow(*pEngine, strA), CategoryRow(*pEngine, strB));
         Click(pTable, IDC_CLOSE);
         Settle();
         return rows;
@@ -249,7 +257,7 @@ TEST_F(RootTablesWindowTest, EditedLinkMovesTheCrfCell)
     bool bMoved = false;
     for (size_t i = 0; i < before1A1a.size(); ++i) {
         const double dMoved = before1A1a[i] - after1A1a[i];
-        EXPECT_NEAR(after1A1b[i] - before1A1b[i], dMoved, 1e-6 + 1e-9 * std::abs(dMoved)) << i;
+        EXPECT_NEAR(after1A1b[i] - before1A1b[i], dMoved, 1e-9 * (1 + std::abs(before1A1a[i]))) << i;
         bMoved = bMoved || dMoved > 0;
     }
     EXPECT_TRUE(bMoved) << "SNAP 010103 has emissions in the demo inventory";

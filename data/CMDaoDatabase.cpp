@@ -143,7 +143,7 @@ void CMDaoDatabase::RollbackTrans()
     }
 }
 
-void CMDaoDatabase::Execute(const std::string& strSql, const CMParams& params)
+int CMDaoDatabase::Execute(const std::string& strSql, const CMParams& params)
 {
     if (m_pConnection == nullptr)
         throw CMDaoException("The database is not open.");
@@ -153,7 +153,7 @@ void CMDaoDatabase::Execute(const std::string& strSql, const CMParams& params)
     if (sqlite3_prepare_v2(m_pConnection, strSql.c_str(), static_cast<int>(strSql.size()), &pStatement, &pszTail) != SQLITE_OK)
         throw CMDaoException(sqlite3_errmsg(m_pConnection));
     if (pStatement == nullptr)
-        return;  // only blanks or comments
+        return 0;  // only blanks or comments
     // One statement per call: a second one is refused before anything runs.
     if (HasMoreStatements(m_pConnection, pszTail, pszEnd)) {
         sqlite3_finalize(pStatement);
@@ -169,10 +169,14 @@ void CMDaoDatabase::Execute(const std::string& strSql, const CMParams& params)
         sqlite3_finalize(pStatement);
         throw CMDaoException("The database \"" + m_strPath + "\" is open for reading only.");
     }
+    // The engine's count of changed rows keeps the last INSERT, UPDATE or DELETE's value across
+    // other statements: it counts only when the total moved during this one.
+    const long long nTotalBefore = sqlite3_total_changes64(m_pConnection);
     int rc;
     while ((rc = sqlite3_step(pStatement)) == SQLITE_ROW) {
     }
     sqlite3_finalize(pStatement);
     if (rc != SQLITE_DONE)
         throw CMDaoException(sqlite3_errmsg(m_pConnection));
+    return sqlite3_total_changes64(m_pConnection) == nTotalBefore ? 0 : sqlite3_changes(m_pConnection);
 }

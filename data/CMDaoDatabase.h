@@ -35,8 +35,9 @@ public:
     void RollbackTrans();
     bool InTransaction() const { return m_nTransDepth > 0; }
 
-    // Runs one statement that returns no rows; raises CMDaoException with the engine's text.
-    void Execute(const std::string& strSql, const CMParams& params = {});
+    // Runs one statement that returns no rows and returns the number of rows it inserted,
+    // changed or deleted; raises CMDaoException with the engine's text.
+    int Execute(const std::string& strSql, const CMParams& params = {});
 
     // Full path as given to Open; empty while closed.
     const std::string& Path() const { return m_strPath; }

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "CFMPFUEL.h"
+#include "CFMPTABLES.h"
 #include "CMFormScrollArea.h"
 #include "CategoryTables.h"
 #include "CodeListForms.h"
@@ -207,6 +208,7 @@ void CMainFrame::BuildMenus()
     AddCommand(pCo2, QStringLiteral("CRF Fuel Management"), ID_ROOT_CRF_FUEL_1A);
     pRoot->addSeparator();
     AddCommand(pRoot, QStringLiteral("Energy Balance - Fuels"), ID_ROOT_ENERGY_BALANCE);
+    AddCommand(pRoot, QStringLiteral("Emission Exclusions"), ID_ROOT_UNECE_NEM);
 
     QMenu* pReports = pBar->addMenu(QStringLiteral("R&eports"));
     QMenu* pUnfccc = pReports->addMenu(QStringLiteral("UNFCCC CRF 1999"));
@@ -299,28 +301,13 @@ CMFormBase* CMainFrame::OpenForm(const std::string& strTemplate) const
     return it->second.m_pFrame->Form();
 }
 
-bool CMainFrame::IsCommandBuilt(int nCommandId) const
-{
-    switch (nCommandId) {
-    case ID_ROOT_SNAP_LINK:
-    case ID_ROOT_SNAP_TO_NFR:
-    case ID_ROOT_NOSNAP_CO2:
-    case ID_ROOT_NOFUEL_CO2:
-    case ID_ROOT_CRF_FUEL_1A:
-    case ID_ROOT_UNECE_NEM:
-        return false;  // these forms have no window yet
-    default:
-        return true;
-    }
-}
-
 void CMainFrame::UpdateCommandUI()
 {
     const bool bFormOpen = IsFormOpen();
     QWidget* pFocus = QApplication::focusWidget();
     const bool bFormActive = m_pClient->activeSubWindow() != nullptr;
     for (const auto& [nId, pAction] : m_actions) {
-        bool bEnabled = IsCommandBuilt(nId) && m_app.IsCommandEnabled(nId, bFormOpen);
+        bool bEnabled = m_app.IsCommandEnabled(nId, bFormOpen);
         switch (nId) {
         case ID_EDIT_CUT:
         case ID_EDIT_COPY:
@@ -452,6 +439,13 @@ bool CMainFrame::OnCommand(int nCommandId)
             return new CFMPFUEL(m_app.theAuxDb, m_app.m_strDbPath.empty() ? std::string() : m_app.m_strCY,
                                 !bEditable, m_pFormUi);
         });
+    case ID_ROOT_SNAP_LINK:
+    case ID_ROOT_SNAP_TO_NFR:
+    case ID_ROOT_NOSNAP_CO2:
+    case ID_ROOT_NOFUEL_CO2:
+    case ID_ROOT_CRF_FUEL_1A:
+    case ID_ROOT_UNECE_NEM:
+        OpenRootTable(CFMPTABLES::TableOfCommand(nCommandId));
         break;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
@@ -643,6 +637,25 @@ CChildFrame* CMainFrame::OpenOrActivate(const std::string& strTemplate, const st
     UpdateCaption();
     UpdateCommandUI();
     return pFrame;
+}
+
+void CMainFrame::OpenRootTable(const std::string& strTable)
+{
+    // Each table has a window of its own; a new one asks first when the auxiliary database
+    // cannot be written, and then shows the table only.
+    CFMPTABLES* pForm = nullptr;
+    OpenOrActivate("CFMPTABLES " + strTable, [&]() -> CMFormBase* {
+        bool bEditable = true;
+        if (!ConfirmRootDataEditing(m_app.theAuxDb, m_pFormUi != nullptr ? *m_pFormUi : m_ui, bEditable))
+            return nullptr;
+        pForm = new CFMPTABLES(m_app.theAuxDb, m_pFormUi, bEditable);
+        return pForm;
+    });
+    if (pForm != nullptr) {
+        pForm->m_strTableName = strTable;
+        pForm->InitForm();
+        UpdateCaption();
+    }
 }
 
 void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId)

@@ -124,10 +124,11 @@ private:
     void OnImportCountryProfile();
     // Root Data > Managing of CO2 > NMVOC Contribution to CO2: the modal NMVOC dialog.
     void OnNmvocCoefficient();
+    // Opens the root-table editor of a table ("SNAP_LINK", ...) or brings its window to the front.
+    void OpenRootTable(const std::string& strTable);
     void ArrangeIcons();
     // Rebuilds the Window menu's list of open form windows, the active one checked.
     void UpdateWindowList();
-    bool IsCommandBuilt(int nCommandId) const;
     void UpdateCaption();
     // Closes every form window, the table forms before the calculations they read.
     void CloseAllForms();

@@ -155,10 +155,9 @@ TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
     // Forms without a window yet are shown disabled, never as commands that do nothing.
     EXPECT_TRUE(Enabled(ID_REPORT_FUELS));
     EXPECT_TRUE(Enabled(ID_REPORT_XML));
-    EXPECT_TRUE(Enabled(ID_ROOT_POLLUTANTS));
-    EXPECT_TRUE(Enabled(ID_REPORT_LCP));
-    for (int nId : {ID_ROOT_SNAP_LINK})
-        EXPECT_FALSE(Enabled(nId)) << nId;
+    for (int nId : {ID_ROOT_POLLUTANTS, ID_ROOT_CRF_CATEGORIES, ID_ROOT_SNAP_LINK, ID_ROOT_NMVOC, ID_ROOT_ENERGY_BALANCE,
+                    ID_ROOT_UNECE_NEM, ID_REPORT_LCP, ID_REPORT_IPPC, ID_REPORT_NACE})
+        EXPECT_TRUE(Enabled(nId)) << nId;
 
     // A version 3 database keeps the plant reports off; menu 128 has no Edit item or Window popup.
     m_ui.m_fileChoices.push_back(m_home.File("inventory_v3.db"));

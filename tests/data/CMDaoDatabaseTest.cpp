@@ -92,6 +92,21 @@ TEST_F(DatabaseTest, RollbackLeavesNothingAndCommitKeeps)
     EXPECT_EQ(Count(db, "name = 'B'"), 1);
 }
 
+TEST_F(DatabaseTest, ExecuteCountsTheRowsItChanged)
+{
+    CMDaoDatabase db;
+    ASSERT_TRUE(db.Open(m_dir.File("t.db"), m_ui));
+    EXPECT_EQ(db.Execute("INSERT INTO Koefs VALUES (?, 1), (?, 2)", {std::string("A"), std::string("B")}), 2);
+    EXPECT_EQ(db.Execute("UPDATE Koefs SET kvalue=? WHERE name=?", {3.0, std::string("a")}), 1);
+    EXPECT_EQ(db.Execute("UPDATE Koefs SET kvalue=? WHERE name=?", {3.0, std::string("none")}), 0);
+    // Statements that change no rows never report the count of an earlier one.
+    EXPECT_EQ(db.Execute("DELETE FROM Koefs WHERE kvalue < 3"), 2);  // NMVOC and B
+    EXPECT_EQ(db.Execute("CREATE TABLE Other (x INTEGER)"), 0);
+    db.BeginTrans();
+    EXPECT_EQ(db.Execute("DELETE FROM Koefs WHERE name=?", {std::string("missing")}), 0);
+    db.RollbackTrans();
+}
+
 TEST_F(DatabaseTest, FailingStatementRaisesTheEngineTextAndTheHandlerRollsBack)
 {
     CMDaoDatabase db;

@@ -1,0 +1,342 @@
+#include <clocale>
+#include <filesystem>
+#include <map>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "CFMPTABLES.h"
+#include "CMDaoRecordset.h"
+#include "CMEdit.h"
+#include "CMGrid.h"
+#include "CalcForms.h"
+#include "CategoryTables.h"
+#include "FormUi.h"
+#include "KestrovaApp.h"
+#include "MainFrame.h"
+#include "ResourceIds.h"
+#include "ScriptedInteraction.h"
+#include "TableFormWindow.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main window over a program home with the built auxiliary database and the demo
+// inventory; every message and question recorded.
+class RootTablesWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char arg0[] = "rootdata_window_tests";
+        static char* argv[] = {arg0, nullptr};
+        if (QApplication::instance() == nullptr)
+            new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+
+    void SetUp() override
+    {
+        const fs::path built(KESTROVA_BUILD_HOME_DIR);
+        fs::copy_file(built / "Kestrova_III.db", m_home.File("Kestrova_III.db"));
+        fs::copy_file(built / "demo" / "demo_inventory_v4.db", m_home.File("inventory_v4.db"));
+    }
+
+    void TearDown() override
+    {
+        m_pFrame.reset();
+        m_pApp.reset();
+    }
+
+    void Start(const std::string& strRemembered = "")
+    {
+        if (!strRemembered.empty())
+            WriteFile(m_home.File("kestrova.ini"), "[LOKAL]\nDBNAME=" + strRemembered + "\n");
+        m_pApp = std::make_unique<KestrovaApp>(m_ui);
+        ASSERT_TRUE(m_pApp->InitInstance(m_home.Path()));
+        m_pFrame = std::make_unique<CMainFrame>(*m_pApp, m_ui);
+        m_pFrame->m_pFormUi = &m_ui;
+        m_pFrame->show();
+    }
+
+    CFMPTABLES* OpenTable(int nCommandId, const std::string& strTable)
+    {
+        // Command 32790 has no menu entry, the others are enabled menu items.
+        if (QAction* pAction = m_pFrame->Action(nCommandId)) {
+            EXPECT_TRUE(pAction->isEnabled()) << nCommandId;
+        }
+        EXPECT_TRUE(m_pFrame->OnCommand(nCommandId)) << nCommandId;
+        return dynamic_cast<CFMPTABLES*>(m_pFrame->OpenForm("CFMPTABLES " + strTable));
+    }
+
+    static QPushButton* Button(QWidget* pForm, int nId) { return qobject_cast<QPushButton*>(FindControl(pForm, nId)); }
+
+    static void Click(QWidget* pForm, int nId)
+    {
+        QPushButton* pButton = Button(pForm, nId);
+        ASSERT_NE(pButton, nullptr) << nId;
+        ASSERT_TRUE(pButton->isEnabled()) << nId;
+        pButton->click();
+    }
+
+    // Which of Close, Edit, Insert, Delete, Save, Cancel are enabled, as "CE----".
+    static std::string Buttons(QWidget* pForm)
+    {
+        std::string strState;
+        for (const auto& [nId, c] : {std::pair<int, char>{IDC_CLOSE, 'C'}, {CFMPTABLES::IDC_EDIT, 'E'}, {CFMPTABLES::IDC_INSERT, 'I'},
+                                     {CFMPTABLES::IDC_DELETE, 'D'}, {CFMPTABLES::IDC_SAVE, 'S'},
+                                     {CFMPTABLES::IDC_CANCEL, 'X'}})
+            strState += Button(pForm, nId)->isEnabled() ? c : '-';
+        return strState;
+    }
+
+    // Double-clicks a cell, types the text over its content and presses Enter, as a user does.
+    static void TypeIntoCell(CMGrid& grid, int nRow, int nColumn, const QString& strText)
+    {
+        ASSERT_TRUE(grid.StartEdit(nRow, nColumn, true));
+        CMEdit& editor = grid.Editor();
+        editor.selectAll();
+        QTest::keyClicks(&editor, strText);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        // Enter moves on to the next cell: leave it.
+        if (grid.IsEditing())
+            QTest::keyClick(&grid.Editor(), Qt::Key_Escape);
+    }
+
+    static int FindRow(const CMGridModel& grid, const std::string& strFirst, const std::string& strSecond)
+    {
+        for (int r = 0; r < grid.RowCount(); ++r)
+            if (grid.GetCellText(r, 1) == strFirst && grid.GetCellText(r, 2) == strSecond)
+                return r;
+        return -1;
+    }
+
+    long Count(const std::string& strSql)
+    {
+        CMDaoRecordset rs(m_pApp->theAuxDb);
+        rs.Open(strSql);
+        return rs.GetRecordCount();
+    }
+
+    // The values behind a category's row of a CRF table form (full precision, every column).
+    static std::vector<double> CategoryRow(const CategoryTableForm& table, const std::string& strCategory)
+    {
+        for (size_t i = 0; i < table.Categories().size(); ++i) {
+            if (table.Categories()[i].m_strId != strCategory)
+                continue;
+            std::vector<double> values;
+            for (size_t j = 0; j < table.Columns().size(); ++j)
+                values.push_back(table.Value(static_cast<int>(i), static_cast<int>(j)));
+            return values;
+        }
+        ADD_FAILURE() << "no row " << strCategory;
+        return {};
+    }
+
+    // Calculates the emissions and opens Table1s over them; its grid's rows of two categories.
+    std::pair<std::vector<double>, std::vector<double>> Table1s(const std::string& strA, const std::string& strB)
+    {
+        if (m_pFrame->OpenForm("CFMPCALCN") == nullptr) {
+            EXPECT_TRUE(m_pFrame->OnCommand(ID_REPORT_EMISSIONS));
+        }
+        auto* pCalc = dynamic_cast<CFMPCALCN*>(m_pFrame->OpenForm("CFMPCALCN"));
+        EXPECT_NE(pCalc, nullptr);
+        if (pCalc == nullptr)
+            return {};
+        m_pFrame->MdiClient().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(pCalc->parentWidget()));
+        Click(pCalc, IDC_CALCULATE);
+        qobject_cast<QComboBox*>(FindControl(pCalc, 1067))->setCurrentText(QStringLiteral("Table1s"));
+        Click(pCalc, 1068);
+        auto* pTable = dynamic_cast<CTableFormWindow*>(m_pFrame->OpenForm("table 1s"));
+        EXPECT_NE(pTable, nullptr);
+        if (pTable == nullptr)
+            return {};
+        const auto* pEngine = dynamic_cast<const CategoryTableForm*>(&pTable->Engine());
+        EXPECT_NE(pEngine, nullptr);
+        if (pEngine == nullptr)
+            return {};
+        EXPECT_GT(pTable->m_Grid.Model().RowCount(), 0);
+        auto rows = std::make_pair(CategoryRow(*pEngine, strA), CategoryRow(*pEngine, strB));
+        Click(pTable, IDC_CLOSE);
+        Settle();
+        return rows;
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    TempDir m_home;
+    ScriptedInteraction m_ui;
+    std::unique_ptr<KestrovaApp> m_pApp;
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+TEST_F(RootTablesWindowTest, EveryRootTableCommandOpensItsTable)
+{
+    Start();  // no inventory is needed
+    struct Case {
+        int m_nCommand;
+        const char* m_pszTable;
+        const char* m_pszTitle;
+        const char* m_pszStored;  // the stored table, to count its rows
+        int m_nColumns;
+    };
+    const std::vector<Case> cases = {
+        {ID_ROOT_SNAP_LINK, "SNAP_LINK", "VESK Category - SNAP - Pollutant Link", "SNAP_link", 4},
+        {ID_ROOT_SNAP_TO_NFR, "SNAP_TO_NFR", "NFR Category - SNAP - Pollutant Link", "SNAP_to_NFR", 5},
+        {ID_ROOT_NOSNAP_CO2, "NOSNAP_CO2", "CO2 Contributions", "NoSNAP_CO2", 2},
+        {ID_ROOT_NOFUEL_CO2, "NOFUEL_CO2", "Fuel Contributions", "NoFuel_CO2", 2},
+        {ID_ROOT_CRF_FUEL_1A, "CRF_FUEL_1A", "CRF Fuel Management", "CRF_fuel_1a", 4},
+        {ID_ROOT_UNECE_NEM, "UNECE_NEM", "Emission Exclusions", "UNECE_NEM", 2},
+    };
+    int nWindows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszTable);
+        CFMPTABLES* pForm = OpenTable(c.m_nCommand, c.m_pszTable);
+        ASSERT_NE(pForm, nullptr);
+        ++nWindows;
+        EXPECT_EQ(pForm->windowTitle().toStdString(), c.m_pszTitle);
+        const CMGridModel& grid = pForm->m_Grid.Model();
+        EXPECT_EQ(&grid, &pForm->Editor().Grid());
+        EXPECT_EQ(grid.ColumnCount(), c.m_nColumns);
+        EXPECT_EQ(grid.RowCount(), Count(std::string("SELECT * FROM ") + c.m_pszStored));
+        EXPECT_GT(grid.RowCount(), 0);
+        EXPECT_FALSE(grid.m_bEditable);
+        EXPECT_EQ(Buttons(pForm), "CE----");
+        EXPECT_EQ(pForm->parentWidget()->pos(), QPoint(40, 20));
+        EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), nWindows);
+    }
+    // The same command again only brings its window to the front.
+    CFMPTABLES* pLinks = OpenTable(ID_ROOT_SNAP_LINK, "SNAP_LINK");
+    EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), nWindows);
+    EXPECT_EQ(m_pFrame->MdiClient().activeSubWindow()->widget(), pLinks);
+    EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.MessageTexts().front();
+}
+
+// A SNAP_LINK row edited through the grid and saved is in the database, and the next CRF
+// calculation puts that activity's emissions into the new category.
+TEST_F(RootTablesWindowTest, EditedLinkMovesTheCrfCell)
+{
+    Start(m_home.File("inventory_v4.db"));
+    const auto [before1A1a, before1A1b] = Table1s("1A1a", "1A1b");
+    ASSERT_FALSE(before1A1a.empty());
+
+    CFMPTABLES* pForm = OpenTable(ID_ROOT_SNAP_LINK, "SNAP_LINK");
+    ASSERT_NE(pForm, nullptr);
+    CMGrid& grid = pForm->m_Grid;
+    const int nRow = FindRow(grid.Model(), "010103", "");
+    ASSERT_GE(nRow, 0);
+    EXPECT_EQ(grid.GetCellText(nRow, 3), "1A1a");
+    Click(pForm, CFMPTABLES::IDC_EDIT);
+    EXPECT_EQ(Buttons(pForm), "--IDSX");
+    TypeIntoCell(grid, nRow, 3, QStringLiteral("1A1b"));
+    EXPECT_EQ(grid.GetCellText(nRow, 3), "1A1b");
+    EXPECT_EQ(pForm->Editor().RowState(nRow), "U");
+    Click(pForm, CFMPTABLES::IDC_SAVE);
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Data were saved!"});
+    EXPECT_EQ(Buttons(pForm), "CE----");
+    EXPECT_EQ(Count("SELECT * FROM SNAP_link WHERE snap_id='010103' AND pol_id='' AND vesk_id='1A1b'"), 1);
+    // Reloaded: the grid shows the table as stored.
+    EXPECT_EQ(grid.Model().RowCount(), Count("SELECT * FROM SNAP_link"));
+    EXPECT_EQ(pForm->Editor().RowState(FindRow(grid.Model(), "010103", "")), "N");
+
+    const auto [after1A1a, after1A1b] = Table1s("1A1a", "1A1b");
+    ASSERT_EQ(after1A1a.size(), before1A1a.size());
+    bool bMoved = false;
+    for (size_t i = 0; i < before1A1a.size(); ++i) {
+        const double dMoved = before1A1a[i] - after1A1a[i];
+        EXPECT_NEAR(after1A1b[i] - before1A1b[i], dMoved, 1e-9 * (1 + std::abs(before1A1a[i]))) << i;
+        bMoved = bMoved || dMoved > 0;
+    }
+    EXPECT_TRUE(bMoved) << "SNAP 010103 has emissions in the demo inventory";
+}
+
+// Insert, a duplicate key refused with the row shown, Delete and Cancel through the buttons.
+TEST_F(RootTablesWindowTest, ButtonsInsertDeleteAndCancel)
+{
+    Start();
+    CFMPTABLES* pForm = OpenTable(ID_ROOT_NOSNAP_CO2, "NOSNAP_CO2");
+    ASSERT_NE(pForm, nullptr);
+    CMGrid& grid = pForm->m_Grid;
+    const int nStored = grid.Model().RowCount();
+    const std::string strFirst = grid.GetCellText(0, 1);
+    Click(pForm, CFMPTABLES::IDC_EDIT);
+
+    Click(pForm, CFMPTABLES::IDC_INSERT);
+    ASSERT_EQ(grid.Model().RowCount(), nStored + 1);
+    EXPECT_EQ(grid.GetCurSel(), nStored);
+    TypeIntoCell(grid, nStored, 1, QString::fromStdString(strFirst));
+    TypeIntoCell(grid, nStored, 2, QStringLiteral("0.25"));
+    Click(pForm, CFMPTABLES::IDC_SAVE);
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, "Rows 1 and " + std::to_string(nStored + 1) + " have the same key (SNAP \"" +
+                                                strFirst + "\"). Nothing was saved.");
+    MGridRow record;
+    ASSERT_TRUE(grid.GetRowRecord(nStored, record));
+    EXPECT_EQ(record.m_crText, 255u);
+    EXPECT_EQ(grid.GetCurSel(), nStored);
+    EXPECT_EQ(Buttons(pForm), "--IDSX");  // still editing
+
+    // The new row under another key, the first row deleted: both stored.
+    TypeIntoCell(grid, nStored, 1, QStringLiteral("099999"));
+    grid.SetCurSel(0);
+    Click(pForm, CFMPTABLES::IDC_DELETE);
+    Click(pForm, CFMPTABLES::IDC_SAVE);
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Data were saved!");
+    EXPECT_EQ(Count("SELECT * FROM NoSNAP_CO2 WHERE snap_id='099999' AND contrib=0.25"), 1);
+    EXPECT_EQ(Count("SELECT * FROM NoSNAP_CO2 WHERE snap_id='" + strFirst + "'"), 0);
+    EXPECT_EQ(grid.Model().RowCount(), nStored);
+
+    // Cancel drops what was not saved.
+    Click(pForm, CFMPTABLES::IDC_EDIT);
+    Click(pForm, CFMPTABLES::IDC_INSERT);
+    grid.SetCurSel(0);
+    Click(pForm, CFMPTABLES::IDC_DELETE);
+    Click(pForm, CFMPTABLES::IDC_CANCEL);
+    EXPECT_EQ(grid.Model().RowCount(), nStored);
+    EXPECT_EQ(Buttons(pForm), "CE----");
+    EXPECT_EQ(Count("SELECT * FROM NoSNAP_CO2"), nStored);
+}
+
+// An auxiliary database that cannot be written: the editor says so and offers the table to
+// view only.
+TEST_F(RootTablesWindowTest, ReadOnlyAuxiliaryDatabaseOffersTheViewer)
+{
+    Start();
+    const std::string strAux = m_home.File("Kestrova_III.db");
+    std::string strError;
+    m_pApp->theAuxDb.Close();
+    ASSERT_TRUE(m_pApp->theAuxDb.Open(strAux, strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+
+    m_ui.m_yesNoAnswers = {false};
+    EXPECT_EQ(OpenTable(ID_ROOT_NOFUEL_CO2, "NOFUEL_CO2"), nullptr);
+    ASSERT_EQ(m_ui.m_questions.size(), 1u);
+    EXPECT_EQ(m_ui.m_questions[0].m_strText, "The auxiliary database " + strAux +
+                                                 " is open for reading only. Changes cannot be saved.\n"
+                                                 "Open the form for viewing only?");
+    EXPECT_TRUE(m_pFrame->MdiClient().subWindowList().isEmpty());
+
+    m_ui.m_yesNoAnswers = {true};
+    CFMPTABLES* pForm = OpenTable(ID_ROOT_NOFUEL_CO2, "NOFUEL_CO2");
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_FALSE(pForm->IsEditable());
+    EXPECT_GT(pForm->m_Grid.Model().RowCount(), 0);
+    EXPECT_EQ(Buttons(pForm), "C-----");
+    pForm->SetEditMode(true);  // refused without a writable database
+    EXPECT_FALSE(pForm->m_Grid.Model().m_bEditable);
+    EXPECT_EQ(Buttons(pForm), "C-----");
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "KestrovaApp.h"
 
+#include <filesystem>
+
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
 #include "IniFile.h"
@@ -64,9 +66,28 @@ bool KestrovaApp::OpenRememberedDatabase()
 
 void KestrovaApp::OnOpenDatabase()
 {
+    m_ui.SetFileDialogFolder(OpenDialogFolder());
     const auto path = m_ui.ChooseOpenFile("Open database", "Data Files (*.db *.mdb)|*.db;*.mdb|All Files (*.*)|*.*||", "db");
     if (path)
         OpenDatabase(*path);
+}
+
+std::string KestrovaApp::OpenDialogFolder() const
+{
+    namespace fs = std::filesystem;
+    std::string strLast = m_strDbPath;
+    if (strLast.empty())
+        strLast = IniFile::ReadString(SettingsPath(), kSettingsSection, kSettingsKey, "");
+    std::error_code error;
+    if (!strLast.empty()) {
+        const fs::path folder = fs::path(strLast).parent_path();
+        if (!folder.empty() && fs::is_directory(folder, error))
+            return folder.string();
+    }
+    const fs::path demo = fs::path(ProgramFile("demo"));
+    if (fs::is_directory(demo, error))
+        return demo.string();
+    return theProgramDir;
 }
 
 bool KestrovaApp::OpenDatabase(const std::string& strPath, bool bRemember)

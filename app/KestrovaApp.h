@@ -39,6 +39,9 @@ public:
     bool OpenRememberedDatabase();
     // File > Open database: asks for the file and opens it; a cancel changes nothing.
     void OnOpenDatabase();
+    // Where the Open database chooser starts: the folder of the open or last opened
+    // inventory, else the demo folder of the program home, else the home itself.
+    std::string OpenDialogFolder() const;
     // The open-database sequence for a chosen file. bRemember writes it to the settings
     // file on success. Returns true when the database is open afterwards.
     bool OpenDatabase(const std::string& strPath, bool bRemember = true);

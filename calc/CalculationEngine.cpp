@@ -134,6 +134,7 @@ bool CalculationEngine::RequireVersion4()
 
 bool CalculationEngine::Calculate()
 {
+    m_bXmlWritten = false;
     if (!RequireVersion4())
         return false;
     if (m_variant == CalcVariant::Xml && m_strXmlPath.empty()) {

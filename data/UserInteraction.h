@@ -26,6 +26,9 @@ public:
                                                       const std::string& strDefaultExt) = 0;
     virtual std::optional<std::string> ChooseSaveFile(const std::string& strTitle, const std::string& strFilter,
                                                       const std::string& strDefaultExt) = 0;
+    // The folder the next file chooser starts in (empty: the chooser's own choice).
+    virtual void SetFileDialogFolder(const std::string& strFolder) { m_strFileDialogFolder = strFolder; }
+    const std::string& FileDialogFolder() const { return m_strFileDialogFolder; }
     virtual void SetProgressRange(int nLower, int nUpper) = 0;
     virtual void SetProgressPos(int nPos) = 0;
     virtual void BeginWaitCursor() = 0;
@@ -36,6 +39,9 @@ public:
     {
         ShowMessage(strText, theApplicationTitle, icon);
     }
+
+private:
+    std::string m_strFileDialogFolder;
 };
 
 // The "Continue?" question with Yes / Yes to All / No, asked only until the user chose Yes to

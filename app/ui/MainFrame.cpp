@@ -439,6 +439,7 @@ bool CMainFrame::OnCommand(int nCommandId)
             return new CFMPFUEL(m_app.theAuxDb, m_app.m_strDbPath.empty() ? std::string() : m_app.m_strCY,
                                 !bEditable, m_pFormUi);
         });
+        break;
     case ID_ROOT_SNAP_LINK:
     case ID_ROOT_SNAP_TO_NFR:
     case ID_ROOT_NOSNAP_CO2:

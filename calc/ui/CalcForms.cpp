@@ -270,6 +270,16 @@ void CFMPCALCX::OnInitialUpdate()
 
 void CFMPCALCX::OnCommand(int nId)
 {
+    if (nId == IDC_CALCULATE) {
+        // Calculate and Save: the user is told where the file went.
+        CFMPCALCFORM::OnCommand(nId);
+        if (Engine().XmlWritten()) {
+            const std::string strNote = "The inventory XML file " + Engine().m_strXmlPath + " was written.";
+            ShowStatusNote(this, QString::fromStdString(strNote));
+            Interaction().ShowMessage(strNote, theApplicationTitle, UserInteraction::Icon::Information);
+        }
+        return;
+    }
     if (nId != kTargetButton) {
         CFMPCALCFORM::OnCommand(nId);
         return;

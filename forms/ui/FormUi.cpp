@@ -1,7 +1,9 @@
 #include "FormUi.h"
 
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QWidget>
 
 #include "QtInteraction.h"
@@ -22,6 +24,15 @@ QMdiSubWindow* FrameWindowOf(const QWidget* pForm)
         if (auto* pFrame = qobject_cast<QMdiSubWindow*>(pWidget))
             return pFrame;
     return nullptr;
+}
+
+void ShowStatusNote(const QWidget* pForm, const QString& strText)
+{
+    for (QWidget* pWidget = pForm ? pForm->parentWidget() : nullptr; pWidget != nullptr; pWidget = pWidget->parentWidget())
+        if (auto* pMain = qobject_cast<QMainWindow*>(pWidget)) {
+            pMain->statusBar()->showMessage(strText, 30000);
+            return;
+        }
 }
 
 QColor ToQColor(CMColor crColour)

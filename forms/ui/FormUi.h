@@ -17,6 +17,10 @@ QWidget* FindControl(const QWidget* pParent, int nId);
 // The form window a form lives in (its nearest ancestor sub-window), or null.
 QMdiSubWindow* FrameWindowOf(const QWidget* pForm);
 
+// Shows a short note in the status bar of the main window a form lives in (what was written
+// and where); nothing when the form has no main window.
+void ShowStatusNote(const QWidget* pForm, const QString& strText);
+
 // A colour given as 0x00BBGGRR.
 QColor ToQColor(CMColor crColour);
 

@@ -115,7 +115,8 @@ QString QtInteraction::ToQtFilter(const std::string& strFilter)
 std::optional<std::string> QtInteraction::ChooseOpenFile(const std::string& strTitle, const std::string& strFilter,
                                                          const std::string&)
 {
-    const QString strPath = QFileDialog::getOpenFileName(DialogParent(), Q(strTitle), QString(), ToQtFilter(strFilter));
+    const QString strPath =
+        QFileDialog::getOpenFileName(DialogParent(), Q(strTitle), Q(FileDialogFolder()), ToQtFilter(strFilter));
     if (strPath.isEmpty())
         return std::nullopt;
     return strPath.toStdString();
@@ -124,11 +125,16 @@ std::optional<std::string> QtInteraction::ChooseOpenFile(const std::string& strT
 std::optional<std::string> QtInteraction::ChooseSaveFile(const std::string& strTitle, const std::string& strFilter,
                                                          const std::string& strDefaultExt)
 {
-    QString strPath = QFileDialog::getSaveFileName(DialogParent(), Q(strTitle), QString(), ToQtFilter(strFilter));
+    QString strPath =
+        QFileDialog::getSaveFileName(DialogParent(), Q(strTitle), Q(FileDialogFolder()), ToQtFilter(strFilter));
     if (strPath.isEmpty())
         return std::nullopt;
-    if (!strDefaultExt.empty() && QFileInfo(strPath).suffix().isEmpty())
-        strPath += QLatin1Char('.') + Q(strDefaultExt);
+    // The default extension comes as "xml", ".xml" or "*.xml".
+    QString strExt = Q(strDefaultExt);
+    while (strExt.startsWith(QLatin1Char('*')) || strExt.startsWith(QLatin1Char('.')))
+        strExt.remove(0, 1);
+    if (!strExt.isEmpty() && QFileInfo(strPath).suffix().isEmpty())
+        strPath += QLatin1Char('.') + strExt;
     return strPath.toStdString();
 }
 

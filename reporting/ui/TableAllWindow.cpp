@@ -100,7 +100,12 @@ void CTableAllWindow::OnCommand(int nId)
     const auto path = Interaction().ChooseSaveFile("Save As", kXmlFilter, "*.xml");
     if (!path)
         return;
-    CMWaitCursor wait(Interaction());
-    m_pEngine->ExportXml(*path);
+    bool bWritten = false;
+    {
+        CMWaitCursor wait(Interaction());
+        bWritten = m_pEngine->ExportXml(*path);
+    }
     m_Grid.update();
+    if (bWritten)
+        ShowStatusNote(this, QStringLiteral("The ticked CRF tables written to the XML file %1").arg(QString::fromStdString(*path)));
 }

@@ -131,7 +131,9 @@ void CTableFormWindow::OnXml()
     std::string strRecords;
     const bool bComplete =
         pTable != nullptr ? pTable->BuildXmlRecords(strRecords) : pFuelTable->BuildXmlRecords(strRecords);
-    ExportCrfXml(*path, *bExisting, strRecords, bComplete, ui);
+    if (ExportCrfXml(*path, *bExisting, strRecords, bComplete, ui))
+        ShowStatusNote(this, QStringLiteral("Table %1 written to the CRF XML file %2")
+                                 .arg(QString::fromStdString(m_pEngine->TableId()), QString::fromStdString(*path)));
 }
 
 void CTableFormWindow::SetWorkbook(ExcelConnection* pExcel, CMDaoDatabase* pAuxDb, std::string strProgramDir)
@@ -145,12 +147,29 @@ void CTableFormWindow::OnExcel()
 {
     if (m_pExcel == nullptr || m_pAuxDb == nullptr)
         return;
-    CMWaitCursor wait(Interaction());
-    FillNfrWorkbook(*m_pEngine, *m_pAuxDb, *m_pExcel, m_strProgramDir, Interaction(),
-                    [this]() -> std::optional<WorkbookKind> {
-                        const std::optional<bool> bExisting = m_askExistingFile();
-                        if (!bExisting)
-                            return std::nullopt;
-                        return *bExisting ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
-                    });
+    UserInteraction& ui = Interaction();
+    const std::string strTable = m_pEngine->TableId();
+    // The workbook chosen by an earlier Excel press of the NFR form is written again only when
+    // the user agrees; No chooses the workbook anew.
+    if (!m_pExcel->WorkbookPath().empty() &&
+        !ui.AskYesNo("Write table " + strTable + " into the workbook " + m_pExcel->WorkbookPath() +
+                         " chosen before?\n\nNo chooses the workbook anew.",
+                     theApplicationTitle, UserInteraction::Icon::Question))
+        m_pExcel->ForgetWorkbookPath();
+    bool bWritten = false;
+    {
+        CMWaitCursor wait(ui);
+        bWritten = FillNfrWorkbook(*m_pEngine, *m_pAuxDb, *m_pExcel, m_strProgramDir, ui,
+                                   [this]() -> std::optional<WorkbookKind> {
+                                       const std::optional<bool> bExisting = m_askExistingFile();
+                                       if (!bExisting)
+                                           return std::nullopt;
+                                       return *bExisting ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
+                                   });
+    }
+    if (!bWritten || m_pExcel->WorkbookPath().empty())
+        return;
+    const std::string strNote = "Table " + strTable + " was written into the workbook " + m_pExcel->WorkbookPath() + ".";
+    ShowStatusNote(this, QString::fromStdString(strNote));
+    ui.ShowMessage(strNote, theApplicationTitle, UserInteraction::Icon::Information);
 }

@@ -256,3 +256,37 @@ TEST_F(KestrovaAppTest, EnablingRules)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KestrovaAppTest, OpenDatabaseStartsInTheFolderOfTheLastInventory)
+{
+    namespace fs = std::filesystem;
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    // Nothing opened yet and no demo folder: the program home.
+    m_ui.m_fileChoices.push_back(std::nullopt);
+    app.OnOpenDatabase();
+    EXPECT_EQ(m_ui.FileDialogFolder(), m_home.Path());
+    // With a demo folder in the home: there.
+    fs::create_directory(m_home.File("demo"));
+    m_ui.m_fileChoices.push_back(std::nullopt);
+    app.OnOpenDatabase();
+    EXPECT_EQ(m_ui.FileDialogFolder(), m_home.File("demo"));
+    // After an inventory of another folder was opened, that folder, also after a restart.
+    fs::create_directory(m_home.File("country"));
+    fs::copy_file(m_home.File("v4.db"), m_home.File("country/v4.db"));
+    ASSERT_TRUE(app.OpenDatabase(m_home.File("country/v4.db")));
+    app.OnCloseDatabase();
+    m_ui.m_fileChoices.push_back(std::nullopt);
+    app.OnOpenDatabase();
+    EXPECT_EQ(m_ui.FileDialogFolder(), m_home.File("country"));
+    KestrovaApp restarted(m_ui);
+    ASSERT_TRUE(restarted.InitInstance(m_home.Path()));
+    restarted.OnCloseDatabase();
+    m_ui.m_fileChoices.push_back(std::nullopt);
+    restarted.OnOpenDatabase();
+    EXPECT_EQ(m_ui.FileDialogFolder(), m_home.File("country"));
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -401,6 +402,29 @@ TEST_F(MainFrameTest, NfrFormOpensItsTables)
         ++nChecked;
     }
     EXPECT_GT(nChecked, 0);
+    const std::string strNote = "Table 1A was written into the workbook " + strBook + ".";
+    EXPECT_EQ(m_ui.MessageTexts().back(), strNote);
+    EXPECT_EQ(m_pFrame->statusBar()->currentMessage().toStdString(), strNote);
+
+    // A second Excel press asks before writing into the workbook chosen before: No chooses
+    // another one, Yes writes the first again.
+    m_ui.m_questions.clear();
+    const std::string strOther = m_home.File("nfr-other.xlsx");
+    m_ui.m_yesNoAnswers = {false};
+    m_ui.m_fileChoices.push_back(strOther);
+    Click(pTable, IDC_EXCEL);
+    ASSERT_EQ(m_ui.m_questions.size(), 1u);
+    EXPECT_EQ(m_ui.m_questions[0].m_strText,
+              "Write table 1A into the workbook " + strBook + " chosen before?\n\nNo chooses the workbook anew.");
+    EXPECT_TRUE(fs::exists(strOther));
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Table 1A was written into the workbook " + strOther + ".");
+    m_ui.m_yesNoAnswers = {true};
+    const auto modified = fs::last_write_time(strOther);
+    Click(pTable, IDC_EXCEL);
+    EXPECT_EQ(m_ui.m_questions.size(), 2u);
+    EXPECT_TRUE(m_ui.m_fileChoices.empty());
+    EXPECT_GE(fs::last_write_time(strOther), modified);
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Table 1A was written into the workbook " + strOther + ".");
 }
 
 TEST_F(MainFrameTest, FuelFormShowsFuelGroupSumsAndOpensItsTables)
@@ -437,10 +461,15 @@ TEST_F(MainFrameTest, XmlFormAsksForItsTargetAndSavesTheInventoryXml)
     m_ui.m_fileChoices.push_back(strXml);
     Click(pForm, CFMPCALCX::kTargetButton);
     EXPECT_EQ(qobject_cast<QLineEdit*>(FindControl(pForm, CFMPCALCX::kTargetEdit))->text().toStdString(), strXml);
+    m_ui.m_messages.clear();
     Click(pForm, IDC_CALCULATE);
     ASSERT_TRUE(pForm->Engine().XmlWritten());
     EXPECT_EQ(pForm->m_Grid.Model().GetCellText(0, 1), "Total:");
     EXPECT_NE(ReadFile(strXml).find("style.xsl"), std::string::npos);
+    // The user is told where the file went, in a message and in the status bar.
+    const std::string strNote = "The inventory XML file " + strXml + " was written.";
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{strNote});
+    EXPECT_EQ(m_pFrame->statusBar()->currentMessage().toStdString(), strNote);
 }
 
 TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)
@@ -512,12 +541,6 @@ TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)
 }  // namespace
 
 namespace {
-
-// Where a control of a form stands in the form window's viewport.
-QRect InWindow(QWidget* pControl, QMdiSubWindow* pWindow)
-{
-    return QRect(pControl->mapTo(pWindow, QPoint(0, 0)), pControl->size());
-}
 
 TEST_F(MainFrameTest, FormWindowsUseTheirSpaceAndAreListedInTheWindowMenu)
 {
@@ -607,9 +630,10 @@ TEST_F(MainFrameTest, TableCaptionsAndColumnTitlesShowWhole)
     const QFontMetrics metrics = pTable->m_Grid.Header()->fontMetrics();
     for (int c = 1; c <= grid.ColumnCount(); ++c) {
         const MGridColumn& column = *grid.GetColumn(c);
-        if (column.m_nWidth > 0 && column.m_strTitle.find('\r') == std::string::npos)
+        if (column.m_nWidth > 0 && column.m_strTitle.find('\r') == std::string::npos) {
             EXPECT_GE(column.m_nWidth, metrics.horizontalAdvance(QString::fromStdString(column.m_strTitle)) + 6)
                 << column.m_strTitle;
+        }
     }
     // The caption spans the form; when it is still too long it is cut with "...", and its
     // whole text stays available.

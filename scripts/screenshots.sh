@@ -18,17 +18,17 @@ if ! command -v xvfb-run >/dev/null; then
   exit 1
 fi
 
-work="$(mktemp -d)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/kestrova-tour.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-cp -a "$home_built" "$work/home"
+cp -a "$home_built" "$work/kestrova"
 # The tour opens the demo inventory itself; nothing remembered from earlier runs.
-rm -f "$work/home/kestrova.ini" "$work/home/Kestrova.log"
+rm -f "$work/kestrova/kestrova.ini" "$work/kestrova/Kestrova.log"
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 touch "$work/started"
 
 status=0
-xvfb-run -a -s "-screen 0 1600x1000x24" "$work/home/vesk" --home "$work/home" --screenshots "$dir" || status=$?
+xvfb-run -a -s "-screen 0 1600x1000x24" "$work/kestrova/vesk" --home "$work/kestrova" --screenshots "$dir" || status=$?
 
 echo
 echo "Files written into $dir:"

@@ -40,8 +40,13 @@ constexpr int kCaptionHeight = 26;
 
 constexpr const char* kDemoInventory = "demo/demo_inventory_v4.db";
 
-// Commands that have a handler but no menu entry.
-constexpr int kCommandsWithoutMenu[] = {ID_ROOT_CRF_CATEGORIES_2, ID_ROOT_ENERGY_BALANCE, ID_ROOT_UNECE_NEM};
+// Commands that have a handler but may have no menu entry, with the name of their window.
+const struct {
+    int m_nId;
+    const char* m_pszName;
+} kCommandsWithoutMenu[] = {{ID_ROOT_CRF_CATEGORIES_2, "CRF Source Categories"},
+                            {ID_ROOT_ENERGY_BALANCE, "Energy Balance - Fuels"},
+                            {ID_ROOT_UNECE_NEM, "Emission Exclusions"}};
 
 // The report buttons of the plant-report forms, and their Preview choice.
 constexpr int kLcpReportButtons[] = {1002, 1035, 1036};
@@ -743,12 +748,13 @@ bool Tour::Run()
         }
         Visit(command);
     }
-    for (int nId : kCommandsWithoutMenu) {
+    for (const auto& other : kCommandsWithoutMenu) {
         bool bInMenu = false;
         for (const MenuCommand& command : commands)
-            bInMenu = bInMenu || command.m_nId == nId;
+            bInMenu = bInMenu || command.m_nId == other.m_nId;
         if (!bInMenu)
-            Visit(find(nId));
+            Visit({other.m_nId, m_frame.Action(other.m_nId), {},
+                   QStringLiteral("%1, command %2").arg(QString::fromLatin1(other.m_pszName)).arg(other.m_nId)});
     }
     VisitWindows(deferred);
 

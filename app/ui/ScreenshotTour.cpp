@@ -1,5 +1,6 @@
 #include "ScreenshotTour.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -172,7 +173,7 @@ private:
     };
 
     static void Settle();
-    Windows Open() const;
+    Windows OpenWindows() const;
     QImage Compose() const;
     static void DrawCaption(QPainter& painter, const QRect& rect, const QString& strTitle);
     void Shot(const std::string& strStep, const QString& strWhat);
@@ -222,7 +223,7 @@ void Tour::Settle()
     }
 }
 
-Tour::Windows Tour::Open() const
+Tour::Windows Tour::OpenWindows() const
 {
     Windows windows;
     windows.m_forms = m_frame.MdiClient().subWindowList(QMdiArea::CreationOrder);
@@ -415,7 +416,7 @@ void Tour::PrepareTable(CMFormBase* pTable)
 
 CMFormBase* Tour::OpenTable(CMFormBase* pForm, int nButton, const std::string& strStep)
 {
-    const Windows before = Open();
+    const Windows before = OpenWindows();
     if (!Click(pForm, nButton, strStep)) {
         m_out << "  button " << nButton << " is not there or disabled\n";
         m_bFailed = true;
@@ -519,7 +520,7 @@ void Tour::Visit(const MenuCommand& command, bool bKeepOpen)
         return;
     }
     const std::string strStep = Slug(command.m_strPath);
-    const Windows before = Open();
+    const Windows before = OpenWindows();
     bool bDone = false;
     const bool bPictured = Watching(strStep, [&] { bDone = m_frame.OnCommand(command.m_nId); });
     Settle();
@@ -589,7 +590,7 @@ void Tour::VisitCalculation(int nId, const std::string& strStep, CMFormBase* pFo
                 Click(pTable, IDC_XML);
             }
         }
-        const Windows before = Open();
+        const Windows before = OpenWindows();
         if (Click(pForm, CFMPCALCN::kAllSectors, "crf_all_sectors")) {
             CMFormBase* pAll = NewestForm(before);
             for (int nBox : {1073, 1078, 1082})
@@ -635,10 +636,10 @@ void Tour::VisitPlantReport(int nId, const std::string& strStep, CMFormBase* pFo
         if (pButton == nullptr || !pButton->isEnabled())
             continue;
         const std::string strPreview = strStep + "_" + Slug(pButton->text()) + "_preview";
-        const Windows before = Open();
+        const Windows before = OpenWindows();
         const bool bPictured = Watching(strPreview, [pButton] { pButton->click(); });
         Settle();
-        const Windows after = Open();
+        const Windows after = OpenWindows();
         if (!bPictured && after.m_topLevels.size() > before.m_topLevels.size())
             Shot(strPreview, QStringLiteral("the preview of ") + pButton->text());
         for (QWidget* pWidget : after.m_topLevels)
@@ -650,10 +651,10 @@ void Tour::VisitPlantReport(int nId, const std::string& strStep, CMFormBase* pFo
 void Tour::VisitWindows(const std::vector<MenuCommand>& deferred)
 {
     // A working set of windows: two calculations with a table each, and a third form.
-    const Windows none = Open();
+    const Windows none = OpenWindows();
     CMFormBase* pEmissions = nullptr;
     for (int nId : {ID_REPORT_EMISSIONS, ID_REPORT_NFR, ID_REPORT_FUELS}) {
-        const Windows before = Open();
+        const Windows before = OpenWindows();
         if (!m_frame.OnCommand(nId))
             continue;
         Settle();
@@ -664,7 +665,7 @@ void Tour::VisitWindows(const std::vector<MenuCommand>& deferred)
             continue;
         Click(pForm, IDC_CALCULATE);
         const int nButton = nId == ID_REPORT_EMISSIONS ? 1068 : 1083;
-        const Windows beforeTable = Open();
+        const Windows beforeTable = OpenWindows();
         Click(pForm, nButton);
         if (CMFormBase* pTable = NewestForm(beforeTable))
             PrepareTable(pTable);

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -9,9 +10,11 @@
 #include "MainFrame.h"
 #include "ProgramHome.h"
 #include "QtInteraction.h"
+#include "ScreenshotTour.h"
 
 // The windowed program: start-up of the application (the auxiliary database must open), the
-// main window shown maximised, the message loop, and exit.
+// main window shown maximised, the message loop, and exit. With --screenshots DIR it takes the
+// screenshot tour instead and ends when the tour is done.
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -19,9 +22,16 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
 
     std::optional<std::string> strHome;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::optional<std::string> strScreenshots;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--home") == 0)
             strHome = argv[i + 1];
+        else if (std::strcmp(argv[i], "--screenshots") == 0)
+            strScreenshots = argv[i + 1];
+    }
+
+    if (strScreenshots)
+        return RunScreenshotTour(ResolveProgramDir(strHome), *strScreenshots, std::cout).m_bCompleted ? 0 : 1;
 
     QtInteraction ui;
     KestrovaApp app(ui);

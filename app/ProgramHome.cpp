@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -73,7 +74,8 @@ bool CopyNew(const fs::path& source, const fs::path& target, std::string& strErr
         fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
     if (!ec) {
         // A file that appeared meanwhile is the user's: keep it.
-        if (fs::exists(target)) {
+        std::error_code ecTarget;
+        if (fs::exists(fs::symlink_status(target, ecTarget))) {
             fs::remove(temporary, ec);
             return true;
         }
@@ -190,16 +192,18 @@ bool PrepareProgramHome(const ProgramHome& home, std::string& strError)
             return false;
         }
         std::error_code ecList;
-        for (const auto& entry : fs::directory_iterator(shipped / pszFolder, ecList)) {
-            if (!entry.is_regular_file(ec))
-                continue;
-            const fs::path target = dir / pszFolder / entry.path().filename();
-            if (!fs::exists(fs::symlink_status(target, ec)) && !CopyNew(entry.path(), target, strError))
-                return false;
-        }
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(shipped / pszFolder, ecList), end; !ecList && it != end; it.increment(ecList))
+            if (it->is_regular_file(ec))
+                files.push_back(it->path());
         if (ecList) {
-            strError = "Cannot read " + (shipped / pszFolder).string() + ": " + ec.message();
+            strError = "Cannot read " + (shipped / pszFolder).string() + ": " + ecList.message();
             return false;
+        }
+        for (const fs::path& file : files) {
+            const fs::path target = dir / pszFolder / file.filename();
+            if (!fs::exists(fs::symlink_status(target, ec)) && !CopyNew(file, target, strError))
+                return false;
         }
     }
     return true;

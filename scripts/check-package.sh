@@ -36,7 +36,7 @@ snapshot >"$work/share.before"
 home="$work/user"
 mkdir "$home"
 # A user's session: an empty home folder, no program home named, no display.
-run() { env -i HOME="$home" PATH="$root/usr/bin:/usr/bin:/bin" LANG=C.UTF-8 "$@"; }
+run() { env -i HOME="$home" PATH="$root/usr/bin:/usr/bin:/bin" LANG=C.UTF-8 TMPDIR="$work" "$@"; }
 demo="$share/demo/demo_inventory_v4.db"
 
 echo "== vesk-cli info on the installed demo"
@@ -56,9 +56,13 @@ echo "per-user home made: $(cd "$userhome" && find . -type f | sort | tr '\n' ' 
 echo "== vesk-cli report lcpa"
 run vesk-cli report lcpa --inventory "$demo" --pdf "$work/lcpa.pdf" 2>"$work/lcpa.err" || { cat "$work/lcpa.err" >&2; fail "vesk-cli report lcpa failed"; }
 [ -s "$work/lcpa.pdf" ] || fail "no PDF written"
-[ -s "$work/lcpa.err" ] && { cat "$work/lcpa.err" >&2; fail "vesk-cli report lcpa wrote on standard error"; }
+cat "$work/lcpa.err"
+# Standard error holds the program's own message and nothing else.
+grep -qx "vesk-cli: [0-9]* page(s) written to $work/lcpa.pdf" "$work/lcpa.err" || fail "vesk-cli report lcpa did not say what it wrote"
+grep -vx "vesk-cli: [0-9]* page(s) written to $work/lcpa.pdf" "$work/lcpa.err" >&2 && fail "vesk-cli report lcpa wrote more on standard error"
+ls "$work"/kestrova-runtime-* >/dev/null 2>&1 && fail "a runtime folder was left behind"
 
-echo "== A user's own auxiliary database is kept"
+echo "== A user's own files are kept"
 echo "the user's own file" >"$userhome/reportdir/LCPA.mrp"
 run vesk-cli --version
 run vesk-cli info --inventory "$demo" >/dev/null 2>&1 || true

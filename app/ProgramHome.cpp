@@ -76,13 +76,14 @@ bool CopyNew(const fs::path& source, const fs::path& target, std::string& strErr
         // A file that appeared meanwhile is the user's: keep it.
         std::error_code ecTarget;
         if (fs::exists(fs::symlink_status(target, ecTarget))) {
-            fs::remove(temporary, ec);
+            fs::remove(temporary, ecTarget);
             return true;
         }
         fs::rename(temporary, target, ec);
     }
     if (ec) {
-        fs::remove(temporary, ec);
+        std::error_code ecRemove;
+        fs::remove(temporary, ecRemove);
         strError = "Cannot copy " + source.string() + " to " + target.string() + ": " + ec.message();
         return false;
     }

@@ -148,6 +148,14 @@ TEST_F(ProgramHomeTest, HomeThatCannotBeMadeIsReported)
     EXPECT_FALSE(PrepareProgramHome(home, strError));
     EXPECT_EQ(strError.rfind("Cannot create the program folder " + User() + "/blocked/kestrova: ", 0), 0u) << strError;
 
+    // A file where a template folder belongs stops the start as well.
+    const ProgramHome other = ResolveProgramHome(std::nullopt, Bin(), Environment());
+    fs::create_directories(other.m_strDir);
+    WriteFile(other.m_strDir + "/reportdir", "");
+    std::string strFolderError;
+    EXPECT_FALSE(PrepareProgramHome(other, strFolderError));
+    EXPECT_EQ(strFolderError.rfind("Cannot create " + other.m_strDir + "/reportdir: ", 0), 0u) << strFolderError;
+
     ScriptedInteraction ui;
     KestrovaApp app(ui);
     EXPECT_FALSE(app.InitInstance(home));

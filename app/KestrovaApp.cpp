@@ -27,7 +27,35 @@ KestrovaApp::~KestrovaApp()
 
 bool KestrovaApp::InitInstance(const std::string& strProgramDir)
 {
-    theProgramDir = strProgramDir;
+    ProgramHome home;
+    home.m_source = HomeSource::Option;
+    home.m_strDir = strProgramDir;
+    home.m_strSettingsPath = ::ProgramFile(strProgramDir, kSettingsFile);
+    home.m_strShippedDir = strProgramDir;
+    return InitInstance(home);
+}
+
+void KestrovaApp::SetHome(const ProgramHome& home)
+{
+    m_home = home;
+    theProgramDir = home.m_strDir;
+}
+
+std::string KestrovaApp::ManualPath() const
+{
+    const std::string strOwn = ProgramFile(kManualFile);
+    if (std::filesystem::exists(strOwn) || m_home.m_strShippedDir.empty())
+        return strOwn;
+    return ::ProgramFile(m_home.m_strShippedDir, kManualFile);
+}
+
+bool KestrovaApp::InitInstance(const ProgramHome& home)
+{
+    SetHome(home);
+    if (std::string strError; !PrepareProgramHome(home, strError)) {
+        m_ui.ShowMessage(strError, UserInteraction::Icon::Stop);
+        return false;
+    }
     m_strProductName = "Kestrova";
     m_strCY = kNoYear;
     if (!OpenAuxDatabase())

@@ -6,6 +6,7 @@
 
 #include "CMDaoDatabase.h"
 #include "InventoryStrings.h"
+#include "ProgramHome.h"
 
 class UserInteraction;
 
@@ -34,6 +35,11 @@ public:
     // Start-up: takes the program directory, opens the auxiliary database (false: the
     // program must end) and reopens the remembered inventory database when there is one.
     bool InitInstance(const std::string& strProgramDir);
+    // The same with a resolved home: a user's home is first made ready (false with the reason
+    // shown when that fails).
+    bool InitInstance(const ProgramHome& home);
+    // Takes the home's folder and settings file without opening anything.
+    void SetHome(const ProgramHome& home);
     bool OpenAuxDatabase();
     // Opens the database named in the settings file; false (mostly silently) when none opens.
     bool OpenRememberedDatabase();
@@ -56,12 +62,15 @@ public:
     bool IsCommandEnabled(int nCommandId, bool bFormOpen) const;
 
     std::string ProgramFile(const std::string& strTail) const;
-    std::string SettingsPath() const { return ProgramFile(kSettingsFile); }
+    std::string SettingsPath() const { return m_home.m_strSettingsPath; }
+    // The manual of the home, else the one installed with the program.
+    std::string ManualPath() const;
     std::string LogPath() const { return ProgramFile(kLogFile); }
 
     UserInteraction& Ui() const { return m_ui; }
 
     std::string theProgramDir;
+    ProgramHome m_home;  // theProgramDir with its settings file and shipped files
     CMDaoDatabase theAuxDb;
     CMDaoDatabase theInventoryDb;
 

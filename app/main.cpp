@@ -35,7 +35,7 @@ int main(int argc, char** argv)
 
     QtInteraction ui;
     KestrovaApp app(ui);
-    if (!app.InitInstance(ResolveProgramDir(strHome)))
+    if (!app.InitInstance(ResolveProgramHome(strHome)))
         return 1;
     CMainFrame frame(app, ui);
     ui.SetParent(&frame);

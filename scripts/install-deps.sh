@@ -14,6 +14,7 @@ packages=(
   python3 python3-openpyxl poppler-utils libxml2-utils
   fonts-liberation2
   xvfb xauth
+  dpkg-dev file
 )
 
 missing=()

@@ -34,9 +34,14 @@ int main(int argc, char** argv)
         }
         return ConvertInBatch(argv[2], argv[3]);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "ravelin " << KESTROVA_VERSION << '\n';
+        return 0;
+    }
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::cout << "usage: ravelin                          (the upgrade dialog)\n"
-                     "       ravelin --convert SOURCE TARGET  (upgrade SOURCE, of version 3, into a new TARGET)\n";
+                     "       ravelin --convert SOURCE TARGET  (upgrade SOURCE, of version 3, into a new TARGET)\n"
+                     "       ravelin --version\n";
         return 0;
     }
     QApplication application(argc, argv);

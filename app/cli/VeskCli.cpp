@@ -22,6 +22,7 @@ struct CliOptions {
     std::optional<std::string> m_strInventory;
     bool m_bYesToAll = false;
     bool m_bHelp = false;
+    bool m_bVersion = false;
     std::string m_strCommand;
     std::vector<std::string> m_arguments;  // what follows the command that is not a shared option
 };
@@ -90,7 +91,7 @@ const std::map<std::string, CliCommand>& Commands()
     return commands;
 }
 
-void PrintHelp(std::ostream& out)
+void PrintHelp(std::ostream& out, const ProgramHome& home)
 {
     out << "usage: vesk-cli [--home DIR] COMMAND [--inventory FILE] [--yes-to-all] [options]\n"
            "\n"
@@ -101,12 +102,15 @@ void PrintHelp(std::ostream& out)
            "  --inventory FILE  inventory database to open (SQLite or Access .mdb)\n"
            "  --yes-to-all      answer every \"Continue?\" question with Yes to All (default: No)\n"
            "  --help            show this help\n"
+           "  --version         show the program's version\n"
            "\n"
            "Commands:\n";
     for (const auto& [name, command] : Commands())
         out << "  " << name << std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') << command.m_pszSummary << '\n';
     out << "\nMessages are written to standard error as \"Caption: text\". The exit status is 0 when the\n"
-           "job completed, 1 when it did not, 2 for a usage error.\n";
+           "job completed, 1 when it did not, 2 for a usage error.\n"
+           "\nProgram home in use: "
+        << home.Describe() << '\n';
 }
 
 // Reads the shared options anywhere on the line; false with a message for a usage error.
@@ -130,6 +134,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& options, std::o
                 return false;
         } else if (arg == "--yes-to-all") {
             options.m_bYesToAll = true;
+        } else if (arg == "--version") {
+            options.m_bVersion = true;
         } else if (arg == "--help" || arg == "-h") {
             options.m_bHelp = true;
         } else if (options.m_strCommand.empty() && arg.rfind("-", 0) != 0) {
@@ -148,8 +154,12 @@ int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostrea
     CliOptions options;
     if (!ParseOptions(argc, argv, options, err))
         return 2;
+    if (options.m_bVersion) {
+        out << "vesk-cli " << KESTROVA_VERSION << '\n';
+        return 0;
+    }
     if (options.m_bHelp || options.m_strCommand.empty()) {
-        PrintHelp(options.m_bHelp ? out : err);
+        PrintHelp(options.m_bHelp ? out : err, ResolveProgramHome(options.m_strHome));
         return options.m_bHelp ? 0 : 2;
     }
     const auto found = Commands().find(options.m_strCommand);
@@ -171,7 +181,12 @@ int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
     KestrovaApp app(ui);
     // The batch line never reopens or changes the database remembered by the windows.
-    app.theProgramDir = ResolveProgramDir(options.m_strHome);
+    const ProgramHome home = ResolveProgramHome(options.m_strHome);
+    if (std::string strError; !PrepareProgramHome(home, strError)) {
+        err << "vesk-cli: " << strError << '\n';
+        return 1;
+    }
+    app.SetHome(home);
     if (!app.OpenAuxDatabase())
         return 1;
     if (options.m_strInventory && !app.OpenDatabase(*options.m_strInventory, false))

@@ -456,7 +456,7 @@ bool CMainFrame::OnCommand(int nCommandId)
         OnViewLog();
         break;
     case ID_APP_ABOUT: {
-        QDialog* pAbout = CreateAboutBox(this);
+        QDialog* pAbout = CreateAboutBox(this, m_app.m_home.Describe());
         pAbout->setAttribute(Qt::WA_DeleteOnClose);
         pAbout->open();
         break;
@@ -514,7 +514,7 @@ void CMainFrame::OnViewLog()
 
 void CMainFrame::OnHelp()
 {
-    const std::string strManual = m_app.ProgramFile(KestrovaApp::kManualFile);
+    const std::string strManual = m_app.ManualPath();
     if (!std::filesystem::exists(strManual)) {
         m_ui.ShowMessage("Help file " + strManual + " not found.", theApplicationTitle,
                          UserInteraction::Icon::Exclamation);
@@ -745,7 +745,7 @@ void CMainFrame::ActivateTableForm(const CFMPCALCFORM& form, const std::string& 
         m_pClient->setActiveSubWindow(m_frames[TableTemplate(strTableId)].m_pFrame);
 }
 
-QDialog* CMainFrame::CreateAboutBox(QWidget* pParent)
+QDialog* CMainFrame::CreateAboutBox(QWidget* pParent, const std::string& strHome)
 {
     auto* pDialog = new QDialog(pParent);
     pDialog->setObjectName(QStringLiteral("dialog_100"));
@@ -757,6 +757,13 @@ QDialog* CMainFrame::CreateAboutBox(QWidget* pParent)
     for (const char* pszText : {"Kestrova III Version 1.0 Beta rel. 2", "Air Emission Inventory Data Collection",
                                 "Database version 4"})
         pLayout->addWidget(new QLabel(QString::fromLatin1(pszText), pDialog));
+    if (!strHome.empty()) {
+        auto* pHome = new QLabel(QStringLiteral("Program home: ") + QString::fromStdString(strHome), pDialog);
+        pHome->setObjectName(QStringLiteral("program_home"));
+        pHome->setWordWrap(true);
+        pHome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        pLayout->addWidget(pHome);
+    }
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, pDialog);
     QObject::connect(pButtons, &QDialogButtonBox::accepted, pDialog, &QDialog::accept);
     pLayout->addWidget(pButtons);

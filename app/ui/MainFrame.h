@@ -104,8 +104,9 @@ public:
     // The entries of the Window menu's list of open form windows, as it was last shown.
     QList<QAction*> WindowListActions() const;
 
-    // The About box (dialog 100), built but not shown.
-    static QDialog* CreateAboutBox(QWidget* pParent);
+    // The About box (dialog 100), built but not shown; strHome, when given, is shown as the
+    // program home in use.
+    static QDialog* CreateAboutBox(QWidget* pParent, const std::string& strHome = {});
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -33,7 +33,8 @@ int Usage()
 {
     std::cerr << "usage: mrptool build TEMPLATE.json OUT.mrp\n"
                  "       mrptool dump TEMPLATE.mrp\n"
-                 "       mrptool render TEMPLATE.mrp OUT.pdf [--rows N]\n";
+                 "       mrptool render TEMPLATE.mrp OUT.pdf [--rows N]\n"
+                 "       mrptool --version\n";
     return 2;
 }
 
@@ -130,6 +131,10 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     ScriptedInteraction ui;
     ui.m_pEcho = &std::cerr;
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "mrptool " << KESTROVA_VERSION << '\n';
+        return 0;
+    }
     if (args.size() == 3 && args[0] == "build")
         return Build(args[1], args[2]);
     if (args.size() == 2 && args[0] == "dump")

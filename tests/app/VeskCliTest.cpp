@@ -66,6 +66,12 @@ TEST(VeskCli, UsageErrors)
     auto help = Cli("--help");
     EXPECT_EQ(help.m_nStatus, 0);
     EXPECT_NE(help.m_strOut.find("info"), std::string::npos);
+    EXPECT_NE(help.m_strOut.find("\nProgram home in use: " + kHome + " (from --home)\n"), std::string::npos)
+        << help.m_strOut;
+    auto version = Cli("--version");
+    EXPECT_EQ(version.m_nStatus, 0);
+    EXPECT_EQ(version.m_strOut, "vesk-cli 1.0\n");
+    EXPECT_EQ(version.m_strErr, "");
 
     TempDir empty;
     auto noAux = RunCommand(ShellQuote(kCli) + " --home " + ShellQuote(empty.Path()) + " info --inventory x.db");

@@ -518,6 +518,16 @@ TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)
         texts << pLabel->text();
     EXPECT_TRUE(texts.contains("Kestrova III Version 1.0 Beta rel. 2"));
     EXPECT_TRUE(texts.contains("Database version 4"));
+    EXPECT_EQ(pAbout->findChild<QLabel*>("program_home"), nullptr);
+
+    // Help > About names the program home in use.
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_APP_ABOUT));
+    auto* pShown = m_pFrame->findChild<QDialog*>("dialog_100");
+    ASSERT_NE(pShown, nullptr);
+    auto* pHome = pShown->findChild<QLabel*>("program_home");
+    ASSERT_NE(pHome, nullptr);
+    EXPECT_EQ(pHome->text().toStdString(), "Program home: " + m_home.Path() + " (from --home)");
+    pShown->close();
 
     EXPECT_EQ(CMdiClient::PictureOrigin(QSize(1024, 768)), QPoint(112, 84));
     EXPECT_EQ(CMdiClient::CyArea(QPoint(112, 84)), QRect(QPoint(812, 104), QPoint(891, 133)));

@@ -1,5 +1,8 @@
 // vesk-cli report: the five plant reports as PDF files, its usage errors and "No data".
 
+#include <filesystem>
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "PlantFixture.h"
@@ -8,11 +11,16 @@ namespace {
 
 class ReportCliTest : public PlantFixture {
 protected:
-    CommandResult Report(const std::string& strArguments)
+    // Runs vesk-cli report as a batch job outside a desktop session: no display, no runtime
+    // folder, temporary files in strTmpDir when given.
+    CommandResult Report(const std::string& strArguments, const std::string& strTmpDir = {})
     {
         OpenDatabases();
-        return RunCommand(std::string(VESK_CLI_PATH) + " --home " + ShellQuote(m_dir.Path()) + " report " + strArguments
-                          + " --inventory " + ShellQuote(InventoryPath()));
+        std::string strEnv = "env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+        if (!strTmpDir.empty())
+            strEnv += "TMPDIR=" + ShellQuote(strTmpDir) + " ";
+        return RunCommand(strEnv + std::string(VESK_CLI_PATH) + " --home " + ShellQuote(m_dir.Path()) + " report " +
+                          strArguments + " --inventory " + ShellQuote(InventoryPath()));
     }
 };
 
@@ -27,9 +35,16 @@ TEST_F(ReportCliTest, EveryReportIsWrittenAsPdf)
                           Case{"nace", "Steam and hot water supply"}}) {
         SCOPED_TRACE(c.m_pszArguments);
         const std::string strPdf = m_dir.File("report.pdf");
-        const CommandResult result = Report(std::string(c.m_pszArguments) + " --pdf " + ShellQuote(strPdf));
+        TempDir tmp;
+        const CommandResult result = Report(std::string(c.m_pszArguments) + " --pdf " + ShellQuote(strPdf), tmp.Path());
         ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
         EXPECT_NE(PdfText(strPdf).find(c.m_pszExpected), std::string::npos);
+        // Standard error holds the program's own message and nothing of the graphics system,
+        // whose private runtime folder is gone afterwards.
+        EXPECT_TRUE(std::regex_match(result.m_strErr,
+                                     std::regex("vesk-cli: [1-9][0-9]* page\\(s\\) written to " + strPdf + "\n")))
+            << result.m_strErr;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
     }
 }
 

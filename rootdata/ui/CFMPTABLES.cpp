@@ -69,7 +69,7 @@ const char* CFMPTABLES::TableOfCommand(int nCommandId)
 void CFMPTABLES::OnInitialUpdate()
 {
     CMForm::OnInitialUpdate();
-    if (auto* pFrame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (auto* pFrame = FrameWindowOf(this))
         pFrame->move(40, 20);
     m_Grid.Create(this, FindControl(this, IDC_GRID_PLACEHOLDER));
     m_Grid.SetModel(&m_pEditor->Grid());

@@ -219,7 +219,7 @@ TEST_F(PlantReportWindowTest, PlantReportsAreOfferedForVersion4InventoriesOnly)
         ASSERT_NE(pForm, nullptr);
         EXPECT_EQ(pForm->windowTitle(), c.m_pszTitle);
         EXPECT_EQ(qobject_cast<QLabel*>(Control(pForm, IDC_CAPTION))->text(), c.m_pszCaption);
-        EXPECT_EQ(pForm->parentWidget()->pos(), QPoint(100, 100));
+        EXPECT_EQ(FrameWindowOf(pForm)->pos(), QPoint(100, 100));
         // Preview is the initial output; the reports that need a calculation wait for one.
         EXPECT_TRUE(qobject_cast<QRadioButton*>(Control(pForm, CFMPPLANTFORM::kPreview))->isChecked());
         EXPECT_FALSE(qobject_cast<QRadioButton*>(Control(pForm, CFMPPLANTFORM::kPrint))->isChecked());

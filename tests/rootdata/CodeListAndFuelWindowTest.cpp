@@ -190,7 +190,7 @@ TEST_F(CodeListAndFuelWindowTest, EachCodeListOpensFromItsMenuEntryWithTheWholeT
         for (; !rs.IsEOF(); rs.MoveNext())
             stored.insert(rs.GetFieldText(0));
         EXPECT_EQ(shown, stored);
-        EXPECT_EQ(pList->parentWidget()->pos(), QPoint(10, 10));
+        EXPECT_EQ(FrameWindowOf(pList)->pos(), QPoint(10, 10));
     }
     EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), 4);
     EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.MessageTexts().front();
@@ -199,7 +199,7 @@ TEST_F(CodeListAndFuelWindowTest, EachCodeListOpensFromItsMenuEntryWithTheWholeT
     m_pFrame->MdiClient().setActiveSubWindow(m_pFrame->MdiClient().subWindowList().front());
     ASSERT_TRUE(m_pFrame->OnCommand(ID_ROOT_CRF_CATEGORIES_2));
     EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), 4);
-    EXPECT_EQ(m_pFrame->MdiClient().activeSubWindow()->widget(), m_pFrame->OpenForm("CFMPVESK"));
+    EXPECT_EQ(static_cast<CChildFrame*>(m_pFrame->MdiClient().activeSubWindow())->Form(), m_pFrame->OpenForm("CFMPVESK"));
 
     // Close closes the viewer.
     Click(m_pFrame->OpenForm("CFMPNFR"), IDC_CLOSE);

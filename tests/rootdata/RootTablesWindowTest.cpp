@@ -215,13 +215,13 @@ TEST_F(RootTablesWindowTest, EveryRootTableCommandOpensItsTable)
         EXPECT_GT(grid.RowCount(), 0);
         EXPECT_FALSE(grid.m_bEditable);
         EXPECT_EQ(Buttons(pForm), "CE----");
-        EXPECT_EQ(pForm->parentWidget()->pos(), QPoint(40, 20));
+        EXPECT_EQ(FrameWindowOf(pForm)->pos(), QPoint(40, 20));
         EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), nWindows);
     }
     // The same command again only brings its window to the front.
     CFMPTABLES* pLinks = OpenTable(ID_ROOT_SNAP_LINK, "SNAP_LINK");
     EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), nWindows);
-    EXPECT_EQ(m_pFrame->MdiClient().activeSubWindow()->widget(), pLinks);
+    EXPECT_EQ(static_cast<CChildFrame*>(m_pFrame->MdiClient().activeSubWindow())->Form(), pLinks);
     EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.MessageTexts().front();
 }
 

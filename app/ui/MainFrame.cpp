@@ -187,6 +187,8 @@ void CMainFrame::BuildMenus()
     AddCommand(pFile, QStringLiteral("&Compact database"), ID_FILE_COMPACT_DATABASE);
     AddCommand(pFile, QStringLiteral("C&lose database"), ID_FILE_CLOSE_DATABASE);
     pFile->addSeparator();
+    AddCommand(pFile, QStringLiteral("&Import root data from Access..."), ID_FILE_IMPORT_AUX);
+    pFile->addSeparator();
     AddCommand(pFile, QStringLiteral("E&xit"), ID_APP_EXIT);
 
     // Menu 129's plain "&Edit" item: it carries no command.
@@ -371,6 +373,9 @@ bool CMainFrame::OnCommand(int nCommandId)
     case ID_FILE_CLOSE_DATABASE:
         m_app.OnCloseDatabase();
         break;
+    case ID_FILE_IMPORT_AUX:
+        m_app.OnImportAuxDatabase();
+        break;
     case ID_FILE_COMPACT_DATABASE:
         break;  // compacting is not offered: the command only keeps its place in the menu
     case ID_APP_EXIT:
@@ -439,6 +444,7 @@ bool CMainFrame::OnCommand(int nCommandId)
             return new CFMPFUEL(m_app.theAuxDb, m_app.m_strDbPath.empty() ? std::string() : m_app.m_strCY,
                                 !bEditable, m_pFormUi);
         });
+        break;
     case ID_ROOT_SNAP_LINK:
     case ID_ROOT_SNAP_TO_NFR:
     case ID_ROOT_NOSNAP_CO2:

@@ -173,6 +173,32 @@ TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
     EXPECT_FALSE(Enabled(ID_REPORT_EMISSIONS));
 }
 
+TEST_F(MainFrameTest, RootDataImportedFromAccessAreUsedAtOnce)
+{
+    // The current file loses its table titles; the imported root data have them.
+    Start();
+    m_pApp->theAuxDb.BeginTrans();
+    m_pApp->theAuxDb.Execute("DELETE FROM Table_text");
+    m_pApp->theAuxDb.CommitTrans();
+    const auto Titles = [this] {
+        CMDaoRecordset rs(m_pApp->theAuxDb);
+        rs.Open("SELECT count(*) FROM Table_text");
+        std::string strCount;
+        CMDaoRecordset::VariantToString(rs.GetFieldValue(0), strCount);
+        return strCount;
+    };
+    ASSERT_EQ(Titles(), "0");
+
+    EXPECT_TRUE(Enabled(ID_FILE_IMPORT_AUX));
+    m_ui.m_fileChoices.push_back(std::string(KESTROVA_FIXTURE_DIR) + "/jet/Kestrova_III.mdb");
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_FILE_IMPORT_AUX));
+    ASSERT_FALSE(m_ui.MessageTexts().empty());
+    EXPECT_NE(m_ui.MessageTexts().back().find("The program uses it from now on."), std::string::npos)
+        << m_ui.MessageTexts().back();
+    EXPECT_TRUE(m_pApp->theAuxDb.IsOpen());
+    EXPECT_NE(Titles(), "0");
+}
+
 TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
 {
     const std::string strV4 = m_home.File("inventory_v4.db");
@@ -186,6 +212,7 @@ TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
     EXPECT_EQ(m_pFrame->windowTitle().toStdString(), "Kestrova - Reports - UNFCCC 1999  File: " + strV4);
     EXPECT_FALSE(Enabled(ID_FILE_OPEN_DATABASE));
     EXPECT_FALSE(Enabled(ID_FILE_CLOSE_DATABASE));
+    EXPECT_FALSE(Enabled(ID_FILE_IMPORT_AUX));
     EXPECT_TRUE(MenuBarItem("&Window")->isVisible());
     EXPECT_TRUE(MenuBarItem("&Edit")->isVisible());
     EXPECT_FALSE(m_pFrame->Action(ID_REPORT_COUNTRY_PROFILE)->isVisible());
@@ -513,12 +540,6 @@ TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)
 
 namespace {
 
-// Where a control of a form stands in the form window's viewport.
-QRect InWindow(QWidget* pControl, QMdiSubWindow* pWindow)
-{
-    return QRect(pControl->mapTo(pWindow, QPoint(0, 0)), pControl->size());
-}
-
 TEST_F(MainFrameTest, FormWindowsUseTheirSpaceAndAreListedInTheWindowMenu)
 {
     Start(m_home.File("inventory_v4.db"));
@@ -607,9 +628,10 @@ TEST_F(MainFrameTest, TableCaptionsAndColumnTitlesShowWhole)
     const QFontMetrics metrics = pTable->m_Grid.Header()->fontMetrics();
     for (int c = 1; c <= grid.ColumnCount(); ++c) {
         const MGridColumn& column = *grid.GetColumn(c);
-        if (column.m_nWidth > 0 && column.m_strTitle.find('\r') == std::string::npos)
+        if (column.m_nWidth > 0 && column.m_strTitle.find('\r') == std::string::npos) {
             EXPECT_GE(column.m_nWidth, metrics.horizontalAdvance(QString::fromStdString(column.m_strTitle)) + 6)
                 << column.m_strTitle;
+        }
     }
     // The caption spans the form; when it is still too long it is cut with "...", and its
     // whole text stays available.

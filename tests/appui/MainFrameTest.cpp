@@ -199,6 +199,15 @@ TEST_F(MainFrameTest, RootDataImportedFromAccessAreUsedAtOnce)
     EXPECT_NE(Titles(), "0");
 }
 
+TEST_F(MainFrameTest, EnergyBalanceCommandOpensOnlyItsOwnForm)
+{
+    Start();
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_ROOT_ENERGY_BALANCE));
+    Settle();
+    EXPECT_NE(m_pFrame->OpenForm("CFMPFUEL"), nullptr);
+    EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), 1);
+}
+
 TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
 {
     const std::string strV4 = m_home.File("inventory_v4.db");

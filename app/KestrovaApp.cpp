@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "AuxDatabaseImport.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
 #include "IniFile.h"
@@ -67,7 +68,46 @@ bool KestrovaApp::InitInstance(const ProgramHome& home)
 
 bool KestrovaApp::OpenAuxDatabase()
 {
-    return theAuxDb.Open(ProgramFile(kAuxDbFile), m_ui);
+    const std::string strAux = ProgramFile(kAuxDbFile);
+    const std::string strMdb = ProgramFile(kAuxMdbFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(strAux, ec) && std::filesystem::is_regular_file(strMdb, ec)) {
+        const std::string strQuestion = "The program folder has no auxiliary database " + std::string(kAuxDbFile)
+                                        + ", but it has " + kAuxMdbFile + ", root data in Access format.\n"
+                                        + "Import it into " + kAuxDbFile + " now?";
+        if (m_ui.AskYesNo(strQuestion, theApplicationTitle, UserInteraction::Icon::Question))
+            ImportAuxDatabase(strMdb, false);
+    }
+    return theAuxDb.Open(strAux, m_ui);
+}
+
+void KestrovaApp::OnImportAuxDatabase()
+{
+    const auto path = m_ui.ChooseOpenFile("Import root data", "Access Files (*.mdb)|*.mdb|All Files (*.*)|*.*||", "mdb");
+    if (path)
+        ImportAuxDatabase(*path, true);
+}
+
+bool KestrovaApp::ImportAuxDatabase(const std::string& strMdbPath, bool bReopen)
+{
+    AuxImportResult result;
+    {
+        CMWaitCursor wait(m_ui);
+        result = ::ImportAuxDatabase(strMdbPath, ProgramFile(kAuxDbFile));
+    }
+    if (!result.m_bOk) {
+        m_ui.ShowMessage(result.m_strMessage, UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    if (bReopen) {
+        theAuxDb.Close();
+        if (!theAuxDb.Open(ProgramFile(kAuxDbFile), m_ui))
+            return false;
+        m_ui.ShowMessage(result.m_strMessage + " The program uses it from now on.", UserInteraction::Icon::Information);
+    } else {
+        m_ui.ShowMessage(result.m_strMessage, UserInteraction::Icon::Information);
+    }
+    return true;
 }
 
 std::string KestrovaApp::ProgramFile(const std::string& strTail) const
@@ -208,6 +248,7 @@ bool KestrovaApp::IsCommandEnabled(int nCommandId, bool bFormOpen) const
     const bool bInventory = theInventoryDb.IsOpen();
     switch (nCommandId) {
     case ID_FILE_OPEN_DATABASE:
+    case ID_FILE_IMPORT_AUX:
         return !bFormOpen;
     case ID_FILE_CLOSE_DATABASE:
     case ID_FILE_COMPACT_DATABASE:

@@ -23,6 +23,8 @@ public:
     static constexpr const char* kNoYear = "----";
 
     static constexpr const char* kAuxDbFile = "Kestrova_III.db";
+    // Root data in Access format, which the program can import into its auxiliary database.
+    static constexpr const char* kAuxMdbFile = "Kestrova_III.mdb";
     static constexpr const char* kSettingsFile = "kestrova.ini";
     static constexpr const char* kLogFile = "Kestrova.log";
     static constexpr const char* kManualFile = "Kestrova_III_man.html";
@@ -40,7 +42,14 @@ public:
     bool InitInstance(const ProgramHome& home);
     // Takes the home's folder and settings file without opening anything.
     void SetHome(const ProgramHome& home);
+    // Opens the auxiliary database; when the program home has none but has root data in Access
+    // format, says so and offers to import it first.
     bool OpenAuxDatabase();
+    // File > Import root data from Access: asks for the file and imports it.
+    void OnImportAuxDatabase();
+    // Writes a new auxiliary database from root data in Access format and tells the user the
+    // outcome; with bReopen the program uses the new file at once (no form may be open).
+    bool ImportAuxDatabase(const std::string& strMdbPath, bool bReopen);
     // Opens the database named in the settings file; false (mostly silently) when none opens.
     bool OpenRememberedDatabase();
     // File > Open database: asks for the file and opens it; a cancel changes nothing.

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "JetCalendar.h"
+
 // A field value, with the kind its column's declared type gives it.
 struct CMNull {};
 // Days since 30 December 1899; the fraction is the time of day.
@@ -22,7 +24,3 @@ using CMVariant = std::variant<CMNull, std::int16_t, std::int32_t, std::int64_t,
 // Values bound to the '?' placeholders of a statement, in order.
 using CMParams = std::vector<CMVariant>;
 
-// Calendar date of a day count since 30 December 1899 (time of day ignored).
-struct CMCivilDate { int m_nYear; int m_nMonth; int m_nDay; };
-CMCivilDate DaysToCivil(double dDays);
-double CivilToDays(int nYear, int nMonth, int nDay);

@@ -1,12 +1,14 @@
 #include "UpgradeEngine.h"
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include <sqlite3.h>
+
+#include "JetFunctions.h"
+#include "JetImport.h"
+#include "SqliteFileOutput.h"
 
 namespace Upgrade {
 namespace {
@@ -28,24 +30,12 @@ void Len(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, n);
 }
 
-bool IsAccessFile(const std::string& strPath)
-{
-    std::ifstream file(strPath, std::ios::binary);
-    char header[20] = {};
-    return file.read(header, sizeof header)
-        && (std::memcmp(header + 4, "Standard Jet DB", 15) == 0 || std::memcmp(header + 4, "Standard ACE DB", 15) == 0);
-}
-
 // Opens an existing database file; null and the reason in strError when it cannot.
 Connection OpenExisting(const std::string& strPath, std::string& strError)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(strPath, ec)) {
         strError = "The file \"" + strPath + "\" does not exist.";
-        return nullptr;
-    }
-    if (IsAccessFile(strPath)) {
-        strError = "\"" + strPath + "\" is an Access (.mdb) file; only SQLite inventory databases can be converted.";
         return nullptr;
     }
     sqlite3* p = nullptr;
@@ -57,11 +47,43 @@ Connection OpenExisting(const std::string& strPath, std::string& strError)
     Connection connection(p);
     sqlite3_busy_timeout(p, 2000);
     sqlite3_create_function(p, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Len, nullptr, nullptr);
+    // Views kept from saved Access queries may call the Jet functions.
+    RegisterJetSqlFunctions(p);
     if (sqlite3_exec(p, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
         return nullptr;
     }
     return connection;
+}
+
+// Reads an Access file into a new in-memory database (read-only); null and the reason in
+// strError when it cannot be read.
+Connection ReadAccessFile(const std::string& strPath, std::string& strError)
+{
+    sqlite3* p = nullptr;
+    if (sqlite3_open_v2(":memory:", &p, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
+        sqlite3_close(p);
+        return nullptr;
+    }
+    Connection connection(p);
+    std::string strReason;
+    if (!LoadJetFile(strPath, p, strReason)) {
+        strError = "Cannot open \"" + strPath + "\": " + strReason;
+        return nullptr;
+    }
+    return connection;
+}
+
+// The copy step for an Access source: the file is read and written as a new SQLite database
+// at strTarget, which is replaced only by a complete copy.
+bool WriteAccessFileAsSqlite(const std::string& strSource, const std::string& strTarget, std::string& strError)
+{
+    SqliteFileOutput output(strTarget);
+    if (!output.Begin(strError))
+        return false;
+    Connection source = ReadAccessFile(strSource, strError);
+    return source && output.CopyFrom(source.get(), strError) && output.Commit(strError);
 }
 
 // Runs one statement; false with the engine's text in strError.
@@ -129,7 +151,10 @@ std::vector<std::string> DataChanges()
 Result CheckSourceVersion(const std::string& strPath)
 {
     std::string strError;
-    Connection connection = OpenExisting(strPath, strError);
+    std::error_code ec;
+    Connection connection = std::filesystem::is_regular_file(strPath, ec) && IsJetFile(strPath)
+                                ? ReadAccessFile(strPath, strError)
+                                : OpenExisting(strPath, strError);
     if (!connection)
         return {false, strError};
     sqlite3_stmt* pStatement = nullptr;
@@ -153,14 +178,19 @@ Result Convert(const std::string& strSource, const std::string& strTarget)
     std::error_code ec;
     if (std::filesystem::exists(strTarget, ec) && std::filesystem::equivalent(strSource, strTarget, ec))
         return {false, "The new database must be another file than the database to convert."};
-    std::filesystem::copy_file(strSource, strTarget, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        return {false, "Cannot copy \"" + strSource + "\" to \"" + strTarget + "\": " + ec.message() + "."};
-    // Journals of an earlier target must not be applied to the fresh copy.
-    for (const char* pszSuffix : {"-journal", "-wal", "-shm"})
-        std::filesystem::remove(strTarget + pszSuffix, ec);
-
     std::string strError;
+    if (IsJetFile(strSource)) {
+        if (!WriteAccessFileAsSqlite(strSource, strTarget, strError))
+            return {false, strError};
+    } else {
+        std::filesystem::copy_file(strSource, strTarget, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            return {false, "Cannot copy \"" + strSource + "\" to \"" + strTarget + "\": " + ec.message() + "."};
+        // Journals of an earlier target must not be applied to the fresh copy.
+        for (const char* pszSuffix : {"-journal", "-wal", "-shm"})
+            std::filesystem::remove(strTarget + pszSuffix, ec);
+    }
+
     Connection connection = OpenExisting(strTarget, strError);
     if (!connection)
         return {false, strError};

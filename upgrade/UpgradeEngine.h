@@ -3,7 +3,8 @@
 #include <string>
 
 // Upgrade of an inventory database from version 3 to version 4. The chosen database is never
-// changed: it is copied to the target file and the copy is upgraded.
+// changed: it is copied to the target file and the copy is upgraded. The database may be a
+// SQLite file or an Access (.mdb) file; the copy is always a SQLite database.
 namespace Upgrade {
 
 constexpr const char* kVersion3 = "DATABASE-V-3";
@@ -16,7 +17,8 @@ struct Result {
 // Whether the database at strPath is of version 3 (row "VR" of table Strings).
 Result CheckSourceVersion(const std::string& strPath);
 
-// Copies strSource over strTarget and upgrades the copy: the structure first (new columns, the
+// Copies strSource over strTarget (an Access source is read and written as a new SQLite
+// database, the target replaced only by a complete copy) and upgrades the copy: the structure first (new columns, the
 // renamed conversion table), then the data in one transaction. On failure the message says what
 // went wrong; the source is unchanged and the target holds whatever the failure left.
 Result Convert(const std::string& strSource, const std::string& strTarget);

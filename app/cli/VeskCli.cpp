@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CalcCommands.h"
+#include "CliArguments.h"
 #include "ExportCommands.h"
 #include "KestrovaApp.h"
 #include "ProgramHome.h"
@@ -41,6 +42,8 @@ struct CliCommand {
     const char* m_pszSummary;
     bool m_bNeedsInventory;
     std::function<int(CliContext&)> m_run;
+    // Whether the auxiliary database is opened before the command runs.
+    bool m_bNeedsAuxDb = true;
 };
 
 int RunInfo(CliContext& ctx)
@@ -51,6 +54,18 @@ int RunInfo(CliContext& ctx)
               << "CY: " << app.m_strCY << '\n'
               << "Version 4: " << (app.m_bVersion4 ? "yes" : "no") << '\n';
     return 0;
+}
+
+int RunImportAux(CliContext& ctx)
+{
+    CommandArguments arguments;
+    if (!ParseCommandArguments(ctx.m_options.m_arguments, {}, {}, true, arguments, ctx.m_err))
+        return 2;
+    if (!arguments.m_strWord) {
+        ctx.m_err << "vesk-cli: import-aux needs the Access file (import-aux FILE.mdb)\n";
+        return 2;
+    }
+    return ctx.m_app.ImportAuxDatabase(*arguments.m_strWord, false) ? 0 : 1;
 }
 
 const std::map<std::string, CliCommand>& Commands()
@@ -82,6 +97,9 @@ const std::map<std::string, CliCommand>& Commands()
                       true, [](CliContext& ctx) {
                           return RunNfrXlsxCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
                       }}},
+        {"import-aux", {"FILE.mdb: write the auxiliary database Kestrova_III.db of the program folder from root data in "
+                        "Access format (the current file is kept as a dated backup)",
+                        false, RunImportAux, false}},
         {"report", {"lcpa|lcpb|lcpc|ippc|nace [--lcp no|new|old|new+old] --pdf FILE: print a plant report into a PDF "
                     "file (lcpc, ippc and nace calculate first)",
                     true, [](CliContext& ctx) {
@@ -187,7 +205,7 @@ int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return 1;
     }
     app.SetHome(home);
-    if (!app.OpenAuxDatabase())
+    if (command.m_bNeedsAuxDb && !app.OpenAuxDatabase())
         return 1;
     if (options.m_strInventory && !app.OpenDatabase(*options.m_strInventory, false))
         return 1;

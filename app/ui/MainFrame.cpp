@@ -187,6 +187,8 @@ void CMainFrame::BuildMenus()
     AddCommand(pFile, QStringLiteral("&Compact database"), ID_FILE_COMPACT_DATABASE);
     AddCommand(pFile, QStringLiteral("C&lose database"), ID_FILE_CLOSE_DATABASE);
     pFile->addSeparator();
+    AddCommand(pFile, QStringLiteral("&Import root data from Access..."), ID_FILE_IMPORT_AUX);
+    pFile->addSeparator();
     AddCommand(pFile, QStringLiteral("E&xit"), ID_APP_EXIT);
 
     // Menu 129's plain "&Edit" item: it carries no command.
@@ -370,6 +372,9 @@ bool CMainFrame::OnCommand(int nCommandId)
         break;
     case ID_FILE_CLOSE_DATABASE:
         m_app.OnCloseDatabase();
+        break;
+    case ID_FILE_IMPORT_AUX:
+        m_app.OnImportAuxDatabase();
         break;
     case ID_FILE_COMPACT_DATABASE:
         break;  // compacting is not offered: the command only keeps its place in the menu

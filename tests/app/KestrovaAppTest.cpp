@@ -231,6 +231,7 @@ TEST_F(KestrovaAppTest, EnablingRules)
     };
     const Expect table[] = {
         {ID_FILE_OPEN_DATABASE, true, true, true, false},
+        {ID_FILE_IMPORT_AUX, true, true, true, false},
         {ID_FILE_CLOSE_DATABASE, false, true, true, false},
         {ID_FILE_COMPACT_DATABASE, false, true, true, false},
         {ID_REPORT_EMISSIONS, false, true, true, true},

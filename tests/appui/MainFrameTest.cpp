@@ -174,6 +174,41 @@ TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
     EXPECT_FALSE(Enabled(ID_REPORT_EMISSIONS));
 }
 
+TEST_F(MainFrameTest, RootDataImportedFromAccessAreUsedAtOnce)
+{
+    // The current file loses its table titles; the imported root data have them.
+    Start();
+    m_pApp->theAuxDb.BeginTrans();
+    m_pApp->theAuxDb.Execute("DELETE FROM Table_text");
+    m_pApp->theAuxDb.CommitTrans();
+    const auto Titles = [this] {
+        CMDaoRecordset rs(m_pApp->theAuxDb);
+        rs.Open("SELECT count(*) FROM Table_text");
+        std::string strCount;
+        CMDaoRecordset::VariantToString(rs.GetFieldValue(0), strCount);
+        return strCount;
+    };
+    ASSERT_EQ(Titles(), "0");
+
+    EXPECT_TRUE(Enabled(ID_FILE_IMPORT_AUX));
+    m_ui.m_fileChoices.push_back(std::string(KESTROVA_FIXTURE_DIR) + "/jet/Kestrova_III.mdb");
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_FILE_IMPORT_AUX));
+    ASSERT_FALSE(m_ui.MessageTexts().empty());
+    EXPECT_NE(m_ui.MessageTexts().back().find("The program uses it from now on."), std::string::npos)
+        << m_ui.MessageTexts().back();
+    EXPECT_TRUE(m_pApp->theAuxDb.IsOpen());
+    EXPECT_NE(Titles(), "0");
+}
+
+TEST_F(MainFrameTest, EnergyBalanceCommandOpensOnlyItsOwnForm)
+{
+    Start();
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_ROOT_ENERGY_BALANCE));
+    Settle();
+    EXPECT_NE(m_pFrame->OpenForm("CFMPFUEL"), nullptr);
+    EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), 1);
+}
+
 TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
 {
     const std::string strV4 = m_home.File("inventory_v4.db");
@@ -187,6 +222,7 @@ TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
     EXPECT_EQ(m_pFrame->windowTitle().toStdString(), "Kestrova - Reports - UNFCCC 1999  File: " + strV4);
     EXPECT_FALSE(Enabled(ID_FILE_OPEN_DATABASE));
     EXPECT_FALSE(Enabled(ID_FILE_CLOSE_DATABASE));
+    EXPECT_FALSE(Enabled(ID_FILE_IMPORT_AUX));
     EXPECT_TRUE(MenuBarItem("&Window")->isVisible());
     EXPECT_TRUE(MenuBarItem("&Edit")->isVisible());
     EXPECT_FALSE(m_pFrame->Action(ID_REPORT_COUNTRY_PROFILE)->isVisible());

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,7 +32,9 @@ protected:
         CreateDatabase(m_dir.File("v3.db"), InventorySchemaSql(3) + Version3Rows());
         CreateDatabase(m_dir.File("v4.db"), InventorySchemaSql(4) + "INSERT INTO Strings VALUES ('VR', 'DATABASE-V-4');");
         // Each chooser call takes the next scripted path; an empty one (or none left) cancels.
-        m_dialog.SetFileChooser([this](const QString&, const QString&, bool) -> std::optional<QString> {
+        m_dialog.SetFileChooser([this](const QString&, const QString& strFilter, bool,
+                                       const QString& strProposed) -> std::optional<QString> {
+            m_asked.push_back({strFilter, strProposed});
             const QString strChoice = m_choices.isEmpty() ? QString() : m_choices.takeFirst();
             if (strChoice.isEmpty())
                 return std::nullopt;
@@ -50,6 +55,8 @@ protected:
     TempDir m_dir;
     UpgradeDialog m_dialog;
     QStringList m_choices;
+    // The filter and proposed file of every chooser call.
+    std::vector<std::pair<QString, QString>> m_asked;
     std::vector<std::string> m_messages;
 };
 
@@ -100,3 +107,30 @@ TEST_F(UpgradeDialogTest, FailedConversionKeepsThePathsAndConvertEnabled)
 }
 
 }  // namespace
+
+TEST_F(UpgradeDialogTest, AnAccessSourceIsConvertedIntoAProposedSqliteFile)
+{
+    const std::string strSource = m_dir.File("demo_inventory_v3.mdb");
+    std::filesystem::copy_file(std::string(KESTROVA_FIXTURE_DIR) + "/jet/demo_inventory_v3.mdb", strSource);
+    m_dialog.show();
+    m_choices = {QString::fromStdString(strSource)};
+    Click(1000);
+    ASSERT_EQ(Field("edit_1002"), QString::fromStdString(strSource)) << (m_messages.empty() ? "" : m_messages[0]);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked[0].first.contains("*.mdb")) << m_asked[0].first.toStdString();
+
+    const QString strProposed = QString::fromStdString(m_dir.File("demo_inventory_v3_v4.db"));
+    m_choices = {strProposed};
+    Click(1003);
+    ASSERT_EQ(m_asked.size(), 2u);
+    EXPECT_TRUE(m_asked[1].first.startsWith("SQLite Databases (*.db)")) << m_asked[1].first.toStdString();
+    EXPECT_EQ(m_asked[1].second, strProposed);
+
+    Click(1001);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Conversion was successfull."});
+    EXPECT_EQ(Field("edit_1002"), "");
+    EXPECT_FALSE(ConvertEnabled());
+    char header[16] = {};
+    std::ifstream(strProposed.toStdString(), std::ios::binary).read(header, sizeof header);
+    EXPECT_EQ(std::string(header, 15), "SQLite format 3");
+}

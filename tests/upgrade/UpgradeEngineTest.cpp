@@ -149,3 +149,21 @@ TEST_F(UpgradeTest, CopyFailuresAreReported)
 }
 
 }  // namespace
+
+TEST_F(UpgradeTest, AnAccessSourceThatCannotBeReadLeavesTheTargetUntouched)
+{
+    const std::string strDamaged = m_dir.File("damaged.mdb");
+    // The catalog pages of a real version-3 inventory overwritten, the size left whole.
+    std::string strBytes = ReadFile(std::string(KESTROVA_FIXTURE_DIR) + "/jet/demo_inventory_v3.mdb");
+    strBytes.replace(2 * 4096, 38 * 4096, std::string(38 * 4096, '\xff'));
+    WriteFile(strDamaged, strBytes);
+    WriteFile(Target(), "an earlier result");
+    const auto check = Upgrade::CheckSourceVersion(strDamaged);
+    EXPECT_FALSE(check.m_bOk);
+    EXPECT_EQ(check.m_strMessage, "Cannot open \"" + strDamaged
+                                      + "\": the Access file is damaged: the list of its objects cannot be read.");
+    const auto result = Upgrade::Convert(strDamaged, Target());
+    EXPECT_FALSE(result.m_bOk);
+    EXPECT_EQ(result.m_strMessage, check.m_strMessage);
+    EXPECT_EQ(ReadFile(Target()), "an earlier result");
+}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,7 +14,9 @@
 
 namespace {
 
-const char* const kFilter = "Data Files (*.db *.mdb);;All Files (*)";
+const char* const kSourceFilter = "Data Files (*.mdb *.db);;All Files (*)";
+// The new database is always a SQLite file, whatever the source's format.
+const char* const kTargetFilter = "SQLite Databases (*.db);;All Files (*)";
 
 QPushButton* MakeButton(const QString& strText, int nId, QWidget* pParent)
 {
@@ -62,8 +65,9 @@ UpgradeDialog::UpgradeDialog(QWidget* pParent) : QDialog(pParent)
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(pAbout, &QPushButton::clicked, this, &UpgradeDialog::OnAbout);
 
-    m_chooseFile = [this](const QString& strTitle, const QString& strFilter, bool bSave) -> std::optional<QString> {
-        const QString strDir = QCoreApplication::applicationDirPath();
+    m_chooseFile = [this](const QString& strTitle, const QString& strFilter, bool bSave,
+                          const QString& strProposed) -> std::optional<QString> {
+        const QString strDir = strProposed.isEmpty() ? QCoreApplication::applicationDirPath() : strProposed;
         const QString strPath = bSave ? QFileDialog::getSaveFileName(this, strTitle, strDir, strFilter, nullptr,
                                                                      QFileDialog::DontConfirmOverwrite)
                                       : QFileDialog::getOpenFileName(this, strTitle, strDir, strFilter);
@@ -76,7 +80,7 @@ UpgradeDialog::UpgradeDialog(QWidget* pParent) : QDialog(pParent)
 
 void UpgradeDialog::OnOpenDatabase()
 {
-    const auto path = m_chooseFile("Open database", kFilter, false);
+    const auto path = m_chooseFile("Open database", kSourceFilter, false, QString());
     if (!path)
         return;
     m_strSourcePath.clear();
@@ -92,7 +96,7 @@ void UpgradeDialog::OnOpenDatabase()
 
 void UpgradeDialog::OnNewDatabase()
 {
-    const auto path = m_chooseFile("Open database", kFilter, true);
+    const auto path = m_chooseFile("Open database", kTargetFilter, true, DefaultTargetPath());
     if (!path)
         return;
     m_strTargetPath = *path;
@@ -115,6 +119,14 @@ void UpgradeDialog::OnConvert()
 void UpgradeDialog::OnAbout()
 {
     QMessageBox::about(this, "About Ravelin", "Ravelin Version 1.0");
+}
+
+QString UpgradeDialog::DefaultTargetPath() const
+{
+    const QString strBase = m_strSourcePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/inventory"
+                                                      : QFileInfo(m_strSourcePath).path() + "/"
+                                                            + QFileInfo(m_strSourcePath).completeBaseName();
+    return strBase + "_v4.db";
 }
 
 void UpgradeDialog::Refresh()

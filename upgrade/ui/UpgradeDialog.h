@@ -14,8 +14,9 @@ class QPushButton;
 class UpgradeDialog : public QDialog {
     Q_OBJECT
 public:
-    // A file chooser: title, filter, bSave; no value when the user cancels.
-    using FileChooser = std::function<std::optional<QString>(const QString&, const QString&, bool)>;
+    // A file chooser: title, filter, bSave, the file proposed (empty for none); no value when
+    // the user cancels.
+    using FileChooser = std::function<std::optional<QString>(const QString&, const QString&, bool, const QString&)>;
     // Shows a message box with the given text.
     using MessageShower = std::function<void(const QString&)>;
 
@@ -32,6 +33,9 @@ public:
 
     QString m_strSourcePath;
     QString m_strTargetPath;
+
+    // The file proposed for the new database: the source's name with "_v4.db" in its folder.
+    QString DefaultTargetPath() const;
 
 private:
     void Refresh();

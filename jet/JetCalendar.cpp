@@ -1,4 +1,4 @@
-#include "CMVariant.h"
+#include "JetCalendar.h"
 
 #include <cmath>
 

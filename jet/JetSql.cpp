@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "CMVariant.h"
+#include "JetCalendar.h"
 
 namespace {
 

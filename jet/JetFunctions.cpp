@@ -9,7 +9,7 @@
 #include <glib.h>
 #include <sqlite3.h>
 
-#include "CMVariant.h"
+#include "JetCalendar.h"
 #include "JetSql.h"
 
 namespace {

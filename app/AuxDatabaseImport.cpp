@@ -1,0 +1,166 @@
+#include "AuxDatabaseImport.h"
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include <sqlite3.h>
+
+#include "JetImport.h"
+#include "SqliteFileOutput.h"
+
+namespace {
+
+struct CloseConnection {
+    void operator()(sqlite3* p) const { sqlite3_close(p); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Lower-cased column names of a table or view, empty when there is no such table.
+std::set<std::string> ColumnsOf(sqlite3* pDb, const std::string& strTable)
+{
+    std::set<std::string> columns;
+    sqlite3_stmt* pStatement = nullptr;
+    if (sqlite3_prepare_v2(pDb, "SELECT name FROM pragma_table_info(?)", -1, &pStatement, nullptr) != SQLITE_OK)
+        return columns;
+    sqlite3_bind_text(pStatement, 1, strTable.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(pStatement) == SQLITE_ROW) {
+        columns.insert(Lower(reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0))));
+    }
+    sqlite3_finalize(pStatement);
+    return columns;
+}
+
+// "Kestrova_III-2026-12-13.db" beside strTarget, with "-2", "-3" ... when that name is taken.
+std::string DatedBackupPath(const std::string& strTarget)
+{
+    const std::filesystem::path target(strTarget);
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char szDate[16];
+    std::strftime(szDate, sizeof szDate, "%Y-%m-%d", &local);
+    const std::string strBase = (target.parent_path() / target.stem()).string() + "-" + szDate;
+    const std::string strExtension = target.extension().string();
+    std::string strPath = strBase + strExtension;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(strPath, ec); ++n)
+        strPath = strBase + "-" + std::to_string(n) + strExtension;
+    return strPath;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::vector<std::string>>>& RootTableColumns()
+{
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> tables = {
+        {"Coll_pol", {"pol_id", "param"}},
+        {"Koefs", {"name", "kvalue"}},
+        {"NoSNAP_CO2", {"snap_id", "contrib"}},
+        {"NoFuel_CO2", {"fuel_id", "contrib"}},
+        {"UNECE_NEM", {"snap_id", "pol_id"}},
+        {"VESK", {"vesk_id", "vesk_name", "lev_vesk", "uni_id", "vesk_ord", "comb"}},
+        {"Unfccc_table", {"vesk_id", "table_id", "sheet"}},
+        {"VESK_pol", {"vesk_pol_id", "vesk_pol_name", "uni_id", "uni_abbr", "order_pol"}},
+        {"Pol_table", {"vesk_pol_id", "table_id", "fl_ceq", "uni_id"}},
+        {"Pol_link", {"pol_id", "vesk_pol_id", "koef"}},
+        {"SNAP_link", {"snap_id", "pol_id", "vesk_id", "contrib"}},
+        {"Table_text", {"table_id", "text"}},
+        {"XML_variable_and_unit",
+         {"gr_id", "gr_row", "gr_col", "variable_uid", "measure", "unit_uid", "category", "gas", "classification"}},
+        {"CRF_fuel_1a", {"category", "fuel_type", "fuel_id", "contrib"}},
+        {"Table_1a", {"category", "fuel_type", "table_id", "sheet", "ordf"}},
+        {"NFR", {"nfr_id", "nfr_id_ea", "nfr_name", "lev_nfr", "uni_id", "nfr_ord", "enfr_id", "tnfr_id", "fnfr_id"}},
+        {"NFR_pol", {"nfr_pol_id", "nfr_pol_name", "uni_id", "order_pol"}},
+        {"NFR_pol_table", {"nfr_pol_id", "table_id", "fl_ceq", "uni_id"}},
+        {"NFR_Pol_link", {"pol_id", "nfr_pol_id"}},
+        {"SNAP_to_NFR", {"snap_id", "pol_id", "nfr_id", "nfr_id_ea", "nfr_gr_id"}},
+        {"NFR_EC_T", {"tnfr_id", "tnfr_name", "table_id", "tnfr_order", "fnfr_id"}},
+        {"NFR_fuels", {"nfr_fu_id", "nfr_fu_name", "table_id", "fu_order"}},
+        {"NFRtoNapfueLink", {"fuel_id", "nfr_fu_id", "table_id"}},
+        {"NFR_Excel", {"table_id", "row", "col", "sheet", "exrow", "excol", "exnrow", "exncol", "koef"}},
+        {"IPPC", {"ippc_code", "nose_p", "ippc_name", "nose_name", "threshold"}},
+        {"IPPC_Pol", {"pol_id"}},
+        {"NACE", {"nace_code", "nace_name"}},
+        {"EB_fuel", {"ebfuel_id", "ebfuel_name", "ebfuel_abbr"}},
+        {"EB_f_statistic", {"ebfuel_id", "year", "statistic"}},
+        {"country_profile",
+         {"Variable_UID", "Category", "Measure", "Parameter", "Gas", "AWMS", "Classification", "Climate", "Unit_UID",
+          "FormulaDisabled", "Value_type"}},
+    };
+    return tables;
+}
+
+AuxImportResult ImportAuxDatabase(const std::string& strMdbPath, const std::string& strTargetPath)
+{
+    AuxImportResult result;
+    const std::string strCannot = "The root data of \"" + strMdbPath + "\" cannot be imported: ";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(strMdbPath, ec)) {
+        result.m_strMessage = strCannot + "the file does not exist.";
+        return result;
+    }
+    if (!IsJetFile(strMdbPath)) {
+        result.m_strMessage = strCannot + "it is not an Access (.mdb) file.";
+        return result;
+    }
+    sqlite3* p = nullptr;
+    sqlite3_open_v2(":memory:", &p, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+    Connection source(p);
+    std::string strError;
+    if (p == nullptr || !LoadJetFile(strMdbPath, p, strError)) {
+        result.m_strMessage = strCannot + (p == nullptr ? std::string("out of memory.") : strError);
+        return result;
+    }
+
+    std::string strMissing;
+    for (const auto& [strTable, columns] : RootTableColumns()) {
+        const std::set<std::string> present = ColumnsOf(p, strTable);
+        if (present.empty()) {
+            strMissing += "\n  table " + strTable;
+            continue;
+        }
+        for (const std::string& strColumn : columns)
+            if (present.count(Lower(strColumn)) == 0)
+                strMissing += "\n  column " + strColumn + " of table " + strTable;
+    }
+    if (!strMissing.empty()) {
+        result.m_strMessage = strCannot + "it lacks what the program reads:" + strMissing;
+        return result;
+    }
+
+    SqliteFileOutput output(strTargetPath);
+    if (!output.Begin(strError) || !output.CopyFrom(p, strError)) {
+        result.m_strMessage = strCannot + strError;
+        return result;
+    }
+    if (std::filesystem::exists(output.ResolvedTarget(), ec)) {
+        result.m_strBackupPath = DatedBackupPath(output.ResolvedTarget());
+        if (!CopyFileSafely(output.ResolvedTarget(), result.m_strBackupPath, strError)) {
+            result.m_strMessage = strCannot + "the current file cannot be kept as a backup: " + strError;
+            result.m_strBackupPath.clear();
+            return result;
+        }
+    }
+    if (!output.Commit(strError)) {
+        result.m_strMessage = strCannot + strError;
+        if (!result.m_strBackupPath.empty())
+            std::filesystem::remove(result.m_strBackupPath, ec);
+        result.m_strBackupPath.clear();
+        return result;
+    }
+    result.m_bOk = true;
+    result.m_strMessage = "The root data of \"" + strMdbPath + "\" was written to \"" + strTargetPath + "\".";
+    if (!result.m_strBackupPath.empty())
+        result.m_strMessage += " The former file was kept as \"" + result.m_strBackupPath + "\".";
+    return result;
+}

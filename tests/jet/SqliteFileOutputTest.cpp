@@ -1,0 +1,123 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "JetImport.h"
+#include "SqliteFileOutput.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CloseConnection {
+    void operator()(sqlite3* p) const { sqlite3_close(p); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+Connection MemoryDatabase(const char* pszSql)
+{
+    sqlite3* p = nullptr;
+    sqlite3_open(":memory:", &p);
+    EXPECT_EQ(sqlite3_exec(p, pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
+    return Connection(p);
+}
+
+std::string Count(sqlite3* p, const std::string& strTable)
+{
+    sqlite3_stmt* pStatement = nullptr;
+    if (sqlite3_prepare_v2(p, ("SELECT count(*) FROM " + strTable).c_str(), -1, &pStatement, nullptr) != SQLITE_OK)
+        return sqlite3_errmsg(p);
+    sqlite3_step(pStatement);
+    std::string strCount = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0));
+    sqlite3_finalize(pStatement);
+    return strCount;
+}
+
+std::string Count(const std::string& strPath, const std::string& strTable)
+{
+    sqlite3* p = nullptr;
+    sqlite3_open_v2(strPath.c_str(), &p, SQLITE_OPEN_READONLY, nullptr);
+    Connection db(p);
+    return Count(p, strTable);
+}
+
+// Writes the database into strTarget; false with the reason.
+bool Write(sqlite3* pSource, const std::string& strTarget, std::string& strError)
+{
+    SqliteFileOutput output(strTarget);
+    return output.Begin(strError) && output.CopyFrom(pSource, strError) && output.Commit(strError);
+}
+
+TEST(SqliteFileOutput, ReplacesTheTargetOnlyWhenCommitted)
+{
+    TempDir dir;
+    const std::string strTarget = dir.File("new.db");
+    WriteFile(strTarget, "what was there before");
+    const Connection source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2);");
+    {
+        SqliteFileOutput output(strTarget);
+        std::string strError;
+        ASSERT_TRUE(output.Begin(strError)) << strError;
+        ASSERT_TRUE(output.CopyFrom(source.get(), strError)) << strError;
+        EXPECT_EQ(ReadFile(strTarget), "what was there before");
+    }  // not committed: the temporary file goes, the target stays
+    EXPECT_EQ(ReadFile(strTarget), "what was there before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    std::string strError;
+    ASSERT_TRUE(Write(source.get(), strTarget, strError)) << strError;
+    EXPECT_EQ(Count(strTarget, "t"), "2");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(SqliteFileOutput, FollowsALinkAndRefusesWhatCannotBeReplaced)
+{
+    TempDir dir;
+    const Connection source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1);");
+    std::string strError;
+
+    fs::create_directory(dir.File("real"));
+    WriteFile(dir.File("real/inventory.db"), "old");
+    fs::create_symlink("real/inventory.db", dir.File("link.db"));
+    ASSERT_TRUE(Write(source.get(), dir.File("link.db"), strError)) << strError;
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.db")));
+    EXPECT_EQ(Count(dir.File("real/inventory.db"), "t"), "1");
+
+    fs::create_directory(dir.File("folder.db"));
+    EXPECT_FALSE(Write(source.get(), dir.File("folder.db"), strError));
+    EXPECT_EQ(strError, "\"" + dir.File("folder.db") + "\" is not a regular file and cannot be replaced by a database.");
+
+    WriteFile(dir.File("locked.db"), "keep");
+    chmod(dir.File("locked.db").c_str(), 0444);
+    if (access(dir.File("locked.db").c_str(), W_OK) != 0) {  // root may write anyway
+        EXPECT_FALSE(Write(source.get(), dir.File("locked.db"), strError));
+        EXPECT_EQ(strError, "\"" + dir.File("locked.db") + "\" is read-only and cannot be replaced.");
+        EXPECT_EQ(ReadFile(dir.File("locked.db")), "keep");
+    }
+
+    EXPECT_FALSE(Write(source.get(), dir.File("missing/x.db"), strError));
+    EXPECT_EQ(strError, "The folder of \"" + dir.File("missing/x.db") + "\" does not exist.");
+}
+
+TEST(SqliteFileOutput, AnAccessFileWrittenAsSqliteKeepsItsTablesAndQueries)
+{
+    TempDir dir;
+    sqlite3* p = nullptr;
+    sqlite3_open(":memory:", &p);
+    const Connection loaded(p);
+    std::string strError;
+    ASSERT_TRUE(LoadJetFile(std::string(KESTROVA_FIXTURE_DIR) + "/jet/demo_inventory_v3.mdb", p, strError)) << strError;
+    ASSERT_TRUE(Write(p, dir.File("v3.db"), strError)) << strError;
+    for (const char* pszTable : {"Strings", "Convert", "Actdef", "Q_snap_union", "Q_nuts_union"}) {
+        EXPECT_EQ(Count(dir.File("v3.db"), pszTable), Count(p, pszTable)) << pszTable;
+        EXPECT_NE(Count(p, pszTable), "0") << pszTable;
+    }
+}
+
+}  // namespace

@@ -118,7 +118,7 @@ TEST_F(InventoryXmlTest, RunningAgainOverwritesTheFile)
     EXPECT_TRUE(WellFormed());
 }
 
-TEST_F(InventoryXmlTest, EmptySnapListWritesNoFileAndAFileThatCannotBeCreatedIsSilent)
+TEST_F(InventoryXmlTest, EmptySnapListWritesNoFileAndAFileThatCannotBeCreatedIsReported)
 {
     OpenDatabases();
     ReferenceLists lists;
@@ -129,7 +129,10 @@ TEST_F(InventoryXmlTest, EmptySnapListWritesNoFileAndAFileThatCannotBeCreatedIsS
     auto engine = MakeEngine(CalcVariant::Xml);
     engine->m_strXmlPath = m_dir.File("no/such/dir/out.xml");
     EXPECT_TRUE(engine->Calculate());  // the calculation itself succeeded
-    EXPECT_TRUE(m_ui.m_messages.empty());
+    EXPECT_FALSE(engine->XmlWritten());
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText.rfind("Can't write " + m_dir.File("no/such/dir/out.xml") + ". ", 0), 0u)
+        << m_ui.m_messages[0].m_strText;
     EXPECT_TRUE(engine->HasResults());
 }
 

@@ -26,7 +26,8 @@ bool CMPdfOutput::Output(CMRData& data, bool)
     std::string strError;
     m_nPagesWritten = 0;
     if (!WriteReportPdf(data, m_strPath, 1, data.PageTotal(), strError)) {
-        m_ui.ShowMessage(strError, theApplicationTitle, UserInteraction::Icon::Exclamation);
+        m_ui.ShowMessage("The PDF file " + m_strPath + " was not written: " + strError, theApplicationTitle,
+                         UserInteraction::Icon::Exclamation);
         return false;
     }
     m_nPagesWritten = data.PageTotal();

@@ -99,6 +99,20 @@ TEST_F(InventoryXmlTest, ReservedCharactersBecomeEntities)
     EXPECT_TRUE(WellFormed());
 }
 
+TEST_F(InventoryXmlTest, InvalidUtf8AndControlCharactersBecomeReplacementCharacters)
+{
+    // "S", a Latin-1 byte, a control character, "2"; a unit with a NUL inside.
+    m_strInventoryRows += "INSERT INTO Unidef (uni_id, uni_abbr) VALUES (6, CAST(X'6B00670C' AS TEXT));"
+                          "INSERT INTO pollutants (pol_id, pol_abbr, pol_uni_re) VALUES ('0X', CAST(X'53E90132' AS TEXT), 6);";
+    m_strAuxRows += "INSERT INTO Coll_pol VALUES ('0X', 3);";
+    const std::string strXml = CalculateXml();
+    EXPECT_NE(strXml.find("\t\t<text> S\xEF\xBF\xBD\xEF\xBF\xBD" "2 </text>\r\n"), std::string::npos) << strXml;
+    EXPECT_NE(strXml.find("\t\t<unit> k"), std::string::npos) << strXml;
+    EXPECT_EQ(strXml.find('\0'), std::string::npos);
+    EXPECT_EQ(strXml.find('\x0C'), std::string::npos);
+    EXPECT_TRUE(WellFormed());
+}
+
 TEST_F(InventoryXmlTest, NoSelectedPollutantGivesEmptyElements)
 {
     m_strAuxRows += "DELETE FROM Coll_pol WHERE param = 3;";

@@ -1,22 +1,24 @@
 #include "InventoryXml.h"
 
 #include <charconv>
-#include <cstdio>
-#include <memory>
 
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
 #include "CalculationResults.h"
 #include "FieldValues.h"
+#include "OutputFile.h"
 #include "PollutantTitles.h"
 #include "ReferenceLists.h"
+#include "UserInteraction.h"
+#include "XmlText.h"
 
 std::string XmlEscape(const std::string& strText, bool bApostrophe)
 {
     std::string strOut;
     strOut.reserve(strText.size());
-    for (char c : strText) {
+    // Invalid UTF-8 and characters XML forbids become U+FFFD.
+    for (char c : XmlCharacters(strText)) {
         if (c == '&')
             strOut += "&amp;";
         else if (c == '<')
@@ -41,15 +43,14 @@ bool WriteInventoryXml(const std::string& strPath, CMDaoDatabase& inventoryDb, c
 {
     if (lists.m_snaps.Count() == 0)
         return true;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(strPath.c_str(), "wb"), &std::fclose);
-    if (!file)
-        return false;
+    // The file is made in memory, checked and then written whole through the output writer.
+    std::string strContent;
     // Text mode of the file: every line ends with CR LF.
     auto write = [&](const std::string& strText) {
         for (char c : strText) {
             if (c == '\n')
-                std::fputc('\r', file.get());
-            std::fputc(c, file.get());
+                strContent += '\r';
+            strContent += c;
         }
     };
 
@@ -92,5 +93,15 @@ bool WriteInventoryXml(const std::string& strPath, CMDaoDatabase& inventoryDb, c
     }
     write("</emis>\n");
     write("</inv>\n");
+    std::string strError;
+    if (!CheckXmlDocument(strContent, strError)) {
+        ui.ShowMessage("Can't write " + strPath + ": the XML would not be well formed (" + strError + ").",
+                       UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    if (!WriteFileReplacing(strPath, strContent, strError)) {
+        ui.ShowMessage("Can't write " + strPath + ". " + strError, UserInteraction::Icon::Exclamation);
+        return false;
+    }
     return true;
 }

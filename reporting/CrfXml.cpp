@@ -14,7 +14,9 @@
 #include "FieldValues.h"
 #include "FuelTables.h"
 #include "NfrWorkbook.h"
+#include "OutputFile.h"
 #include "UserInteraction.h"
+#include "XmlText.h"
 
 std::string CrfXmlHead()
 {
@@ -24,13 +26,19 @@ std::string CrfXmlHead()
 
 std::string XmlAttribute(const std::string& strText)
 {
+    // Invalid UTF-8 and control characters become U+FFFD; tab and line ends are written as
+    // references, which keeps them in an attribute value.
+    const std::string strValid = XmlCharacters(strText);
     std::string strOut;
-    strOut.reserve(strText.size());
-    for (const char c : strText) {
+    strOut.reserve(strValid.size());
+    for (const char c : strValid) {
         switch (c) {
         case '&': strOut += "&amp;"; break;
         case '<': strOut += "&lt;"; break;
         case '"': strOut += "&quot;"; break;
+        case '\t': strOut += "&#9;"; break;
+        case '\n': strOut += "&#10;"; break;
+        case '\r': strOut += "&#13;"; break;
         default: strOut += c;
         }
     }
@@ -142,13 +150,23 @@ bool ReadWholeFile(const std::string& strPath, std::string& strContent)
     return !file.bad();
 }
 
-bool WriteWholeFile(const std::string& strPath, const std::string& strContent)
+// Writes a whole XML file through the program's output writer after checking that it is a
+// well-formed document; false after a message naming the file and the reason.
+bool WriteXmlFile(const std::string& strPath, const std::string& strContent, UserInteraction& ui)
 {
-    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-    if (!file)
+    std::string strError;
+    if (!CheckXmlDocument(strContent, strError)) {
+        ui.ShowMessage("Can't write " + strPath + ": the XML would not be well formed (" + strError +
+                           "). The file was not changed.",
+                       UserInteraction::Icon::Exclamation);
         return false;
-    file << strContent;
-    return static_cast<bool>(file.flush());
+    }
+    if (!WriteFileReplacing(strPath, strContent, strError)) {
+        ui.ShowMessage("Can't write " + strPath + ". " + strError + " The file was not changed.",
+                       UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -166,7 +184,15 @@ bool ExportCrfXml(const std::string& strPath, bool bExisting, const std::string&
 {
     std::string strContent;
     if (bExisting) {
-        if (!ReadWholeFile(strPath, strContent)) {
+        // The file must be one the writer may replace before it is read: a FIFO would block
+        // the read, and a read-only file would be read for nothing.
+        std::string strTarget;
+        std::string strError;
+        if (!ResolveOutputTarget(strPath, strTarget, strError)) {
+            ui.ShowMessage("Can't write " + strPath + ". " + strError, UserInteraction::Icon::Exclamation);
+            return false;
+        }
+        if (!ReadWholeFile(strTarget, strContent)) {
             ui.ShowMessage("Can't read " + strPath + ".", UserInteraction::Icon::Exclamation);
             return false;
         }
@@ -177,10 +203,8 @@ bool ExportCrfXml(const std::string& strPath, bool bExisting, const std::string&
     } else {
         strContent = CrfXmlHead() + strRecords + kCrfXmlTail;
     }
-    if (!WriteWholeFile(strPath, strContent)) {
-        ui.ShowMessage("Can't write " + strPath + ".", UserInteraction::Icon::Exclamation);
+    if (!WriteXmlFile(strPath, strContent, ui))
         return false;
-    }
     if (!bRecordsComplete) {
         ui.ShowMessage("Export into XML file is incomplete: the records before the database error were written.",
                        UserInteraction::Icon::Exclamation);
@@ -224,10 +248,8 @@ bool CFMPTableAll::ExportXml(const std::string& strPath)
         BuildXmlRecords(strText);
     }
     strText += kCrfXmlTail;
-    if (!WriteWholeFile(strPath, strText)) {
-        m_ui.ShowMessage("Can't write " + strPath + ".", UserInteraction::Icon::Exclamation);
+    if (!WriteXmlFile(strPath, strText, m_ui))
         return false;
-    }
     m_ui.ShowMessage(kXmlSuccess);
     return true;
 }

@@ -18,7 +18,8 @@ inline constexpr const char* kXmlSuccess = "Export into XML file was successful.
 std::string CrfXmlHead();
 // The end of a new CRF XML file.
 inline constexpr const char* kCrfXmlTail = "</Data></xsm:CRFRovadideData>\r\n";
-// Text as an XML attribute value: ampersand, less-than and double quote as entities.
+// Text as an XML attribute value: ampersand, less-than and double quote as entities, tab and
+// line ends as character references, invalid UTF-8 and other control characters as U+FFFD.
 std::string XmlAttribute(const std::string& strText);
 // The local time now as "YYYY-MM-DDThh:mm:ss.000".
 std::string ExportTime();

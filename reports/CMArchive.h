@@ -32,10 +32,11 @@ public:
 const CMRuntimeClass* FindReportClass(const std::string& strName);
 
 // A template that cannot be read: it ends early, names a class that is not a report class,
-// carries another schema, refers to an object or class it has not defined, or is otherwise damaged.
+// carries another schema, refers to an object or class it has not defined, holds a number
+// outside its sane range, or is otherwise damaged.
 class CMArchiveException : public std::runtime_error {
 public:
-    enum Cause { kEndOfFile, kBadClass, kBadSchema, kBadIndex, kBadFormat };
+    enum Cause { kEndOfFile, kBadClass, kBadSchema, kBadIndex, kBadFormat, kOutOfRange };
     CMArchiveException(Cause cause, const std::string& strText) : std::runtime_error(strText), m_cause(cause) {}
     Cause m_cause;
 };

@@ -98,27 +98,29 @@ CMREGOBJ* CMPRINTOBJ::AddDetail(const std::string& strName)
         Message("Detail %s neexistuje ", strName);
         return nullptr;
     }
-    const int nTopMargin = static_cast<int>(data.m_dTopMargin);
-    const int nPageBottom = static_cast<int>(data.m_dPageHeight - data.m_dBottomMargin);
+    // Positions are summed in 64 bits from clamped lengths, so no template can overflow them.
+    const std::int64_t nTopMargin = ClampReportUnits(data.m_dTopMargin);
+    const std::int64_t nPageBottom = ClampReportUnits(data.m_dPageHeight - data.m_dBottomMargin);
     if (data.m_nPosition == 0)
-        data.m_nPosition = nTopMargin + (data.m_nPageCount == 0 ? HeightOf(data.m_pRH) : 0) + HeightOf(data.m_pPH);
+        data.m_nPosition = ClampReportUnits(nTopMargin + (data.m_nPageCount == 0 ? HeightOf(data.m_pRH) : 0) +
+                                            HeightOf(data.m_pPH));
 
-    const int nHeight = pRegion->Height();
-    const int nRoom = nPageBottom - data.m_nPosition - HeightOf(data.m_pPF);
+    const std::int64_t nHeight = pRegion->Height();
+    const std::int64_t nRoom = nPageBottom - data.m_nPosition - HeightOf(data.m_pPF);
     if (nRoom < nHeight) {
-        const int nFreshStart = nTopMargin + HeightOf(data.m_pPH);
-        const int nFreshRoom = nPageBottom - nFreshStart - HeightOf(data.m_pPF);
+        const std::int64_t nFreshStart = nTopMargin + HeightOf(data.m_pPH);
+        const std::int64_t nFreshRoom = nPageBottom - nFreshStart - HeightOf(data.m_pPF);
         const bool bPageHasDetail = data.m_pageTable[2 * data.m_nPageCount + 1] >= data.m_pageTable[2 * data.m_nPageCount];
         if (bPageHasDetail || nFreshRoom > nRoom) {
             StartPage();
-            data.m_nPosition = nFreshStart;
+            data.m_nPosition = ClampReportUnits(nFreshStart);
         }
     }
 
     std::unique_ptr<CMREGOBJ> pInstance = data.NewInstance(*pRegion);
     pInstance->m_nTop = data.m_nPosition;
-    pInstance->m_nBottom = data.m_nPosition + nHeight;
-    data.m_nPosition += nHeight;
+    pInstance->m_nBottom = ClampReportUnits(data.m_nPosition + nHeight);
+    data.m_nPosition = pInstance->m_nBottom;
     data.m_details.push_back(std::move(pInstance));
     data.m_pageTable[2 * data.m_nPageCount + 1] = static_cast<int>(data.m_details.size()) - 1;
     return data.m_details.back().get();
@@ -129,20 +131,20 @@ void CMPRINTOBJ::PlaceReportFooter()
     CMRData& data = m_pDoc->m_data;
     if (!data.m_pRF || data.m_nReportFooterPage >= 0)
         return;
-    const int nTopMargin = static_cast<int>(data.m_dTopMargin);
-    const int nPageBottom = static_cast<int>(data.m_dPageHeight - data.m_dBottomMargin);
-    int nPosition = data.m_nPosition;
+    const std::int64_t nTopMargin = ClampReportUnits(data.m_dTopMargin);
+    const std::int64_t nPageBottom = ClampReportUnits(data.m_dPageHeight - data.m_dBottomMargin);
+    std::int64_t nPosition = data.m_nPosition;
     if (nPosition == 0)
         nPosition = nTopMargin + (data.m_nPageCount == 0 ? HeightOf(data.m_pRH) : 0) + HeightOf(data.m_pPH);
-    const int nHeight = data.m_pRF->Height();
-    const int nFreshStart = nTopMargin + HeightOf(data.m_pPH);
-    const int nFreshRoom = nPageBottom - nFreshStart - HeightOf(data.m_pPF);
-    const int nRoom = nPageBottom - nPosition - HeightOf(data.m_pPF);
+    const std::int64_t nHeight = data.m_pRF->Height();
+    const std::int64_t nFreshStart = nTopMargin + HeightOf(data.m_pPH);
+    const std::int64_t nFreshRoom = nPageBottom - nFreshStart - HeightOf(data.m_pPF);
+    const std::int64_t nRoom = nPageBottom - nPosition - HeightOf(data.m_pPF);
     if (nRoom < nHeight && nFreshRoom > nRoom) {
         StartPage();
         nPosition = nFreshStart;
     }
-    data.m_pRF->MoveTo(nPosition);
+    data.m_pRF->MoveTo(ClampReportUnits(nPosition));
     data.m_nReportFooterPage = data.m_nPageCount;
 }
 

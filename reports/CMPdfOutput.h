@@ -28,5 +28,6 @@ private:
 };
 
 // Writes the pages nFrom..nTo (from 1, clipped to the report) of a ready report into a PDF
-// file; false with the reason in strError when the file cannot be written.
+// file through the program's output writer (OutputFile.h); false with the reason in strError
+// when the file cannot be written.
 bool WriteReportPdf(CMRData& data, const std::string& strPath, int nFrom, int nTo, std::string& strError);

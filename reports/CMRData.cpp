@@ -119,6 +119,11 @@ void CMRECTANGLE::Serialize(CMArchive& ar)
         } else {
             if (m_nPictureSize < 0)
                 throw CMArchiveException(CMArchiveException::kBadFormat, "negative picture size");
+            // The size decides how much is decoded: an absurd one is refused before any work.
+            if (m_nPictureSize > kMaxPictureSize)
+                throw CMArchiveException(CMArchiveException::kOutOfRange,
+                                         "a CMRECTANGLE has picture size " + std::to_string(m_nPictureSize) +
+                                             ", outside 0 to " + std::to_string(kMaxPictureSize));
             m_pPicture = std::make_shared<const std::vector<std::uint8_t>>(
                 CMPictureCoder::Expand(ar, static_cast<std::size_t>(m_nPictureSize)));
         }
@@ -181,9 +186,9 @@ void CMREGOBJ::Serialize(CMArchive& ar)
 
 void CMREGOBJ::MoveTo(int nTop)
 {
-    int nHeight = Height();
-    m_nTop = nTop;
-    m_nBottom = nTop + nHeight;
+    const std::int64_t nHeight = Height();
+    m_nTop = ClampReportUnits(std::int64_t(nTop));
+    m_nBottom = ClampReportUnits(m_nTop + nHeight);
 }
 
 // ---- the template
@@ -268,11 +273,11 @@ void CMRData::DrawPage(QPainter& dc, int nPage)
     if (!m_bReady)
         return;
     m_nDrawPage = nPage;
-    int y = static_cast<int>(m_dTopMargin);
+    int y = ClampReportUnits(m_dTopMargin);
     if (nPage == 0 && m_pRH) {
         m_pRH->MoveTo(y);
         m_pRH->Draw(dc);
-        y += m_pRH->Height();
+        y = ClampReportUnits(std::int64_t(y) + m_pRH->Height());
     }
     if (m_pPH) {
         m_pPH->MoveTo(y);
@@ -287,8 +292,8 @@ void CMRData::DrawPage(QPainter& dc, int nPage)
     if (m_pRF && m_nReportFooterPage == nPage)
         m_pRF->Draw(dc);
     if (m_pPF) {
-        int nBottom = static_cast<int>(m_dPageHeight - m_dBottomMargin);
-        m_pPF->MoveTo(nBottom - m_pPF->Height());
+        const int nBottom = ClampReportUnits(m_dPageHeight - m_dBottomMargin);
+        m_pPF->MoveTo(ClampReportUnits(std::int64_t(nBottom) - m_pPF->Height()));
         m_pPF->Draw(dc);
     }
 }
@@ -306,6 +311,8 @@ void CRepdesignerDoc::Serialize(CMArchive& ar, UserInteraction* pUi)
         return;
     }
     m_data.Serialize(ar);
+    if (ar.IsLoading())
+        CheckTemplateFields(m_data);
 }
 
 std::vector<std::uint8_t> StoreTemplate(CRepdesignerDoc& doc)

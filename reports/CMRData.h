@@ -11,10 +11,19 @@
 
 #include "CMArchive.h"
 
+class QFont;
+class QFontMetricsF;
 class QPainter;
+class QString;
 class CMRData;
 class CMREGOBJ;
 class UserInteraction;
+
+// Lengths as the drawing and page arithmetic use them: a value clamped to
+// +-kReportUnitLimit, NaN as 0, so that sums of a few of them never overflow an int.
+inline constexpr int kReportUnitLimit = 1 << 28;
+int ClampReportUnits(double dValue);
+int ClampReportUnits(std::int64_t nValue);
 
 // A colour as 0x00BBGGRR.
 using COLORREF = std::uint32_t;
@@ -177,7 +186,7 @@ public:
     const CMRuntimeClass* GetRuntimeClass() const override { return &classCMREGOBJ; }
     void Serialize(CMArchive& ar) override;
 
-    int Height() const { return m_nBottom - m_nTop; }
+    int Height() const { return ClampReportUnits(std::int64_t(m_nBottom) - m_nTop); }
     // Moves the band so that its top edge is at nTop, keeping its height.
     void MoveTo(int nTop);
     void Draw(QPainter& dc);
@@ -224,6 +233,11 @@ std::string FormatReportNumber(double dValue, int nDecimals, int nNumberStyle, c
 std::string FormatReportDate(double dValue, int nDateStyle, const std::string& strDateSeparator);
 // Groups the integer digits of a number text in threes with spaces (see FormatReportNumber).
 std::string GroupDigits(const std::string& strNumber, int nDecimals);
+
+// What a single-line text box of width dWidth (device units of metrics) shows of strText with
+// the alignment flags: the whole text when it fits, otherwise the part that reaches the edge
+// (head, tail or middle), so that an overlong text is never laid out whole.
+QString VisibleText(const QString& strText, const QFont& font, const QFontMetricsF& metrics, double dWidth, int nFlags);
 
 // A whole template: page geometry, default font, drawing objects and regions, together
 // with the filling state of a report being built from it.
@@ -288,6 +302,20 @@ public:
     int m_nDrawPage = 0;  // the page being drawn
     UserInteraction* m_pUi = nullptr;  // where the value setters report
 };
+
+// Sane ranges of a template's numbers. A file whose numbers lie outside them is refused when
+// it is read, so that filling and drawing never work with absurd sizes.
+inline constexpr std::int32_t kMaxTemplateCoordinate = 1000000;  // 100 m in 0.1 mm
+inline constexpr double kMaxPageLength = 100000.0;              // 10 m: page sizes and margins
+inline constexpr std::int32_t kMaxDecimals = 20;
+inline constexpr std::int32_t kMaxFontSize = 10000;  // tenths of a point
+inline constexpr std::int32_t kMaxPenWidth = 1000;
+inline constexpr std::int32_t kMaxFontWeight = 1000;
+inline constexpr std::int32_t kMaxPictureSize = 64 * 1024 * 1024;
+
+// Throws CMArchiveException (kOutOfRange) naming the first field of the template that lies
+// outside its sane range.
+void CheckTemplateFields(const CMRData& data);
 
 // The version string that opens every template file.
 inline constexpr const char* theTemplateVersion = "Report VER-1";

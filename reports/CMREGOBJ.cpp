@@ -1,4 +1,5 @@
 // The value setters of a region instance and the formatting of numbers and dates.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -192,13 +193,28 @@ int CMREGOBJ::FitLength(const std::string& strName, const std::string& strText)
         Message("Objekt %s nie je textbox alebo label", strName);
         return -1;
     }
-    QFontMetricsF metrics(pText->PageFont());
-    double dRoom = std::abs(pText->m_nRight - pText->m_nLeft) - 10;
-    QString str = QString::fromStdString(strText);
-    qsizetype nFit = str.size();
-    while (nFit > 0 && metrics.horizontalAdvance(str.left(nFit)) > dRoom)
-        --nFit;
-    return static_cast<int>(nFit);
+    const QFont font = pText->PageFont();
+    QFontMetricsF metrics(font);
+    const double dRoom = std::abs(std::int64_t(pText->m_nRight) - pText->m_nLeft) - 10.0;
+    const QString str = QString::fromStdString(strText);
+    if (dRoom < 0)
+        return 0;
+    // Only the head that could possibly fit is measured (no character is narrower than a
+    // tenth of the font size), and the fitting length is found by halving.
+    const double dNarrowest = std::max(1.0, font.pixelSize() / 10.0);
+    const qsizetype nBound = static_cast<qsizetype>(std::min<double>(dRoom / dNarrowest + 2.0, double(str.size())));
+    qsizetype nLow = 0;  // fits
+    qsizetype nHigh = nBound;
+    if (metrics.horizontalAdvance(str.left(nHigh)) <= dRoom)
+        return static_cast<int>(nHigh);
+    while (nHigh - nLow > 1) {  // str.left(nHigh) does not fit
+        const qsizetype nMid = nLow + (nHigh - nLow) / 2;
+        if (metrics.horizontalAdvance(str.left(nMid)) <= dRoom)
+            nLow = nMid;
+        else
+            nHigh = nMid;
+    }
+    return static_cast<int>(nLow);
 }
 
 std::string GroupDigits(const std::string& strNumber, int nDecimals)
@@ -230,7 +246,8 @@ std::string GroupDigits(const std::string& strNumber, int nDecimals)
 
 std::string FormatReportNumber(double dValue, int nDecimals, int nNumberStyle, const std::string& strDecimalSeparator)
 {
-    nDecimals = std::max(nDecimals, 0);
+    // Templates are refused beyond kMaxDecimals; a box changed in memory is held to it too.
+    nDecimals = std::clamp(nDecimals, 0, int(kMaxDecimals));
     // A value exactly halfway between two texts rounds away from zero (1234.5 with no
     // decimals prints 1235), as printed reports always have, not to the even neighbour.
     std::string strExact = PrintFixed(dValue, nDecimals + 40);

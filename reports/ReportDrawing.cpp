@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "CMRData.h"
@@ -65,22 +66,22 @@ std::uint32_t ReadLe32(const std::vector<std::uint8_t>& bytes, std::size_t nPos)
 
 int CMDRAWOBJ::PageLeft() const
 {
-    return static_cast<int>(m_nLeft + (m_pDoc ? m_pDoc->m_dLeftMargin : 0.0));
+    return ClampReportUnits(m_nLeft + (m_pDoc ? m_pDoc->m_dLeftMargin : 0.0));
 }
 
 int CMDRAWOBJ::PageRight() const
 {
-    return static_cast<int>(m_nRight + (m_pDoc ? m_pDoc->m_dLeftMargin : 0.0));
+    return ClampReportUnits(m_nRight + (m_pDoc ? m_pDoc->m_dLeftMargin : 0.0));
 }
 
 int CMDRAWOBJ::PageTop() const
 {
-    return m_nTop + (m_pBand ? m_pBand->m_nTop : 0);
+    return ClampReportUnits(std::int64_t(m_nTop) + (m_pBand ? m_pBand->m_nTop : 0));
 }
 
 int CMDRAWOBJ::PageBottom() const
 {
-    return m_nBottom + (m_pBand ? m_pBand->m_nTop : 0);
+    return ClampReportUnits(std::int64_t(m_nBottom) + (m_pBand ? m_pBand->m_nTop : 0));
 }
 
 void CMDRAWOBJ::DrawOutline(QPainter& dc) const
@@ -156,10 +157,55 @@ void CMTextObject::Draw(QPainter& dc)
         return;
     dc.save();
     dc.fillRect(rect, ColorOf(m_pBand ? m_pBand->m_crBackground : 0xFFFFFF));
-    dc.setFont(PageFont());
+    const QFont font = PageFont();
+    dc.setFont(font);
     dc.setPen(ColorOf(m_crColor));
-    dc.drawText(rect, TextFlags(m_nHAlign, m_nVAlign), QString::fromStdString(m_strText + " "));
+    const int nFlags = TextFlags(m_nHAlign, m_nVAlign);
+    const QString strText =
+        VisibleText(QString::fromStdString(m_strText + " "), font, QFontMetricsF(font, dc.device()), rect.width(), nFlags);
+    dc.drawText(rect, nFlags, strText);
     dc.restore();
+}
+
+QString VisibleText(const QString& strText, const QFont& font, const QFontMetricsF& metrics, double dWidth, int nFlags)
+{
+    if (dWidth <= 0)
+        return {};
+    // No character of a text font is narrower than a tenth of its size, so a box never
+    // shows more characters than this; the rest is not even measured.
+    const double dNarrowest = std::max(1.0, font.pixelSize() / 10.0);
+    const qsizetype nBound = static_cast<qsizetype>(std::min<double>(dWidth / dNarrowest + 2.0, double(strText.size())));
+    const bool bRight = (nFlags & Qt::AlignRight) != 0;
+    const bool bCentre = (nFlags & Qt::AlignHCenter) != 0;
+    // The part of the text that can be shown: the head of a left-aligned text, the tail of
+    // a right-aligned one, the middle of a centred one.
+    auto part = [&](qsizetype nLength) {
+        if (bRight)
+            return strText.right(nLength);
+        if (bCentre)
+            return strText.mid((strText.size() - nLength) / 2, nLength);
+        return strText.left(nLength);
+    };
+    QString strPart = part(nBound);
+    if (metrics.horizontalAdvance(strPart) <= dWidth)
+        return strPart;
+    // The shortest part that reaches the edge of the box: it keeps the character the edge
+    // cuts through, so the page looks as with the whole text clipped.
+    qsizetype nLow = 0;
+    qsizetype nHigh = nBound;
+    while (nLow < nHigh) {
+        const qsizetype nMid = nLow + (nHigh - nLow) / 2;
+        if (metrics.horizontalAdvance(part(nMid)) >= dWidth)
+            nHigh = nMid;
+        else
+            nLow = nMid + 1;
+    }
+    // Never split a surrogate pair at the cut.
+    if (nLow > 0 && nLow < strText.size()) {
+        if (bRight ? strText[strText.size() - nLow].isLowSurrogate() : (!bCentre && strText[nLow - 1].isHighSurrogate()))
+            ++nLow;
+    }
+    return part(nLow);
 }
 
 void CMTEXTBOX::PrepareText()

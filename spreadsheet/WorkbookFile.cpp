@@ -9,32 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "OutputFile.h"
+
 namespace {
-
-std::string FolderOf(const std::string& strPath)
-{
-    const size_t nSlash = strPath.rfind('/');
-    if (nSlash == std::string::npos)
-        return ".";
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
-std::string BaseNameOf(const std::string& strPath)
-{
-    const size_t nSlash = strPath.rfind('/');
-    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
-}
 
 std::string SystemError(const std::string& strWhat, const std::string& strPath)
 {
     return strWhat + " " + strPath + ": " + std::strerror(errno);
-}
-
-mode_t DefaultFileMode()
-{
-    const mode_t nMask = umask(0);
-    umask(nMask);
-    return 0666 & ~nMask;
 }
 
 bool WriteAll(int nFd, const char* pData, size_t nSize)
@@ -54,52 +35,11 @@ bool WriteAll(int nFd, const char* pData, size_t nSize)
 
 }  // namespace
 
-bool CreateTempFileBeside(const std::string& strPath, std::string& strTempPath, std::string& strError)
-{
-    std::string strTemplate = FolderOf(strPath) + "/." + BaseNameOf(strPath) + ".XXXXXX";
-    std::vector<char> buffer(strTemplate.begin(), strTemplate.end());
-    buffer.push_back('\0');
-    const int nFd = mkstemp(buffer.data());
-    if (nFd < 0) {
-        strError = SystemError("Cannot create a temporary file in", FolderOf(strPath));
-        return false;
-    }
-    close(nFd);
-    strTempPath = buffer.data();
-    return true;
-}
-
-bool ReplaceFileWith(const std::string& strTempPath, const std::string& strPath, std::string& strError)
-{
-    struct stat target {};
-    const mode_t nMode = stat(strPath.c_str(), &target) == 0 ? (target.st_mode & 07777) : DefaultFileMode();
-    const int nFd = open(strTempPath.c_str(), O_RDONLY);
-    bool bOk = nFd >= 0 && fsync(nFd) == 0 && fchmod(nFd, nMode) == 0;
-    if (!bOk)
-        strError = SystemError("Cannot write", strTempPath);
-    if (nFd >= 0)
-        close(nFd);
-    if (bOk && rename(strTempPath.c_str(), strPath.c_str()) != 0) {
-        strError = SystemError("Cannot replace", strPath);
-        bOk = false;
-    }
-    if (!bOk) {
-        unlink(strTempPath.c_str());
-        return false;
-    }
-    const int nDirFd = open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY);
-    if (nDirFd >= 0) {
-        fsync(nDirFd);
-        close(nDirFd);
-    }
-    return true;
-}
-
 bool CopyFileReplacing(const std::string& strSource, const std::string& strTarget, bool& bSourceUnreadable,
                        std::string& strError)
 {
     bSourceUnreadable = false;
-    const int nIn = open(strSource.c_str(), O_RDONLY);
+    const int nIn = open(strSource.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat source {};
     if (nIn < 0 || fstat(nIn, &source) != 0 || !S_ISREG(source.st_mode)) {
         strError = nIn < 0 ? SystemError("Cannot read", strSource) : "Not a file: " + strSource;
@@ -108,13 +48,15 @@ bool CopyFileReplacing(const std::string& strSource, const std::string& strTarge
         bSourceUnreadable = true;
         return false;
     }
-    std::string strTemp;
-    if (!CreateTempFileBeside(strTarget, strTemp, strError)) {
+    OutputFile target(strTarget);
+    if (!target.Begin(strError)) {
         close(nIn);
         return false;
     }
-    const int nOut = open(strTemp.c_str(), O_WRONLY | O_TRUNC);
+    const int nOut = open(target.TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool bOk = nOut >= 0;
+    if (!bOk)
+        strError = SystemError("Cannot write", target.TempPath());
     std::vector<char> buffer(1 << 16);
     while (bOk) {
         const ssize_t nRead = read(nIn, buffer.data(), buffer.size());
@@ -127,20 +69,16 @@ bool CopyFileReplacing(const std::string& strSource, const std::string& strTarge
         } else if (nRead == 0) {
             break;
         } else if (!WriteAll(nOut, buffer.data(), static_cast<size_t>(nRead))) {
-            strError = SystemError("Cannot write", strTemp);
+            strError = SystemError("Cannot write", strTarget);
             bOk = false;
         }
     }
     if (nOut >= 0 && close(nOut) != 0 && bOk) {
-        strError = SystemError("Cannot write", strTemp);
+        strError = SystemError("Cannot write", strTarget);
         bOk = false;
     }
     close(nIn);
-    if (!bOk) {
-        unlink(strTemp.c_str());
-        return false;
-    }
-    return ReplaceFileWith(strTemp, strTarget, strError);
+    return bOk && target.Commit(strError);
 }
 
 FileFingerprint FingerprintOf(const std::string& strPath)

@@ -5,14 +5,8 @@
 
 // File operations of the workbook layer that must never leave a user's file half written.
 
-// Creates an empty file with a unique name in the folder of strPath, for a new version of
-// that file; false and strError when the folder cannot take it.
-bool CreateTempFileBeside(const std::string& strPath, std::string& strTempPath, std::string& strError);
-// Makes strTempPath the file strPath: flushes it to disk, gives it the permissions of the file
-// it replaces (or the default ones), renames it over strPath and flushes the folder. The
-// temporary file is removed when this fails.
-bool ReplaceFileWith(const std::string& strTempPath, const std::string& strPath, std::string& strError);
-// Copies strSource to strTarget through a temporary file, replacing a file there. When
+// Copies strSource to strTarget through the program's output writer (OutputFile.h): a link
+// is followed, a target that is not a regular file or is read-only is refused. When
 // strSource cannot be read, bSourceUnreadable is set and the target is not touched.
 bool CopyFileReplacing(const std::string& strSource, const std::string& strTarget, bool& bSourceUnreadable,
                        std::string& strError);

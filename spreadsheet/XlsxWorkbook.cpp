@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include "OutputFile.h"
 #include "WorkbookFile.h"
 #include "XlsxCellRef.h"
 #include "XlsxFormula.h"
@@ -727,14 +728,8 @@ struct XlsxWorkbook::Impl {
         for (const auto& pSheet : m_worksheets)
             serialize(pSheet->m_strPart, pSheet->m_xml);
 
-        std::string strTemp;
-        if (!CreateTempFileBeside(m_strPath, strTemp, strError))
-            return false;
-        if (!WritePackage(strTemp, replaced, strError)) {
-            unlink(strTemp.c_str());
-            return false;
-        }
-        if (!ReplaceFileWith(strTemp, m_strPath, strError))
+        OutputFile file(m_strPath);
+        if (!file.Begin(strError) || !WritePackage(file.TempPath(), replaced, strError) || !file.Commit(strError))
             return false;
 
         // Later saves copy the unchanged parts from the file as it is now.

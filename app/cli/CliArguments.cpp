@@ -1,7 +1,8 @@
 #include "CliArguments.h"
 
-#include <fstream>
 #include <ostream>
+
+#include "OutputFile.h"
 
 bool ParseCommandArguments(const std::vector<std::string>& arguments, const std::set<std::string>& valueNames,
                            const std::set<std::string>& flagNames, bool bWord, CommandArguments& parsed,
@@ -34,10 +35,9 @@ bool WriteCsv(const std::string& strCsv, const std::optional<std::string>& strPa
         out << strCsv;
         return true;
     }
-    std::ofstream file(*strPath, std::ios::binary);
-    file << strCsv;
-    if (!file.flush()) {
-        err << "vesk-cli: cannot write " << *strPath << '\n';
+    std::string strError;
+    if (!WriteFileReplacing(*strPath, strCsv, strError)) {
+        err << "vesk-cli: cannot write " << *strPath << ": " << strError << '\n';
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "CMPRINTOBJ.h"
 #include "CMPdfOutput.h"
 #include "CMReportGraphics.h"
+#include "OutputFile.h"
 #include "ScriptedInteraction.h"
 #include "TemplateText.h"
 
@@ -51,11 +52,17 @@ int Build(const std::string& strSource, const std::string& strTarget)
         std::cerr << strSource << ": " << strError << "\n";
         return 1;
     }
+    try {
+        CheckTemplateFields(doc.m_data);
+    } catch (const CMArchiveException& e) {
+        std::cerr << strSource << ": " << e.what() << "\n";
+        return 1;
+    }
     std::vector<std::uint8_t> bytes = StoreTemplate(doc);
-    std::ofstream file(strTarget, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file.good()) {
-        std::cerr << "Cannot write " << strTarget << "\n";
+    std::string strWriteError;
+    if (!WriteFileReplacing(strTarget, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                            strWriteError)) {
+        std::cerr << strWriteError << "\n";
         return 1;
     }
     return 0;
@@ -101,7 +108,7 @@ int Render(const std::string& strPath, const std::string& strPdf, int nRows, Scr
 {
     CMPdfOutput output(strPdf, ui);
     CMPRINTOBJ print(ui, &output);
-    if (!print.Open(strPath, true))
+    if (!print.Open(strPath, true) || print.Document()->m_bWrongVersion)
         return 1;
     const CMRData& data = print.Document()->m_data;
     std::vector<std::string> details;
@@ -124,15 +131,12 @@ int Render(const std::string& strPath, const std::string& strPdf, int nRows, Scr
     return 0;
 }
 
-}  // namespace
 
-int main(int argc, char** argv)
+int RunCommand(const std::vector<std::string>& args, ScriptedInteraction& ui)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    ScriptedInteraction ui;
-    ui.m_pEcho = &std::cerr;
     if (args.size() == 1 && args[0] == "--version") {
-        std::cout << "mrptool " << KESTROVA_VERSION << '\n';
+        std::cout << "mrptool " << KESTROVA_VERSION << '
+';
         return 0;
     }
     if (args.size() == 3 && args[0] == "build")
@@ -150,4 +154,17 @@ int main(int argc, char** argv)
         return Render(args[1], args[2], nRows, ui);
     }
     return Usage();
+}
+
+}  // namespace
+
+// Every message the engine shows is a failure of the command (a wrong version, a missing
+// region, an unwritable file), so the tool then exits 1 even when it wrote something.
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ScriptedInteraction ui;
+    ui.m_pEcho = &std::cerr;
+    const int nResult = RunCommand(args, ui);
+    return nResult == 0 && !ui.m_messages.empty() ? 1 : nResult;
 }

@@ -99,6 +99,20 @@ TEST_F(InventoryXmlTest, ReservedCharactersBecomeEntities)
     EXPECT_TRUE(WellFormed());
 }
 
+TEST_F(InventoryXmlTest, InvalidUtf8AndControlCharactersBecomeReplacementCharacters)
+{
+    // "S", a Latin-1 byte, a control character, "2"; a unit with a NUL inside.
+    m_strInventoryRows += "INSERT INTO Unidef (uni_id, uni_abbr) VALUES (6, CAST(X'6B00670C' AS TEXT));"
+                          "INSERT INTO pollutants (pol_id, pol_abbr, pol_uni_re) VALUES ('0X', CAST(X'53E90132' AS TEXT), 6);";
+    m_strAuxRows += "INSERT INTO Coll_pol VALUES ('0X', 3);";
+    const std::string strXml = CalculateXml();
+    EXPECT_NE(strXml.find("\t\t<text> S\xEF\xBF\xBD\xEF\xBF\xBD" "2 </text>\r\n"), std::string::npos) << strXml;
+    EXPECT_NE(strXml.find("\t\t<unit> k"), std::string::npos) << strXml;
+    EXPECT_EQ(strXml.find('\0'), std::string::npos);
+    EXPECT_EQ(strXml.find('\x0C'), std::string::npos);
+    EXPECT_TRUE(WellFormed());
+}
+
 TEST_F(InventoryXmlTest, NoSelectedPollutantGivesEmptyElements)
 {
     m_strAuxRows += "DELETE FROM Coll_pol WHERE param = 3;";
@@ -118,7 +132,7 @@ TEST_F(InventoryXmlTest, RunningAgainOverwritesTheFile)
     EXPECT_TRUE(WellFormed());
 }
 
-TEST_F(InventoryXmlTest, EmptySnapListWritesNoFileAndAFileThatCannotBeCreatedIsSilent)
+TEST_F(InventoryXmlTest, EmptySnapListWritesNoFileAndAFileThatCannotBeCreatedIsReported)
 {
     OpenDatabases();
     ReferenceLists lists;
@@ -129,7 +143,10 @@ TEST_F(InventoryXmlTest, EmptySnapListWritesNoFileAndAFileThatCannotBeCreatedIsS
     auto engine = MakeEngine(CalcVariant::Xml);
     engine->m_strXmlPath = m_dir.File("no/such/dir/out.xml");
     EXPECT_TRUE(engine->Calculate());  // the calculation itself succeeded
-    EXPECT_TRUE(m_ui.m_messages.empty());
+    EXPECT_FALSE(engine->XmlWritten());
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText.rfind("Can't write " + m_dir.File("no/such/dir/out.xml") + ". ", 0), 0u)
+        << m_ui.m_messages[0].m_strText;
     EXPECT_TRUE(engine->HasResults());
 }
 

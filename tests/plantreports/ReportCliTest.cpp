@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CMRData.h"
+
 #include "PlantFixture.h"
 
 namespace {
@@ -65,6 +67,27 @@ TEST_F(ReportCliTest, UsageErrorsAndNoData)
     const CommandResult version3 = Report("lcpa" + strPdf);
     EXPECT_EQ(version3.m_nStatus, 1);
     EXPECT_NE(version3.m_strErr.find("version 4"), std::string::npos) << version3.m_strErr;
+}
+
+TEST_F(ReportCliTest, ATemplateWithAbsurdDecimalsIsRefusedWithoutACrash)
+{
+    OpenDatabases();
+    // The home's IPPC template, with every text box asking for 2147483647 decimals.
+    std::filesystem::remove(m_dir.File("reportdir"));
+    std::filesystem::create_directory(m_dir.File("reportdir"));
+    const std::string strShipped = ReadFile(std::string(KESTROVA_HOME_DIR) + "/reportdir/IPPC.mrp");
+    auto pDoc = LoadTemplate(std::vector<std::uint8_t>(strShipped.begin(), strShipped.end()), nullptr);
+    for (const auto& pObject : pDoc->m_data.m_objects)
+        if (auto* pBox = dynamic_cast<CMTEXTBOX*>(pObject.get()))
+            pBox->m_nDecimals = 2147483647;
+    const std::vector<std::uint8_t> bytes = StoreTemplate(*pDoc);
+    WriteFile(m_dir.File("reportdir/IPPC.mrp"), std::string(bytes.begin(), bytes.end()));
+
+    const std::string strPdf = m_dir.File("ippc.pdf");
+    const CommandResult result = Report("ippc --pdf " + ShellQuote(strPdf));
+    EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
+    EXPECT_NE(result.m_strErr.find("decimals 2147483647, outside 0 to 20"), std::string::npos) << result.m_strErr;
+    EXPECT_FALSE(std::filesystem::exists(strPdf));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "FuelTables.h"
 #include "NfrWorkbookFill.h"
 #include "ReportingFixture.h"
+#include "ScriptedInteraction.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -283,6 +285,32 @@ TEST_F(CrfXmlTest, NfrFuelTableFillsTheWorkbook)
     // A table without workbook mapping does nothing.
     CFMPTABLE2 other(Source(), "2X", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
     EXPECT_FALSE(FillNfrWorkbook(other, m_auxDb, excel, strHome, m_ui, [] { return std::nullopt; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CrfXmlTextTest, AttributeValuesHoldOnlyXmlCharacters)
+{
+    EXPECT_EQ(XmlAttribute(std::string("a\0\"<&\t\n\r\xFF" "b", 10)),
+              "a\xEF\xBF\xBD&quot;&lt;&amp;&#9;&#10;&#13;\xEF\xBF\xBD" "b");
+}
+
+TEST(CrfXmlTextTest, AFileThatWouldNotBeWellFormedIsNotWrittenNorReportedWritten)
+{
+    TempDir dir;
+    ScriptedInteraction ui;
+    // An existing file cut in half: the records would go in, but the result is no document.
+    const std::string strPath = dir.File("cut.xml");
+    const std::string strCut = "<?xml version=\"1.0\"?><R><Data></Data><Variable UID=\"1\"";
+    WriteFile(strPath, strCut);
+    EXPECT_FALSE(ExportCrfXml(strPath, true, "<Variable UID=\"X\"></Variable>\r\n", true, ui));
+    EXPECT_EQ(ReadFile(strPath), strCut);
+    ASSERT_EQ(ui.m_messages.size(), 1u);
+    EXPECT_EQ(ui.m_messages[0].m_strText.rfind("Can't write " + strPath + ": the XML would not be well formed (", 0), 0u)
+        << ui.m_messages[0].m_strText;
+    EXPECT_EQ(ui.m_messages[0].m_icon, UserInteraction::Icon::Exclamation);
 }
 
 }  // namespace

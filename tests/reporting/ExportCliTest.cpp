@@ -1,5 +1,9 @@
 // vesk-cli table, crf-xml and nfr-xlsx on the demo inventory of the program home.
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "CategoryTables.h"
@@ -132,6 +136,78 @@ TEST(ExportCliTest, SmallDemoEmissionsAreSubmittedAsComputed)
     ASSERT_EQ(check.m_nStatus, 0) << check.m_strErr;
     ASSERT_EQ(check.m_strOut.rfind("1 A 1 a ", 0), 0u) << check.m_strOut;
     EXPECT_NEAR(std::stod(check.m_strOut.substr(8)), 0.0438, 0.0438 * 1e-9) << check.m_strOut;
+}
+
+}  // namespace
+
+namespace {
+
+bool IsFifo(const std::string& strPath)
+{
+    return std::filesystem::is_fifo(std::filesystem::symlink_status(strPath));
+}
+
+// crf-xml --existing and nfr-xlsx --out against targets the writer must not replace or cut.
+TEST(ExportCliTest, OddTargetsAreRefusedAndAFailedWriteLeavesTheOldFile)
+{
+    TempDir dir;
+    ASSERT_EQ(Cli("crf-xml --tables 1s --out " + ShellQuote(dir.File("crf.xml"))).m_nStatus, 0);
+    ASSERT_EQ(Cli("nfr-xlsx --out " + ShellQuote(dir.File("nfr.xlsx"))).m_nStatus, 0);
+    const std::string strXml = ReadFile(dir.File("crf.xml"));
+    const std::string strBook = ReadFile(dir.File("nfr.xlsx"));
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    WriteFile(dir.File("ro.xml"), strXml);
+    WriteFile(dir.File("ro.xlsx"), strBook);
+    ASSERT_EQ(chmod(dir.File("ro.xml").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.File("ro.xlsx").c_str(), 0444), 0);
+
+    const std::vector<std::string> commands = {"crf-xml --existing --tables 1s --out ", "nfr-xlsx --out "};
+    for (const std::string& strCommand : commands) {
+        const bool bXml = strCommand.rfind("crf-xml", 0) == 0;
+        // A FIFO: refused at once (never opened, so nothing blocks) and still a FIFO.
+        CommandResult result = Cli(strCommand + ShellQuote(dir.File("fifo")));
+        EXPECT_EQ(result.m_nStatus, 1) << strCommand;
+        EXPECT_NE(result.m_strErr.find(dir.File("fifo") + " is not a regular file"), std::string::npos) << result.m_strErr;
+        EXPECT_TRUE(IsFifo(dir.File("fifo")));
+        // A read-only file: refused and unchanged.
+        const std::string strReadOnly = dir.File(bXml ? "ro.xml" : "ro.xlsx");
+        result = Cli(strCommand + ShellQuote(strReadOnly));
+        EXPECT_EQ(result.m_nStatus, 1) << strCommand;
+        EXPECT_NE(result.m_strErr.find(strReadOnly + " is read-only"), std::string::npos) << result.m_strErr;
+        EXPECT_EQ(ReadFile(strReadOnly), bXml ? strXml : strBook);
+        EXPECT_EQ(result.m_strErr.find("successful"), std::string::npos) << result.m_strErr;
+    }
+
+    // A symbolic link: the file it names is written, the link stays a link.
+    std::filesystem::create_directory(dir.File("real"));
+    WriteFile(dir.File("real/crf.xml"), strXml);
+    std::filesystem::create_symlink("real/crf.xml", dir.File("link.xml"));
+    ASSERT_EQ(Cli("crf-xml --existing --tables 1s --out " + ShellQuote(dir.File("link.xml"))).m_nStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.xml")));
+    EXPECT_GT(ReadFile(dir.File("real/crf.xml")).size(), strXml.size());
+    std::filesystem::create_symlink("real/nfr.xlsx", dir.File("link.xlsx"));
+    ASSERT_EQ(Cli("nfr-xlsx --out " + ShellQuote(dir.File("link.xlsx"))).m_nStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.xlsx")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("real/nfr.xlsx")));
+    EXPECT_EQ(DirectoryEntries(dir.File("real")), (std::vector<std::string>{"crf.xml", "nfr.xlsx"}));
+
+    // A file-size limit below the new file's size (SIGXFSZ ignored, so writes fail with
+    // EFBIG): the command fails, says why, and the old file is whole.
+    const std::string strLimited = "ulimit -f 4; trap '' XFSZ; ";
+    const CommandResult xml = RunCommand(strLimited + ShellQuote(kCli) + " --home " + ShellQuote(kHome) + " --inventory " +
+                                         ShellQuote(kHome + "/demo/demo_inventory_v4.db") +
+                                         " crf-xml --existing --tables 1s,2s,3s,4s --out " + ShellQuote(dir.File("crf.xml")));
+    EXPECT_EQ(xml.m_nStatus, 1) << xml.m_strErr;
+    EXPECT_NE(xml.m_strErr.find("File too large"), std::string::npos) << xml.m_strErr;
+    EXPECT_EQ(xml.m_strErr.find("successful"), std::string::npos) << xml.m_strErr;
+    EXPECT_EQ(ReadFile(dir.File("crf.xml")), strXml);
+    const CommandResult book = RunCommand(strLimited + ShellQuote(kCli) + " --home " + ShellQuote(kHome) + " --inventory " +
+                                          ShellQuote(kHome + "/demo/demo_inventory_v4.db") + " nfr-xlsx --out " +
+                                          ShellQuote(dir.File("nfr.xlsx")));
+    EXPECT_EQ(book.m_nStatus, 1) << book.m_strErr;
+    EXPECT_EQ(ReadFile(dir.File("nfr.xlsx")), strBook);
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"crf.xml", "fifo", "link.xlsx", "link.xml", "nfr.xlsx",
+                                                                       "real", "ro.xlsx", "ro.xml"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Drawing of every object class on a page, and reports written as PDF files.
 #include <cctype>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -255,6 +258,28 @@ TEST_F(PdfTest, AFileThatCannotBeWrittenIsReported)
     EXPECT_FALSE(PrintList(3, 0, m_dir.File("missing/dir/report.pdf")));
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
     EXPECT_TRUE(Contains(m_ui.m_messages[0].m_strText, "missing/dir/report.pdf")) << m_ui.m_messages[0].m_strText;
+}
+
+TEST_F(PdfTest, AFifoOrAReadOnlyTargetIsRefusedAndALinkIsFollowed)
+{
+    ASSERT_EQ(mkfifo(m_dir.File("fifo.pdf").c_str(), 0644), 0);
+    WriteFile(m_dir.File("ro.pdf"), "old");
+    ASSERT_EQ(chmod(m_dir.File("ro.pdf").c_str(), 0444), 0);
+    EXPECT_FALSE(PrintList(3, 0, m_dir.File("fifo.pdf")));
+    EXPECT_FALSE(PrintList(3, 0, m_dir.File("ro.pdf")));
+    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{"The PDF file " + m_dir.File("fifo.pdf") + " was not written: " +
+                                                                   m_dir.File("fifo.pdf") + " is not a regular file.",
+                                                               "The PDF file " + m_dir.File("ro.pdf") + " was not written: " +
+                                                                   m_dir.File("ro.pdf") + " is read-only."}));
+    EXPECT_EQ(ReadFile(m_dir.File("ro.pdf")), "old");
+    ASSERT_EQ(symlink("ro.pdf", m_dir.File("link.pdf").c_str()), 0);
+    ASSERT_EQ(chmod(m_dir.File("ro.pdf").c_str(), 0644), 0);
+    m_ui.Clear();
+    ASSERT_TRUE(PrintList(3, 0, m_dir.File("link.pdf"))) << m_ui.MessageTexts().size();
+    EXPECT_EQ(ReadFile(m_dir.File("ro.pdf")).substr(0, 5), "%PDF-");
+    struct stat link {};
+    ASSERT_EQ(lstat(m_dir.File("link.pdf").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
 TEST_F(PdfTest, PicturesAreAPlaceholderUnlessShown)

@@ -201,7 +201,9 @@ TEST_F(NfrWorkbookTest, AMissingTemplateOrAnUnwritableFolderIsReportedAndTheChoi
     EXPECT_FALSE(OpenWorkbook(m_excel, 1, m_strTemplate, m_ui, AskKind()));
     EXPECT_EQ(m_nKindQuestions, 2);
     ASSERT_EQ(m_ui.m_messages.size(), 2u);
-    EXPECT_EQ(m_ui.m_messages[1].m_strText.rfind("Cannot create a temporary file in " + m_dir.File("no-such-folder"), 0),
+    EXPECT_EQ(m_ui.m_messages[1].m_strText.rfind("Cannot write " + m_dir.File("no-such-folder/nfr.xlsx") +
+                                                      ": no temporary file can be made in " + m_dir.File("no-such-folder"),
+                                                  0),
               0u)
         << m_ui.m_messages[1].m_strText;
     EXPECT_EQ(m_ui.m_messages[1].m_icon, UserInteraction::Icon::Exclamation);

@@ -1,11 +1,15 @@
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -93,4 +97,34 @@ CommandResult RunCommand(const std::string& strCommand)
     result.m_nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.m_strErr = ReadFile(strErr);
     return result;
+}
+
+int RunWithFileSizeLimit(unsigned long nBytes, const std::function<bool()>& fnWrite)
+{
+    std::fflush(nullptr);
+    const pid_t nChild = fork();
+    if (nChild < 0)
+        return -1;
+    if (nChild == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = nBytes;
+        limit.rlim_max = nBytes;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(3);
+        _exit(fnWrite() ? 1 : 0);
+    }
+    int nStatus = 0;
+    if (waitpid(nChild, &nStatus, 0) != nChild || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) > 1)
+        return -1;
+    return WEXITSTATUS(nStatus);
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& strPath)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(strPath))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

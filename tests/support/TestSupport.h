@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // A fresh directory under the system's temporary directory, removed with everything in it
 // when the object goes.
@@ -40,3 +42,11 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& strCommand);
 // Quotes a text for the shell.
 std::string ShellQuote(const std::string& strText);
+
+// Runs fnWrite in a child process whose files may not grow beyond nBytes (RLIMIT_FSIZE, with
+// SIGXFSZ ignored so that a write past the limit fails with EFBIG instead of ending the
+// process). 1 when fnWrite returned true, 0 when false, -1 when the child did not end normally.
+int RunWithFileSizeLimit(unsigned long nBytes, const std::function<bool()>& fnWrite);
+
+// The names in a directory, sorted (hidden ones included).
+std::vector<std::string> DirectoryEntries(const std::string& strPath);

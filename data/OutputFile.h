@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every file the program writes for the user (XML, workbooks, PDF, CSV, templates) goes
+// through this writer, so that a file is either replaced whole or left as it was:
+// - the new content is written into a temporary file in the target's folder, flushed and
+//   synced, then renamed over the target, and the folder is synced;
+// - a symbolic link is followed (to its end) and the file it names is written; the link stays;
+// - a target that exists and is not a regular file (a folder, a FIFO, a device), or that is
+//   read-only, is refused with a message and left alone;
+// - any failure removes the temporary file and leaves the target untouched.
+// Error texts are whole sentences naming the path, ready for a message box.
+
+// The file a write to strPath replaces: strPath with its links followed. False with the
+// reason in strError when the target cannot be written.
+bool ResolveOutputTarget(const std::string& strPath, std::string& strTarget, std::string& strError);
+
+// Makes bytes the content of strPath (see above). False with the reason in strError.
+bool WriteFileReplacing(const std::string& strPath, std::string_view bytes, std::string& strError);
+
+// For writers that produce a file themselves (a zip library, a copy): Begin resolves the
+// target and creates the temporary file beside it, the caller writes TempPath(), Commit
+// renames it over the target. The temporary file is removed unless Commit succeeded.
+class OutputFile {
+public:
+    explicit OutputFile(std::string strPath);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool Begin(std::string& strError);
+    // Syncs the temporary file, gives it the target's permissions (or the default ones),
+    // renames it over the target and syncs the folder.
+    bool Commit(std::string& strError);
+    // Removes the temporary file (also done by the destructor before Commit).
+    void Discard();
+
+    const std::string& Path() const { return m_strPath; }
+    const std::string& TargetPath() const { return m_strTarget; }
+    const std::string& TempPath() const { return m_strTemp; }
+
+private:
+    std::string m_strPath;
+    std::string m_strTarget;
+    std::string m_strTemp;
+};

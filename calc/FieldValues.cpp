@@ -1,20 +1,57 @@
 #include "FieldValues.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "CMDaoRecordset.h"
 
 namespace {
 
-// atof of a double written with "%.12f": the value rounded to 12 decimals.
-double RoundTo12Decimals(double dValue)
+// atof of a double written with "%.12f", the slow way: through the text.
+double RoundTo12DecimalsByText(double dValue)
 {
     char szBuffer[400];
     const auto written = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, dValue, std::chars_format::fixed, 12);
     double dParsed = 0.0;
     std::from_chars(szBuffer, written.ptr, dParsed);
     return dParsed;
+}
+
+// atof of a double written with "%.12f": the value rounded to 12 decimals, then the double
+// nearest to that decimal. Most values take an exact road without text:
+// - from 2^14 on, a double's neighbours lie more than twice 0.5e-12 away, so the nearest
+//   double to the rounded decimal is the value itself;
+// - below 9007, the decimal is N / 10^12 with N below 2^53: N is found exactly in integer
+//   arithmetic (ties to even, as the text is written), and N / 1e12 is one correctly rounded
+//   division of two exact doubles, which is the nearest double to the decimal.
+double RoundTo12Decimals(double dValue)
+{
+    const double dAbs = std::fabs(dValue);
+    if (!std::isfinite(dValue) || (dAbs >= 9007.0 && dAbs < 16384.0))
+        return RoundTo12DecimalsByText(dValue);
+    if (dAbs >= 16384.0)
+        return dValue;
+    int nExponent = 0;
+    const double dFraction = std::frexp(dAbs, &nExponent);  // dAbs = dFraction * 2^nExponent
+    const auto nMantissa = static_cast<std::uint64_t>(std::ldexp(dFraction, 53));
+    const int nShift = 53 - nExponent;  // dAbs = nMantissa / 2^nShift
+    if (nShift <= 0)
+        return dValue;  // a whole number
+    constexpr std::uint64_t kScale = 1000000000000ULL;
+    std::uint64_t nDecimal = 0;
+    if (nShift < 128) {
+        const unsigned __int128 nProduct = static_cast<unsigned __int128>(nMantissa) * kScale;
+        const unsigned __int128 nQuotient = nProduct >> nShift;
+        const unsigned __int128 nRest = nProduct - (nQuotient << nShift);
+        const unsigned __int128 nHalf = static_cast<unsigned __int128>(1) << (nShift - 1);
+        nDecimal = static_cast<std::uint64_t>(nQuotient);
+        if (nRest > nHalf || (nRest == nHalf && (nDecimal & 1) != 0))
+            ++nDecimal;
+    }
+    const double dRounded = static_cast<double>(nDecimal) / static_cast<double>(kScale);
+    return std::signbit(dValue) ? -dRounded : dRounded;
 }
 
 std::string TextOf(const CMVariant& value)
@@ -28,6 +65,9 @@ std::string TextOf(const CMVariant& value)
 
 std::string FieldText(const CMDaoRecordset& rs, int nIndex)
 {
+    std::string_view view;
+    if (rs.GetFieldTextView(nIndex, view) != CMDaoRecordset::Stored::Other)
+        return std::string(view);
     CMVariant value = rs.GetFieldValue(nIndex);
     if (auto* pText = std::get_if<std::string>(&value))
         return std::move(*pText);
@@ -36,6 +76,9 @@ std::string FieldText(const CMDaoRecordset& rs, int nIndex)
 
 int FieldInt(const CMDaoRecordset& rs, int nIndex)
 {
+    int nValue = 0;
+    if (rs.GetFieldInt32(nIndex, nValue))
+        return nValue;
     const CMVariant value = rs.GetFieldValue(nIndex);
     if (const auto* p = std::get_if<std::int32_t>(&value))
         return *p;
@@ -46,6 +89,9 @@ int FieldInt(const CMDaoRecordset& rs, int nIndex)
 
 double FieldDouble(const CMDaoRecordset& rs, int nIndex)
 {
+    double dValue = 0.0;
+    if (rs.GetFieldDouble(nIndex, dValue))
+        return RoundTo12Decimals(dValue);
     const CMVariant value = rs.GetFieldValue(nIndex);
     if (const auto* p = std::get_if<double>(&value))
         return RoundTo12Decimals(*p);

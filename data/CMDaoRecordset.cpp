@@ -257,6 +257,56 @@ std::string CMDaoRecordset::GetFieldText(int nIndex) const
     return strText;
 }
 
+CMDaoRecordset::Stored CMDaoRecordset::GetFieldTextView(int nIndex, std::string_view& view) const
+{
+    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+        throw CMDaoException(kNoSuchField);
+    switch (sqlite3_column_type(m_pStatement, nIndex)) {
+    case SQLITE_NULL:
+        view = {};
+        return Stored::Null;
+    case SQLITE_TEXT:
+        // A date column reads an ISO text as a date.
+        if (m_columnKinds[static_cast<size_t>(nIndex)] == ColumnKind::Date)
+            return Stored::Other;
+        view = {reinterpret_cast<const char*>(sqlite3_column_text(m_pStatement, nIndex)),
+                static_cast<size_t>(sqlite3_column_bytes(m_pStatement, nIndex))};
+        return Stored::Text;
+    default:
+        return Stored::Other;
+    }
+}
+
+bool CMDaoRecordset::GetFieldInt32(int nIndex, int& nValue) const
+{
+    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+        throw CMDaoException(kNoSuchField);
+    if (sqlite3_column_type(m_pStatement, nIndex) != SQLITE_INTEGER)
+        return false;
+    const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
+    const auto n = sqlite3_column_int64(m_pStatement, nIndex);
+    const bool bFits = kind == ColumnKind::Int16 ? n >= INT16_MIN && n <= INT16_MAX
+                       : kind == ColumnKind::Int32 || kind == ColumnKind::ByStorage ? n >= INT32_MIN && n <= INT32_MAX
+                                                                                     : false;
+    if (!bFits)
+        return false;
+    nValue = static_cast<int>(n);
+    return true;
+}
+
+bool CMDaoRecordset::GetFieldDouble(int nIndex, double& dValue) const
+{
+    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+        throw CMDaoException(kNoSuchField);
+    const int nStorage = sqlite3_column_type(m_pStatement, nIndex);
+    const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
+    if (!(kind == ColumnKind::Double && (nStorage == SQLITE_FLOAT || nStorage == SQLITE_INTEGER))
+        && !(kind == ColumnKind::ByStorage && nStorage == SQLITE_FLOAT))
+        return false;
+    dValue = sqlite3_column_double(m_pStatement, nIndex);
+    return true;
+}
+
 long CMDaoRecordset::GetRecordCount()
 {
     if (m_pStatement == nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CMVariant.h"
@@ -28,6 +29,17 @@ public:
     CMVariant GetFieldValue(int nIndex) const;
     // Shortcut: GetFieldValue turned into text by VariantToString.
     std::string GetFieldText(int nIndex) const;
+
+    // Reads for loops over many rows that give what GetFieldValue gives without building a
+    // variant, for the common kinds only; on false the caller takes GetFieldValue.
+    enum class Stored { Null, Text, Other };
+    // A NULL (empty view) or a value that VariantToString writes as the text it is stored as
+    // (the view points into the row and is valid until MoveNext); Stored::Other for any other.
+    Stored GetFieldTextView(int nIndex, std::string_view& view) const;
+    // An integer stored as such whose 16- or 32-bit kind holds it unchanged.
+    bool GetFieldInt32(int nIndex, int& nValue) const;
+    // A number of a double column, or a real stored in a column of no declared type.
+    bool GetFieldDouble(int nIndex, double& dValue) const;
     // Number of rows of the whole result, whatever the position.
     long GetRecordCount();
     void Close();

@@ -103,3 +103,28 @@ double FieldDouble(const CMDaoRecordset& rs, int nIndex)
         return *p;
     return std::atof(TextOf(value).c_str());
 }
+
+bool ReadCode(const CMDaoRecordset& rs, int nIndex, std::string& strCode, bool bNullable)
+{
+    std::string_view view;
+    switch (rs.GetFieldTextView(nIndex, view)) {
+    case CMDaoRecordset::Stored::Text:
+        strCode.assign(view);
+        return true;
+    case CMDaoRecordset::Stored::Null:
+        strCode.clear();
+        return bNullable;
+    case CMDaoRecordset::Stored::Other:
+        break;
+    }
+    strCode = TextOf(rs.GetFieldValue(nIndex));
+    return false;
+}
+
+bool ReadInt(const CMDaoRecordset& rs, int nIndex, int& nValue)
+{
+    if (rs.GetFieldInt32(nIndex, nValue))
+        return true;
+    nValue = FieldInt(rs, nIndex);
+    return false;
+}

@@ -257,11 +257,14 @@ std::string CMDaoRecordset::GetFieldText(int nIndex) const
     return strText;
 }
 
+// The short reads take the column's value once and ask it for its storage and content, one call
+// into the engine per column rather than one per question.
 CMDaoRecordset::Stored CMDaoRecordset::GetFieldTextView(int nIndex, std::string_view& view) const
 {
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
-    switch (sqlite3_column_type(m_pStatement, nIndex)) {
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    switch (sqlite3_value_type(pValue)) {
     case SQLITE_NULL:
         view = {};
         return Stored::Null;
@@ -269,8 +272,7 @@ CMDaoRecordset::Stored CMDaoRecordset::GetFieldTextView(int nIndex, std::string_
         // A date column reads an ISO text as a date.
         if (m_columnKinds[static_cast<size_t>(nIndex)] == ColumnKind::Date)
             return Stored::Other;
-        view = {reinterpret_cast<const char*>(sqlite3_column_text(m_pStatement, nIndex)),
-                static_cast<size_t>(sqlite3_column_bytes(m_pStatement, nIndex))};
+        view = {reinterpret_cast<const char*>(sqlite3_value_text(pValue)), static_cast<size_t>(sqlite3_value_bytes(pValue))};
         return Stored::Text;
     default:
         return Stored::Other;
@@ -281,10 +283,11 @@ bool CMDaoRecordset::GetFieldInt32(int nIndex, int& nValue) const
 {
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
-    if (sqlite3_column_type(m_pStatement, nIndex) != SQLITE_INTEGER)
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    if (sqlite3_value_type(pValue) != SQLITE_INTEGER)
         return false;
     const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
-    const auto n = sqlite3_column_int64(m_pStatement, nIndex);
+    const auto n = sqlite3_value_int64(pValue);
     const bool bFits = kind == ColumnKind::Int16 ? n >= INT16_MIN && n <= INT16_MAX
                        : kind == ColumnKind::Int32 || kind == ColumnKind::ByStorage ? n >= INT32_MIN && n <= INT32_MAX
                                                                                      : false;
@@ -298,12 +301,13 @@ bool CMDaoRecordset::GetFieldDouble(int nIndex, double& dValue) const
 {
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
-    const int nStorage = sqlite3_column_type(m_pStatement, nIndex);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    const int nStorage = sqlite3_value_type(pValue);
     const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
     if (!(kind == ColumnKind::Double && (nStorage == SQLITE_FLOAT || nStorage == SQLITE_INTEGER))
         && !(kind == ColumnKind::ByStorage && nStorage == SQLITE_FLOAT))
         return false;
-    dValue = sqlite3_column_double(m_pStatement, nIndex);
+    dValue = sqlite3_value_double(pValue);
     return true;
 }
 

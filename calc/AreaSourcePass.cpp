@@ -347,9 +347,11 @@ void AreaSourcePass::BufferLocalEfs(const ActivityKey& key)
         }
         m_localEfs.Next();
     }
-    // In NutsList order; the pollutants of one unit keep their order.
-    std::stable_sort(m_localBuffer.begin(), m_localBuffer.end(),
-                     [](const LocalEfRow& a, const LocalEfRow& b) { return a.m_nNuts < b.m_nNuts; });
+    // In NutsList order (the order they mostly come in already); the pollutants of one unit
+    // keep their order.
+    auto byUnit = [](const LocalEfRow& a, const LocalEfRow& b) { return a.m_nNuts < b.m_nNuts; };
+    if (!std::is_sorted(m_localBuffer.begin(), m_localBuffer.end(), byUnit))
+        std::stable_sort(m_localBuffer.begin(), m_localBuffer.end(), byUnit);
 }
 
 bool AreaSourcePass::PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double dCo2Share)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "CMDaoRecordset.h"
 
@@ -33,15 +34,21 @@ double RoundTo12Decimals(double dValue)
         return RoundTo12DecimalsByText(dValue);
     if (dAbs >= 16384.0)
         return dValue;
-    int nExponent = 0;
-    const double dFraction = std::frexp(dAbs, &nExponent);  // dAbs = dFraction * 2^nExponent
-    const auto nMantissa = static_cast<std::uint64_t>(std::ldexp(dFraction, 53));
-    const int nShift = 53 - nExponent;  // dAbs = nMantissa / 2^nShift
+    // dAbs = nMantissa / 2^nShift, from the bits of the double.
+    std::uint64_t nBits = 0;
+    std::memcpy(&nBits, &dAbs, sizeof nBits);
+    const int nBiased = static_cast<int>(nBits >> 52);
+    std::uint64_t nMantissa = nBits & ((std::uint64_t{1} << 52) - 1);
+    int nShift = 1074;
+    if (nBiased != 0) {
+        nMantissa |= std::uint64_t{1} << 52;
+        nShift = 1075 - nBiased;
+    }
     if (nShift <= 0)
         return dValue;  // a whole number
     constexpr std::uint64_t kScale = 1000000000000ULL;
-    std::uint64_t nDecimal = 0;
-    if (nShift < 128) {
+    std::uint64_t nDecimal = 0;  // a product below 2^93 shifted by 94 or more rounds to 0
+    if (nShift < 94) {
         const unsigned __int128 nProduct = static_cast<unsigned __int128>(nMantissa) * kScale;
         const unsigned __int128 nQuotient = nProduct >> nShift;
         const unsigned __int128 nRest = nProduct - (nQuotient << nShift);
@@ -52,6 +59,16 @@ double RoundTo12Decimals(double dValue)
     }
     const double dRounded = static_cast<double>(nDecimal) / static_cast<double>(kScale);
     return std::signbit(dValue) ? -dRounded : dRounded;
+}
+
+bool SameText(const std::string& strText, std::string_view view)
+{
+    if (strText.size() != view.size())
+        return false;
+    for (size_t i = 0; i < view.size(); ++i)
+        if (strText[i] != view[i])
+            return false;
+    return true;
 }
 
 std::string TextOf(const CMVariant& value)
@@ -109,7 +126,9 @@ bool ReadCode(const CMDaoRecordset& rs, int nIndex, std::string& strCode, bool b
     std::string_view view;
     switch (rs.GetFieldTextView(nIndex, view)) {
     case CMDaoRecordset::Stored::Text:
-        strCode.assign(view);
+        // Codes repeat from row to row: comparing a few bytes costs less than copying them.
+        if (!SameText(strCode, view))
+            strCode.assign(view);
         return true;
     case CMDaoRecordset::Stored::Null:
         strCode.clear();

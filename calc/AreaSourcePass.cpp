@@ -170,9 +170,11 @@ private:
     struct EfEntry {
         int m_nPollutant = -1;
         double m_dRatio = 1.0;
+        int m_nColumn = -1;  // result column of a pollutant of the report, else -1
     };
     std::vector<EfEntry> m_entries;
     std::array<std::vector<double>, kNutsLevels + 1> m_efRows;
+    int m_nFuelGroup = -1;                // CFMPCALCF: the fuel group of the current activity
     std::vector<double> m_rateOfUnit;     // per NutsList unit, the current activity's rate
     std::vector<int> m_ratedUnits;        // units whose rate must be reset
     int m_nDeepestLevel = 0;
@@ -283,7 +285,9 @@ bool AreaSourcePass::BuildDefaultEfs(const ActivityKey& key, double dCo2Share)
                 return false;
             dRatio = m_run.m_converter.m_dConvRatio;
         }
-        m_entries.push_back({nPollutant, dRatio});
+        m_entries.push_back({nPollutant, dRatio, m_lists.m_pollutants.m_items[static_cast<size_t>(nPollutant)].m_nSelected
+                                                     ? m_lists.m_pollutants.m_items[static_cast<size_t>(nPollutant)].m_nColumn
+                                                     : -1});
         m_efRows[0].push_back(dEf);
         m_efs.Next();
     }
@@ -392,20 +396,23 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
 
     if (m_run.m_variant != CalcVariant::Fuel) {
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(m_entries[i].m_nPollutant)];
-            if (!pollutant.m_nSelected)
+            const int nColumn = m_entries[i].m_nColumn;
+            if (nColumn < 0)
                 continue;
-            results.Emission(nSnap, pollutant.m_nColumn) += efs[i] * r * m_entries[i].m_dRatio;
-            results.Defined(nSnap, pollutant.m_nColumn) = 1;
+            results.Emission(nSnap, nColumn) += efs[i] * r * m_entries[i].m_dRatio;
+            results.Defined(nSnap, nColumn) = 1;
         }
         return true;
     }
 
-    const int nGroup = FuelGroupOf(m_lists.m_fuelGroups, key.m_strFuelId);
+    const int nGroup = m_nFuelGroup;
     if (nGroup >= 0) {
         double dActivityRatio = 1.0;
         const int nUnit = m_activities.Current().m_nUnit;
-        if (nUnit != 4) {
+        if (const double* pRatio = nUnit != 4 ? m_lists.m_conversions.Find(nUnit, 4) : &dActivityRatio) {
+            dActivityRatio = *pRatio;
+        } else {
+            // A missing conversion is asked about at every unit.
             if (!Convert(nUnit, 4, "For area activity " + key.Codes()))
                 return false;
             dActivityRatio = m_run.m_converter.m_dConvRatio;
@@ -451,6 +458,8 @@ bool AreaSourcePass::ProcessActivity()
         SplitsCo2(m_run.m_variant) ? Co2ContributionFactor(m_lists.m_co2Contributions, key.m_strSnapId) : 1.0;
     if (!BuildDefaultEfs(key, dCo2Share) || !ReadRates(key))
         return false;
+    if (m_run.m_variant == CalcVariant::Fuel)
+        m_nFuelGroup = FuelGroupOf(m_lists.m_fuelGroups, key.m_strFuelId);
     BufferLocalEfs(key);
 
     // Walk every unit; a local EF holds for its unit and the units listed after it up to the

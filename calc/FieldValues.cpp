@@ -54,21 +54,10 @@ double RoundTo12Decimals(double dValue)
         const unsigned __int128 nRest = nProduct - (nQuotient << nShift);
         const unsigned __int128 nHalf = static_cast<unsigned __int128>(1) << (nShift - 1);
         nDecimal = static_cast<std::uint64_t>(nQuotient);
-        if (nRest > nHalf || (nRest == nHalf && (nDecimal & 1) != 0))
-            ++nDecimal;
+        nDecimal += static_cast<std::uint64_t>((nRest > nHalf) | ((nRest == nHalf) & (nDecimal & 1)));
     }
     const double dRounded = static_cast<double>(nDecimal) / static_cast<double>(kScale);
     return std::signbit(dValue) ? -dRounded : dRounded;
-}
-
-bool SameText(const std::string& strText, std::string_view view)
-{
-    if (strText.size() != view.size())
-        return false;
-    for (size_t i = 0; i < view.size(); ++i)
-        if (strText[i] != view[i])
-            return false;
-    return true;
 }
 
 std::string TextOf(const CMVariant& value)
@@ -82,9 +71,9 @@ std::string TextOf(const CMVariant& value)
 
 std::string FieldText(const CMDaoRecordset& rs, int nIndex)
 {
-    std::string_view view;
-    if (rs.GetFieldTextView(nIndex, view) != CMDaoRecordset::Stored::Other)
-        return std::string(view);
+    std::string strText;
+    if (rs.ReadFieldText(nIndex, strText) != CMDaoRecordset::Stored::Other)
+        return strText;
     CMVariant value = rs.GetFieldValue(nIndex);
     if (auto* pText = std::get_if<std::string>(&value))
         return std::move(*pText);
@@ -123,15 +112,10 @@ double FieldDouble(const CMDaoRecordset& rs, int nIndex)
 
 bool ReadCode(const CMDaoRecordset& rs, int nIndex, std::string& strCode, bool bNullable)
 {
-    std::string_view view;
-    switch (rs.GetFieldTextView(nIndex, view)) {
+    switch (rs.ReadFieldText(nIndex, strCode)) {
     case CMDaoRecordset::Stored::Text:
-        // Codes repeat from row to row: comparing a few bytes costs less than copying them.
-        if (!SameText(strCode, view))
-            strCode.assign(view);
         return true;
     case CMDaoRecordset::Stored::Null:
-        strCode.clear();
         return bNullable;
     case CMDaoRecordset::Stored::Other:
         break;

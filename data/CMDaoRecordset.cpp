@@ -259,24 +259,27 @@ std::string CMDaoRecordset::GetFieldText(int nIndex) const
 
 // The short reads take the column's value once and ask it for its storage and content, one call
 // into the engine per column rather than one per question.
-CMDaoRecordset::Stored CMDaoRecordset::GetFieldTextView(int nIndex, std::string_view& view) const
+CMDaoRecordset::Stored CMDaoRecordset::ReadFieldText(int nIndex, std::string& strOut) const
 {
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
     sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
-    switch (sqlite3_value_type(pValue)) {
-    case SQLITE_NULL:
-        view = {};
+    const int nStorage = sqlite3_value_type(pValue);
+    if (nStorage == SQLITE_NULL) {
+        strOut.clear();
         return Stored::Null;
-    case SQLITE_TEXT:
-        // A date column reads an ISO text as a date.
-        if (m_columnKinds[static_cast<size_t>(nIndex)] == ColumnKind::Date)
-            return Stored::Other;
-        view = {reinterpret_cast<const char*>(sqlite3_value_text(pValue)), static_cast<size_t>(sqlite3_value_bytes(pValue))};
-        return Stored::Text;
-    default:
-        return Stored::Other;
     }
+    // A date column reads an ISO text as a date.
+    if (nStorage != SQLITE_TEXT || m_columnKinds[static_cast<size_t>(nIndex)] == ColumnKind::Date)
+        return Stored::Other;
+    const char* pText = reinterpret_cast<const char*>(sqlite3_value_text(pValue));
+    const size_t nLength = static_cast<size_t>(sqlite3_value_bytes(pValue));
+    bool bSame = strOut.size() == nLength;
+    for (size_t i = 0; bSame && i < nLength; ++i)
+        bSame = strOut[i] == pText[i];
+    if (!bSame)
+        strOut.assign(pText, nLength);
+    return Stored::Text;
 }
 
 bool CMDaoRecordset::GetFieldInt32(int nIndex, int& nValue) const

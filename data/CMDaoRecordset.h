@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "CMVariant.h"
@@ -33,9 +32,10 @@ public:
     // Reads for loops over many rows that give what GetFieldValue gives without building a
     // variant, for the common kinds only; on false the caller takes GetFieldValue.
     enum class Stored { Null, Text, Other };
-    // A NULL (empty view) or a value that VariantToString writes as the text it is stored as
-    // (the view points into the row and is valid until MoveNext); Stored::Other for any other.
-    Stored GetFieldTextView(int nIndex, std::string_view& view) const;
+    // A NULL (strOut emptied) or a value that VariantToString writes as the text it is stored
+    // as (into strOut, whose buffer is reused; an equal text is left in place, as the codes of a
+    // sorted query repeat from row to row); Stored::Other, strOut untouched, for any other.
+    Stored ReadFieldText(int nIndex, std::string& strOut) const;
     // An integer stored as such whose 16- or 32-bit kind holds it unchanged.
     bool GetFieldInt32(int nIndex, int& nValue) const;
     // A number of a double column, or a real stored in a column of no declared type.

@@ -90,19 +90,21 @@ TEST_F(RecordsetTest, ShortReadsAgreeWithTheValues)
             std::string strText;
             CMDaoRecordset::VariantToString(value, strText);
             char c = 'x';
-            std::string_view view;
+            std::string strRead = "left";
             int n = 0;
             double d = 0.0;
-            switch (rs.GetFieldTextView(i, view)) {
+            switch (rs.ReadFieldText(i, strRead)) {
             case CMDaoRecordset::Stored::Null:
                 c = 'N';
                 EXPECT_TRUE(std::holds_alternative<CMNull>(value));
+                EXPECT_EQ(strRead, "");
                 break;
             case CMDaoRecordset::Stored::Text:
                 c = 'T';
-                EXPECT_EQ(std::string(view), std::get<std::string>(value));
+                EXPECT_EQ(strRead, std::get<std::string>(value));
                 break;
             case CMDaoRecordset::Stored::Other:
+                EXPECT_EQ(strRead, "left");
                 if (rs.GetFieldInt32(i, n)) {
                     c = 'I';
                     EXPECT_EQ(std::to_string(n), strText);

@@ -20,6 +20,15 @@ double RoundTo12DecimalsByText(double dValue)
     return dParsed;
 }
 
+std::string TextOf(const CMVariant& value)
+{
+    std::string strText;
+    CMDaoRecordset::VariantToString(value, strText);
+    return strText;
+}
+
+}  // namespace
+
 // atof of a double written with "%.12f": the value rounded to 12 decimals, then the double
 // nearest to that decimal. Most values take an exact road without text:
 // - from 2^14 on, a double's neighbours lie more than twice 0.5e-12 away, so the nearest
@@ -60,15 +69,6 @@ double RoundTo12Decimals(double dValue)
     return std::signbit(dValue) ? -dRounded : dRounded;
 }
 
-std::string TextOf(const CMVariant& value)
-{
-    std::string strText;
-    CMDaoRecordset::VariantToString(value, strText);
-    return strText;
-}
-
-}  // namespace
-
 std::string FieldText(const CMDaoRecordset& rs, int nIndex)
 {
     std::string strText;
@@ -80,11 +80,15 @@ std::string FieldText(const CMDaoRecordset& rs, int nIndex)
     return TextOf(value);
 }
 
-int FieldInt(const CMDaoRecordset& rs, int nIndex)
+namespace field_values {
+
+std::string CodeText(const CMDaoRecordset& rs, int nIndex)
 {
-    int nValue = 0;
-    if (rs.GetFieldInt32(nIndex, nValue))
-        return nValue;
+    return TextOf(rs.GetFieldValue(nIndex));
+}
+
+int IntOfText(const CMDaoRecordset& rs, int nIndex)
+{
     const CMVariant value = rs.GetFieldValue(nIndex);
     if (const auto* p = std::get_if<std::int32_t>(&value))
         return *p;
@@ -93,11 +97,8 @@ int FieldInt(const CMDaoRecordset& rs, int nIndex)
     return std::atoi(TextOf(value).c_str());
 }
 
-double FieldDouble(const CMDaoRecordset& rs, int nIndex)
+double DoubleOfText(const CMDaoRecordset& rs, int nIndex)
 {
-    double dValue = 0.0;
-    if (rs.GetFieldDouble(nIndex, dValue))
-        return RoundTo12Decimals(dValue);
     const CMVariant value = rs.GetFieldValue(nIndex);
     if (const auto* p = std::get_if<double>(&value))
         return RoundTo12Decimals(*p);
@@ -110,24 +111,4 @@ double FieldDouble(const CMDaoRecordset& rs, int nIndex)
     return std::atof(TextOf(value).c_str());
 }
 
-bool ReadCode(const CMDaoRecordset& rs, int nIndex, std::string& strCode, bool bNullable)
-{
-    switch (rs.ReadFieldText(nIndex, strCode)) {
-    case CMDaoRecordset::Stored::Text:
-        return true;
-    case CMDaoRecordset::Stored::Null:
-        return bNullable;
-    case CMDaoRecordset::Stored::Other:
-        break;
-    }
-    strCode = TextOf(rs.GetFieldValue(nIndex));
-    return false;
-}
-
-bool ReadInt(const CMDaoRecordset& rs, int nIndex, int& nValue)
-{
-    if (rs.GetFieldInt32(nIndex, nValue))
-        return true;
-    nValue = FieldInt(rs, nIndex);
-    return false;
-}
+}  // namespace field_values

@@ -274,10 +274,7 @@ CMDaoRecordset::Stored CMDaoRecordset::ReadFieldText(int nIndex, std::string& st
         return Stored::Other;
     const char* pText = reinterpret_cast<const char*>(sqlite3_value_text(pValue));
     const size_t nLength = static_cast<size_t>(sqlite3_value_bytes(pValue));
-    bool bSame = strOut.size() == nLength;
-    for (size_t i = 0; bSame && i < nLength; ++i)
-        bSame = strOut[i] == pText[i];
-    if (!bSame)
+    if (strOut.size() != nLength || std::memcmp(strOut.data(), pText, nLength) != 0)
         strOut.assign(pText, nLength);
     return Stored::Text;
 }

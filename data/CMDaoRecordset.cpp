@@ -261,17 +261,16 @@ std::string CMDaoRecordset::GetFieldText(int nIndex) const
 // into the engine per column rather than one per question.
 CMDaoRecordset::Stored CMDaoRecordset::ReadFieldText(int nIndex, std::string& strOut) const
 {
-    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+    if (m_pStatement == nullptr || m_bEOF || static_cast<size_t>(nIndex) >= m_columnKinds.size()) [[unlikely]]
         throw CMDaoException(kNoSuchField);
     sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
     const int nStorage = sqlite3_value_type(pValue);
-    if (nStorage == SQLITE_NULL) {
+    if (nStorage != SQLITE_TEXT || m_columnKinds[static_cast<size_t>(nIndex)] == ColumnKind::Date) [[unlikely]] {
+        if (nStorage != SQLITE_NULL)
+            return Stored::Other;  // a date column reads an ISO text as a date
         strOut.clear();
         return Stored::Null;
     }
-    // A date column reads an ISO text as a date.
-    if (nStorage != SQLITE_TEXT || m_columnKinds[static_cast<size_t>(nIndex)] == ColumnKind::Date)
-        return Stored::Other;
     const char* pText = reinterpret_cast<const char*>(sqlite3_value_text(pValue));
     const size_t nLength = static_cast<size_t>(sqlite3_value_bytes(pValue));
     if (strOut.size() != nLength || std::memcmp(strOut.data(), pText, nLength) != 0)

@@ -5,11 +5,12 @@
 // inventory of unknown origin may come.
 //
 // usage: vesk-calcbench [--inventory FILE] [--sizes M,M...] [--activities N] [--plants N] [--regenerate]
-//                       [--profile read|crf|fuel|nfr|xml]
+//                       [--repeat N] [--profile read|shortreads|crf|fuel|nfr|xml]
 // Without --inventory one inventory per size is generated (once) with vesk-geninventory beside
 // the benchmark: M million area rates (M x 2000 NUTS units, 500 activities by default), and
 // local emission factors added until Emfa_as holds 100 000 rows. --profile runs one job once
 // in this process on the first inventory, for a profiler (valgrind --tool=callgrind, perf).
+// --repeat N runs every measurement N times and keeps the best figures, for a shared machine.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,6 +102,24 @@ Figures InChild(const std::function<double()>& job)
     return figures;
 }
 
+// The best of nRepeat runs: the least wall and CPU seconds, the largest peak memory (a figure
+// can only grow under the load of other work on the machine).
+int g_nRepeat = 1;
+
+Figures Best(const std::function<double()>& job)
+{
+    Figures best = InChild(job);
+    for (int i = 1; i < g_nRepeat && best.m_dSeconds >= 0; ++i) {
+        const Figures figures = InChild(job);
+        if (figures.m_dSeconds < 0)
+            return figures;
+        best.m_dSeconds = std::min(best.m_dSeconds, figures.m_dSeconds);
+        best.m_dCpuSeconds = std::min(best.m_dCpuSeconds, figures.m_dCpuSeconds);
+        best.m_dPeakMb = std::max(best.m_dPeakMb, figures.m_dPeakMb);
+    }
+    return best;
+}
+
 bool OpenBoth(const std::string& strInventory, const std::string& strAux, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb)
 {
     std::string strError;
@@ -113,7 +132,7 @@ bool OpenBoth(const std::string& strInventory, const std::string& strAux, CMDaoD
 }
 
 // How much of each row the raw read takes.
-enum class Fetch { Nothing, Values, Texts };
+enum class Fetch { Nothing, Values, Texts, ShortReads };
 
 // Reads every row of every cursor: the rows only, or also every column's value (as the data
 // layer hands it out), or also every value turned into text.
@@ -131,6 +150,7 @@ double RawRead(const std::string& strInventory, const std::string& strAux, Fetch
         CMDaoRecordset rs(inventoryDb);
         rs.Open(pszSql);
         const int nFields = rs.GetFieldCount();
+        std::string readers;  // per column: T text, I integer, D double
         for (; !rs.IsEOF(); rs.MoveNext()) {
             ++nRows;
             if (fetch == Fetch::Values)
@@ -139,6 +159,25 @@ double RawRead(const std::string& strInventory, const std::string& strAux, Fetch
             if (fetch == Fetch::Texts)
                 for (int i = 0; i < nFields; ++i)
                     CMDaoRecordset::VariantToString(rs.GetFieldValue(i), strText);
+            if (fetch == Fetch::ShortReads) {
+                // Each column by the short read that fits the kind of its value in the first row.
+                if (readers.empty())
+                    for (int i = 0; i < nFields; ++i) {
+                        int n = 0;
+                        readers.push_back(rs.ReadFieldText(i, strText) != CMDaoRecordset::Stored::Other ? 'T'
+                                          : rs.GetFieldInt32(i, n)                                   ? 'I'
+                                                                                                      : 'D');
+                    }
+                int n = 0;
+                double d = 0.0;
+                for (int i = 0; i < nFields; ++i) {
+                    const char c = readers[static_cast<size_t>(i)];
+                    if ((c == 'T' && rs.ReadFieldText(i, strText) == CMDaoRecordset::Stored::Other)
+                        || (c == 'I' && !rs.GetFieldInt32(i, n)) || (c == 'D' && !rs.GetFieldDouble(i, d)))
+                        CMDaoRecordset::VariantToString(rs.GetFieldValue(i), strText);
+                }
+                nKinds += static_cast<std::size_t>(n) + strText.size() + (d > 0.0 ? 1 : 0);
+            }
         }
         rs.Close();
     }
@@ -276,6 +315,7 @@ const Variant kVariants[] = {{"crf", "CFMPCALCN (UNFCCC sector tables)", CalcVar
 struct Summary {
     std::string m_strInventory;
     double m_dRawCpu = 0.0;
+    double m_dShortReadsCpu = 0.0;
     double m_dPeakMb[4] = {};
     double m_dRatio[4] = {};
 };
@@ -300,9 +340,10 @@ bool Measure(const std::string& strInventory, const std::string& strLabel, const
         CMDaoDatabase auxDb;
         return OpenBoth(strInventory, strAux, inventoryDb, auxDb) ? 0.0 : -1.0;
     });
-    const Figures raw = InChild([&] { return RawRead(strInventory, strAux, Fetch::Nothing); });
-    const Figures values = InChild([&] { return RawRead(strInventory, strAux, Fetch::Values); });
-    const Figures texts = InChild([&] { return RawRead(strInventory, strAux, Fetch::Texts); });
+    const Figures raw = Best([&] { return RawRead(strInventory, strAux, Fetch::Nothing); });
+    const Figures values = Best([&] { return RawRead(strInventory, strAux, Fetch::Values); });
+    const Figures texts = Best([&] { return RawRead(strInventory, strAux, Fetch::Texts); });
+    const Figures shortReads = Best([&] { return RawRead(strInventory, strAux, Fetch::ShortReads); });
     // The CPU time of a child includes opening the databases; the idle child tells how much.
     auto print = [&](const char* pszName, const Figures& figures) {
         std::printf("%-42s %8.3f %8.3f %7.2f %8.1f\n", pszName, figures.m_dSeconds, figures.m_dCpuSeconds,
@@ -313,12 +354,14 @@ bool Measure(const std::string& strInventory, const std::string& strLabel, const
     print("raw read of the 8 sorted cursors", raw);
     print("  the same, every column's value fetched", values);
     print("  the same, every value turned into text", texts);
+    print("  the same, each value by its short read", shortReads);
     summary.m_strInventory = strLabel;
     summary.m_dRawCpu = raw.m_dCpuSeconds;
+    summary.m_dShortReadsCpu = shortReads.m_dCpuSeconds;
     bool bOk = true;
     for (size_t i = 0; i < std::size(kVariants); ++i) {
         const Variant& v = kVariants[i];
-        const Figures calc = InChild([&] { return Calculate(strInventory, strAux, strWorkDir, v.m_variant); });
+        const Figures calc = Best([&] { return Calculate(strInventory, strAux, strWorkDir, v.m_variant); });
         if (calc.m_dSeconds < 0)
             bOk = false;
         print(v.m_pszName, calc);
@@ -335,6 +378,8 @@ int Profile(const std::string& strJob, const std::string& strInventory, const st
     double dSeconds = -1.0;
     if (strJob == "read")
         dSeconds = RawRead(strInventory, strAux, Fetch::Nothing);
+    if (strJob == "shortreads")
+        dSeconds = RawRead(strInventory, strAux, Fetch::ShortReads);
     for (const Variant& v : kVariants)
         if (strJob == v.m_pszKey)
             dSeconds = Calculate(strInventory, strAux, strWorkDir, v.m_variant);
@@ -348,7 +393,7 @@ int main(int argc, char** argv)
 {
     Options options;
     const char* const pszUsage = "usage: vesk-calcbench [--inventory FILE] [--sizes M,M...] [--activities N] [--plants N]"
-                                 " [--regenerate] [--profile read|crf|fuel|nfr|xml]\n";
+                                 " [--regenerate] [--repeat N] [--profile read|shortreads|crf|fuel|nfr|xml]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& target) {
@@ -377,6 +422,11 @@ int main(int argc, char** argv)
             options.m_bRegenerate = true;
         else if (arg == "--profile")
             value(options.m_strProfile);
+        else if (arg == "--repeat") {
+            std::string strRepeat;
+            value(strRepeat);
+            g_nRepeat = std::max(1, std::atoi(strRepeat.c_str()));
+        }
         else {
             std::cerr << pszUsage;
             return 2;
@@ -425,14 +475,21 @@ int main(int argc, char** argv)
         if (!Measure(strPath, strLabel, strAux, strWorkDir, summaries.back()))
             nStatus = 1;
     }
-    std::printf("\nCPU time of each form over the raw read of its sorted cursors, and its peak MB:\n%-32s %8s", "", "raw cpu s");
+    // Each form's CPU time over that of the raw read (the rows only) and over that of the read
+    // of every value of the rows, and its peak memory.
+    std::printf("\nCPU seconds of each form over the raw read of its sorted cursors (x raw) and over the same read"
+                "\nwith each value read (x values), and its peak MB:\n%-32s %6s %6s", "", "raw s", "values");
     for (const Variant& v : kVariants)
-        std::printf(" %14s", v.m_pszKey);
+        std::printf(" %20s", v.m_pszKey);
+    std::printf("\n%-32s %6s %6s", "", "", "");
+    for (size_t i = 0; i < std::size(kVariants); ++i)
+        std::printf(" %20s", "x raw x values  MB");
     std::printf("\n");
     for (const Summary& summary : summaries) {
-        std::printf("%-32s %8.3f", summary.m_strInventory.c_str(), summary.m_dRawCpu);
+        std::printf("%-32s %6.3f %6.3f", summary.m_strInventory.c_str(), summary.m_dRawCpu, summary.m_dShortReadsCpu);
         for (size_t i = 0; i < std::size(kVariants); ++i)
-            std::printf("   %5.2f %6.1f", summary.m_dRatio[i], summary.m_dPeakMb[i]);
+            std::printf("   %5.2f %8.2f %4.1f", summary.m_dRatio[i],
+                        summary.m_dRatio[i] * summary.m_dRawCpu / summary.m_dShortReadsCpu, summary.m_dPeakMb[i]);
         std::printf("\n");
     }
     return nStatus;

@@ -102,23 +102,8 @@ Figures InChild(const std::function<double()>& job)
     return figures;
 }
 
-// The best of nRepeat runs: the least wall and CPU seconds, the largest peak memory (a figure
-// can only grow under the load of other work on the machine).
+// How many times vesk-calcbench runs each measurement (--repeat).
 int g_nRepeat = 1;
-
-Figures Best(const std::function<double()>& job)
-{
-    Figures best = InChild(job);
-    for (int i = 1; i < g_nRepeat && best.m_dSeconds >= 0; ++i) {
-        const Figures figures = InChild(job);
-        if (figures.m_dSeconds < 0)
-            return figures;
-        best.m_dSeconds = std::min(best.m_dSeconds, figures.m_dSeconds);
-        best.m_dCpuSeconds = std::min(best.m_dCpuSeconds, figures.m_dCpuSeconds);
-        best.m_dPeakMb = std::max(best.m_dPeakMb, figures.m_dPeakMb);
-    }
-    return best;
-}
 
 bool OpenBoth(const std::string& strInventory, const std::string& strAux, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb)
 {
@@ -335,38 +320,52 @@ bool Measure(const std::string& strInventory, const std::string& strLabel, const
 
     // Warm the file cache once, so every figure below reads from memory alike.
     InChild([&] { return RawRead(strInventory, strAux, Fetch::Nothing); });
-    const Figures idle = InChild([&] {
-        CMDaoDatabase inventoryDb;
-        CMDaoDatabase auxDb;
-        return OpenBoth(strInventory, strAux, inventoryDb, auxDb) ? 0.0 : -1.0;
-    });
-    const Figures raw = Best([&] { return RawRead(strInventory, strAux, Fetch::Nothing); });
-    const Figures values = Best([&] { return RawRead(strInventory, strAux, Fetch::Values); });
-    const Figures texts = Best([&] { return RawRead(strInventory, strAux, Fetch::Texts); });
-    const Figures shortReads = Best([&] { return RawRead(strInventory, strAux, Fetch::ShortReads); });
-    // The CPU time of a child includes opening the databases; the idle child tells how much.
-    auto print = [&](const char* pszName, const Figures& figures) {
-        std::printf("%-42s %8.3f %8.3f %7.2f %8.1f\n", pszName, figures.m_dSeconds, figures.m_dCpuSeconds,
-                    figures.m_dCpuSeconds / raw.m_dCpuSeconds, figures.m_dPeakMb);
-    };
+    // Every job once per round, the rounds one after the other, so that a passing load on the
+    // machine weighs on all jobs alike; each job keeps its best figures.
+    std::vector<std::pair<std::string, std::function<double()>>> jobs = {
+        {"process with both databases open",
+         [&] {
+             CMDaoDatabase inventoryDb;
+             CMDaoDatabase auxDb;
+             return OpenBoth(strInventory, strAux, inventoryDb, auxDb) ? 0.0 : -1.0;
+         }},
+        {"raw read of the 8 sorted cursors", [&] { return RawRead(strInventory, strAux, Fetch::Nothing); }},
+        {"  the same, every column's value fetched", [&] { return RawRead(strInventory, strAux, Fetch::Values); }},
+        {"  the same, every value turned into text", [&] { return RawRead(strInventory, strAux, Fetch::Texts); }},
+        {"  the same, each value by its short read", [&] { return RawRead(strInventory, strAux, Fetch::ShortReads); }}};
+    const size_t nReads = jobs.size();
+    for (const Variant& v : kVariants)
+        jobs.emplace_back(v.m_pszName, [&] { return Calculate(strInventory, strAux, strWorkDir, v.m_variant); });
+    std::vector<Figures> best(jobs.size());
+    for (int nRound = 0; nRound < g_nRepeat; ++nRound)
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const Figures figures = InChild(jobs[i].second);
+            if (nRound == 0 || figures.m_dSeconds < 0) {
+                best[i] = figures;  // a failure stays visible
+                continue;
+            }
+            if (best[i].m_dSeconds < 0)
+                continue;
+            best[i].m_dSeconds = std::min(best[i].m_dSeconds, figures.m_dSeconds);
+            best[i].m_dCpuSeconds = std::min(best[i].m_dCpuSeconds, figures.m_dCpuSeconds);
+            best[i].m_dPeakMb = std::max(best[i].m_dPeakMb, figures.m_dPeakMb);
+        }
+    // The CPU time of a child includes opening the databases; the first line tells how much.
+    const Figures& raw = best[1];
     std::printf("%-42s %8s %8s %7s %8s\n", "", "wall s", "cpu s", "x raw", "peak MB");
-    print("process with both databases open", idle);
-    print("raw read of the 8 sorted cursors", raw);
-    print("  the same, every column's value fetched", values);
-    print("  the same, every value turned into text", texts);
-    print("  the same, each value by its short read", shortReads);
+    bool bOk = true;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::printf("%-42s %8.3f %8.3f %7.2f %8.1f\n", jobs[i].first.c_str(), best[i].m_dSeconds, best[i].m_dCpuSeconds,
+                    best[i].m_dCpuSeconds / raw.m_dCpuSeconds, best[i].m_dPeakMb);
+        if (best[i].m_dSeconds < 0)
+            bOk = false;
+    }
     summary.m_strInventory = strLabel;
     summary.m_dRawCpu = raw.m_dCpuSeconds;
-    summary.m_dShortReadsCpu = shortReads.m_dCpuSeconds;
-    bool bOk = true;
+    summary.m_dShortReadsCpu = best[nReads - 1].m_dCpuSeconds;
     for (size_t i = 0; i < std::size(kVariants); ++i) {
-        const Variant& v = kVariants[i];
-        const Figures calc = Best([&] { return Calculate(strInventory, strAux, strWorkDir, v.m_variant); });
-        if (calc.m_dSeconds < 0)
-            bOk = false;
-        print(v.m_pszName, calc);
-        summary.m_dRatio[i] = calc.m_dCpuSeconds / raw.m_dCpuSeconds;
-        summary.m_dPeakMb[i] = calc.m_dPeakMb;
+        summary.m_dRatio[i] = best[nReads + i].m_dCpuSeconds / raw.m_dCpuSeconds;
+        summary.m_dPeakMb[i] = best[nReads + i].m_dPeakMb;
     }
     std::cout << std::flush;
     return bOk;

@@ -1,10 +1,16 @@
-// Speed and memory of the emission calculation on a large synthetic inventory: the time the
+// Speed and memory of the emission calculation on large synthetic inventories: the time the
 // database needs to deliver the sorted cursors of both passes, then each calculation form's
-// Calculate, each in a child process so that its peak memory is its own.
+// Calculate, each in a child process so that its peak memory is its own. Every inventory is
+// measured twice: as generated (with primary keys) and as a copy without any index, as an
+// inventory of unknown origin may come.
 //
-// usage: vesk-calcbench [--inventory FILE] [--nuts N] [--activities N] [--plants N] [--regenerate]
-// Without --inventory the inventory is generated (once) with vesk-geninventory beside the
-// benchmark, and local emission factors are added until Emfa_as holds 100 000 rows.
+// usage: vesk-calcbench [--inventory FILE] [--sizes M,M...] [--activities N] [--plants N] [--regenerate]
+//                       [--repeat N] [--profile read|shortreads|crf|fuel|nfr|xml]
+// Without --inventory one inventory per size is generated (once) with vesk-geninventory beside
+// the benchmark: M million area rates (M x 2000 NUTS units, 500 activities by default), and
+// local emission factors added until Emfa_as holds 100 000 rows. --profile runs one job once
+// in this process on the first inventory, for a profiler (valgrind --tool=callgrind, perf).
+// --repeat N runs every measurement N times and keeps the best figures, for a shared machine.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +22,8 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +39,11 @@ namespace {
 
 struct Options {
     std::string m_strInventory;
-    std::string m_strNuts = "2000";
+    std::vector<int> m_sizes = {1, 4};  // millions of area rates
     std::string m_strActivities = "500";
     std::string m_strPlants = "4400";
     bool m_bRegenerate = false;
+    std::string m_strProfile;
 };
 
 // The sorted cursors of the area-source and point-source passes, as the passes open them.
@@ -93,6 +102,9 @@ Figures InChild(const std::function<double()>& job)
     return figures;
 }
 
+// How many times vesk-calcbench runs each measurement (--repeat).
+int g_nRepeat = 1;
+
 bool OpenBoth(const std::string& strInventory, const std::string& strAux, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb)
 {
     std::string strError;
@@ -105,7 +117,7 @@ bool OpenBoth(const std::string& strInventory, const std::string& strAux, CMDaoD
 }
 
 // How much of each row the raw read takes.
-enum class Fetch { Nothing, Values, Texts };
+enum class Fetch { Nothing, Values, Texts, ShortReads };
 
 // Reads every row of every cursor: the rows only, or also every column's value (as the data
 // layer hands it out), or also every value turned into text.
@@ -123,6 +135,7 @@ double RawRead(const std::string& strInventory, const std::string& strAux, Fetch
         CMDaoRecordset rs(inventoryDb);
         rs.Open(pszSql);
         const int nFields = rs.GetFieldCount();
+        std::string readers;  // per column: T text, I integer, D double
         for (; !rs.IsEOF(); rs.MoveNext()) {
             ++nRows;
             if (fetch == Fetch::Values)
@@ -131,6 +144,25 @@ double RawRead(const std::string& strInventory, const std::string& strAux, Fetch
             if (fetch == Fetch::Texts)
                 for (int i = 0; i < nFields; ++i)
                     CMDaoRecordset::VariantToString(rs.GetFieldValue(i), strText);
+            if (fetch == Fetch::ShortReads) {
+                // Each column by the short read that fits the kind of its value in the first row.
+                if (readers.empty())
+                    for (int i = 0; i < nFields; ++i) {
+                        int n = 0;
+                        readers.push_back(rs.ReadFieldText(i, strText) != CMDaoRecordset::Stored::Other ? 'T'
+                                          : rs.GetFieldInt32(i, n)                                   ? 'I'
+                                                                                                      : 'D');
+                    }
+                int n = 0;
+                double d = 0.0;
+                for (int i = 0; i < nFields; ++i) {
+                    const char c = readers[static_cast<size_t>(i)];
+                    if ((c == 'T' && rs.ReadFieldText(i, strText) == CMDaoRecordset::Stored::Other)
+                        || (c == 'I' && !rs.GetFieldInt32(i, n)) || (c == 'D' && !rs.GetFieldDouble(i, d)))
+                        CMDaoRecordset::VariantToString(rs.GetFieldValue(i), strText);
+                }
+                nKinds += static_cast<std::size_t>(n) + strText.size() + (d > 0.0 ? 1 : 0);
+            }
         }
         rs.Close();
     }
@@ -178,10 +210,11 @@ long Count(sqlite3* pDb, const std::string& strTable)
 
 // Generates the inventory and adds local EFs: for every default EF, one at each of the first
 // level-2 units, until Emfa_as holds at least 100 000 rows.
-bool Generate(const Options& options, const std::string& strPath)
+bool Generate(const Options& options, int nMillions, const std::string& strPath)
 {
     std::filesystem::remove(strPath);
-    if (Run(std::string(VESK_GENINVENTORY_PATH) + " --output '" + strPath + "' --nuts " + options.m_strNuts
+    const long nNuts = 1000000L * nMillions / std::max(1L, std::atol(options.m_strActivities.c_str()));
+    if (Run(std::string(VESK_GENINVENTORY_PATH) + " --output '" + strPath + "' --nuts " + std::to_string(nNuts)
             + " --activities " + options.m_strActivities + " --plants " + options.m_strPlants) != 0)
         return false;
     sqlite3* pDb = nullptr;
@@ -202,84 +235,261 @@ bool Generate(const Options& options, const std::string& strPath)
     return bOk;
 }
 
+bool Exec(sqlite3* pDb, const std::string& strSql)
+{
+    char* pszError = nullptr;
+    const bool bOk = sqlite3_exec(pDb, strSql.c_str(), nullptr, nullptr, &pszError) == SQLITE_OK;
+    if (!bOk)
+        std::cerr << "vesk-calcbench: " << (pszError ? pszError : "error") << '\n';
+    sqlite3_free(pszError);
+    return bOk;
+}
+
+// Writes a copy of the inventory without any index: every table made from its own CREATE
+// statement with the primary keys left out (so column types and collations stay), the views
+// as they are, the rows copied.
+bool CopyWithoutIndexes(const std::string& strFrom, const std::string& strTo)
+{
+    std::filesystem::remove(strTo);
+    sqlite3* pDb = nullptr;
+    if (sqlite3_open(strTo.c_str(), &pDb) != SQLITE_OK)
+        return false;
+    std::vector<std::pair<std::string, std::string>> tables;  // name, CREATE without keys
+    std::vector<std::string> views;
+    {
+        sqlite3* pFrom = nullptr;
+        sqlite3_open_v2(strFrom.c_str(), &pFrom, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* pStatement = nullptr;
+        sqlite3_prepare_v2(pFrom, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view') AND sql IS NOT NULL"
+                           " AND name NOT LIKE 'sqlite_%'", -1, &pStatement, nullptr);
+        const std::regex tableKey(R"(,\s*PRIMARY\s+KEY\s*\([^)]*\))", std::regex::icase);
+        const std::regex columnKey(R"(\s+PRIMARY\s+KEY)", std::regex::icase);
+        while (sqlite3_step(pStatement) == SQLITE_ROW) {
+            const std::string strType = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0));
+            const std::string strName = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 1));
+            const std::string strSql = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 2));
+            if (strType == "table")
+                tables.emplace_back(strName, std::regex_replace(std::regex_replace(strSql, tableKey, ""), columnKey, ""));
+            else
+                views.push_back(strSql);
+        }
+        sqlite3_finalize(pStatement);
+        sqlite3_close(pFrom);
+    }
+    bool bOk = Exec(pDb, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; ATTACH '" + strFrom + "' AS source; BEGIN");
+    for (const auto& [strName, strCreate] : tables)
+        bOk = bOk && Exec(pDb, strCreate) && Exec(pDb, "INSERT INTO main.\"" + strName + "\" SELECT * FROM source.\"" + strName + "\"");
+    for (const std::string& strView : views)
+        bOk = bOk && Exec(pDb, strView);
+    bOk = bOk && Exec(pDb, "COMMIT");
+    sqlite3_close(pDb);
+    return bOk;
+}
+
+struct Variant {
+    const char* m_pszKey;
+    const char* m_pszName;
+    CalcVariant m_variant;
+};
+const Variant kVariants[] = {{"crf", "CFMPCALCN (UNFCCC sector tables)", CalcVariant::Crf},
+                             {"fuel", "CFMPCALCF (UNFCCC fuel tables)", CalcVariant::Fuel},
+                             {"nfr", "CFMPCALC1 (NFR tables)", CalcVariant::Nfr},
+                             {"xml", "CFMPCALCX (NFR, inventory XML)", CalcVariant::Xml}};
+
+// One line of the summary at the end: the inventory and each form's CPU time over the raw read's.
+struct Summary {
+    std::string m_strInventory;
+    double m_dRawCpu = 0.0;
+    double m_dShortReadsCpu = 0.0;
+    double m_dPeakMb[4] = {};
+    double m_dRatio[4] = {};
+};
+
+// Prints the figures of one inventory; false when a calculation failed.
+bool Measure(const std::string& strInventory, const std::string& strLabel, const std::string& strAux,
+             const std::string& strWorkDir, Summary& summary)
+{
+    sqlite3* pDb = nullptr;
+    sqlite3_open_v2(strInventory.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
+    std::cout << "\n== " << strLabel << ": " << strInventory << "\n  indexes: " << Count(pDb, "sqlite_master WHERE type = 'index'");
+    for (const char* pszTable : {"As_rates", "Emfa_asz", "Emfa_as", "Act_area", "Lps_parts", "Lps_rates", "Emfa_lps",
+                                 "Lps_act_emis", "Q_nuts_union", "Q_snap_union", "pollutants"})
+        std::cout << ", " << pszTable << " " << Count(pDb, pszTable);
+    std::cout << '\n';
+    sqlite3_close(pDb);
+
+    // Warm the file cache once, so every figure below reads from memory alike.
+    InChild([&] { return RawRead(strInventory, strAux, Fetch::Nothing); });
+    // Every job once per round, the rounds one after the other, so that a passing load on the
+    // machine weighs on all jobs alike; each job keeps its best figures.
+    std::vector<std::pair<std::string, std::function<double()>>> jobs = {
+        {"process with both databases open",
+         [&] {
+             CMDaoDatabase inventoryDb;
+             CMDaoDatabase auxDb;
+             return OpenBoth(strInventory, strAux, inventoryDb, auxDb) ? 0.0 : -1.0;
+         }},
+        {"raw read of the 8 sorted cursors", [&] { return RawRead(strInventory, strAux, Fetch::Nothing); }},
+        {"  the same, every column's value fetched", [&] { return RawRead(strInventory, strAux, Fetch::Values); }},
+        {"  the same, every value turned into text", [&] { return RawRead(strInventory, strAux, Fetch::Texts); }},
+        {"  the same, each value by its short read", [&] { return RawRead(strInventory, strAux, Fetch::ShortReads); }}};
+    const size_t nReads = jobs.size();
+    for (const Variant& v : kVariants)
+        jobs.emplace_back(v.m_pszName, [&] { return Calculate(strInventory, strAux, strWorkDir, v.m_variant); });
+    std::vector<Figures> best(jobs.size());
+    for (int nRound = 0; nRound < g_nRepeat; ++nRound)
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const Figures figures = InChild(jobs[i].second);
+            if (nRound == 0 || figures.m_dSeconds < 0) {
+                best[i] = figures;  // a failure stays visible
+                continue;
+            }
+            if (best[i].m_dSeconds < 0)
+                continue;
+            best[i].m_dSeconds = std::min(best[i].m_dSeconds, figures.m_dSeconds);
+            best[i].m_dCpuSeconds = std::min(best[i].m_dCpuSeconds, figures.m_dCpuSeconds);
+            best[i].m_dPeakMb = std::max(best[i].m_dPeakMb, figures.m_dPeakMb);
+        }
+    // The CPU time of a child includes opening the databases; the first line tells how much.
+    const Figures& raw = best[1];
+    std::printf("%-42s %8s %8s %7s %8s\n", "", "wall s", "cpu s", "x raw", "peak MB");
+    bool bOk = true;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::printf("%-42s %8.3f %8.3f %7.2f %8.1f\n", jobs[i].first.c_str(), best[i].m_dSeconds, best[i].m_dCpuSeconds,
+                    best[i].m_dCpuSeconds / raw.m_dCpuSeconds, best[i].m_dPeakMb);
+        if (best[i].m_dSeconds < 0)
+            bOk = false;
+    }
+    summary.m_strInventory = strLabel;
+    summary.m_dRawCpu = raw.m_dCpuSeconds;
+    summary.m_dShortReadsCpu = best[nReads - 1].m_dCpuSeconds;
+    for (size_t i = 0; i < std::size(kVariants); ++i) {
+        summary.m_dRatio[i] = best[nReads + i].m_dCpuSeconds / raw.m_dCpuSeconds;
+        summary.m_dPeakMb[i] = best[nReads + i].m_dPeakMb;
+    }
+    std::cout << std::flush;
+    return bOk;
+}
+
+// Runs one job once in this process, for a profiler.
+int Profile(const std::string& strJob, const std::string& strInventory, const std::string& strAux, const std::string& strWorkDir)
+{
+    double dSeconds = -1.0;
+    if (strJob == "read")
+        dSeconds = RawRead(strInventory, strAux, Fetch::Nothing);
+    if (strJob == "shortreads")
+        dSeconds = RawRead(strInventory, strAux, Fetch::ShortReads);
+    for (const Variant& v : kVariants)
+        if (strJob == v.m_pszKey)
+            dSeconds = Calculate(strInventory, strAux, strWorkDir, v.m_variant);
+    std::printf("%s on %s: %.3f s\n", strJob.c_str(), strInventory.c_str(), dSeconds);
+    return dSeconds < 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
+    const char* const pszUsage = "usage: vesk-calcbench [--inventory FILE] [--sizes M,M...] [--activities N] [--plants N]"
+                                 " [--regenerate] [--repeat N] [--profile read|shortreads|crf|fuel|nfr|xml]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& target) {
             if (i + 1 < argc)
                 target = argv[++i];
         };
+        std::string strSizes;
         if (arg == "--inventory")
             value(options.m_strInventory);
-        else if (arg == "--nuts")
-            value(options.m_strNuts);
-        else if (arg == "--activities")
+        else if (arg == "--sizes") {
+            value(strSizes);
+            options.m_sizes.clear();
+            std::stringstream list(strSizes);
+            for (std::string strSize; std::getline(list, strSize, ',');)
+                if (std::atoi(strSize.c_str()) > 0)
+                    options.m_sizes.push_back(std::atoi(strSize.c_str()));
+            if (options.m_sizes.empty()) {
+                std::cerr << pszUsage;
+                return 2;
+            }
+        } else if (arg == "--activities")
             value(options.m_strActivities);
         else if (arg == "--plants")
             value(options.m_strPlants);
         else if (arg == "--regenerate")
             options.m_bRegenerate = true;
+        else if (arg == "--profile")
+            value(options.m_strProfile);
+        else if (arg == "--repeat") {
+            std::string strRepeat;
+            value(strRepeat);
+            g_nRepeat = std::max(1, std::atoi(strRepeat.c_str()));
+        }
         else {
-            std::cerr << "usage: vesk-calcbench [--inventory FILE] [--nuts N] [--activities N] [--plants N] [--regenerate]\n";
+            std::cerr << pszUsage;
             return 2;
         }
     }
     const std::string strWorkDir = std::filesystem::path(argv[0]).parent_path().string();
     const std::string strAux = std::string(KESTROVA_HOME_DIR) + "/Kestrova_III.db";
-    std::string strInventory = options.m_strInventory;
-    if (strInventory.empty()) {
-        strInventory = strWorkDir + "/calcbench_inventory.db";
-        if ((options.m_bRegenerate || !std::filesystem::exists(strInventory)) && !Generate(options, strInventory)) {
-            std::cerr << "vesk-calcbench: the inventory could not be generated\n";
+
+    // The inventories as generated (or given), each followed by its copy without indexes.
+    std::vector<std::pair<std::string, std::string>> inventories;  // label, path
+    auto addWithCopy = [&](const std::string& strLabel, const std::string& strPath, const std::string& strCopy) {
+        inventories.emplace_back(strLabel + ", primary keys", strPath);
+        if (!options.m_strProfile.empty())
+            return true;
+        if ((options.m_bRegenerate || !std::filesystem::exists(strCopy)
+             || std::filesystem::last_write_time(strCopy) < std::filesystem::last_write_time(strPath))
+            && !CopyWithoutIndexes(strPath, strCopy)) {
+            std::cerr << "vesk-calcbench: the copy without indexes could not be written\n";
+            return false;
+        }
+        inventories.emplace_back(strLabel + ", no index", strCopy);
+        return true;
+    };
+    if (!options.m_strInventory.empty()) {
+        if (!addWithCopy("given inventory", options.m_strInventory, strWorkDir + "/calcbench_given_noindex.db"))
             return 1;
+    } else {
+        for (int nMillions : options.m_sizes) {
+            const std::string strStem = strWorkDir + "/calcbench_" + std::to_string(nMillions) + "m";
+            const std::string strPath = strStem + ".db";
+            if ((options.m_bRegenerate || !std::filesystem::exists(strPath)) && !Generate(options, nMillions, strPath)) {
+                std::cerr << "vesk-calcbench: the inventory could not be generated\n";
+                return 1;
+            }
+            if (!addWithCopy(std::to_string(nMillions) + " million rates", strPath, strStem + "_noindex.db"))
+                return 1;
         }
     }
+    if (!options.m_strProfile.empty())
+        return Profile(options.m_strProfile, inventories.front().second, strAux, strWorkDir);
 
-    sqlite3* pDb = nullptr;
-    sqlite3_open_v2(strInventory.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
-    std::cout << "inventory " << strInventory << '\n';
-    for (const char* pszTable : {"As_rates", "Emfa_asz", "Emfa_as", "Act_area", "Lps_parts", "Lps_rates", "Emfa_lps",
-                                 "Lps_act_emis", "Q_nuts_union", "Q_snap_union", "pollutants"})
-        std::cout << "  " << pszTable << ": " << Count(pDb, pszTable) << '\n';
-    sqlite3_close(pDb);
-
-    // Warm the file cache once, so every figure below reads from memory alike.
-    InChild([&] { return RawRead(strInventory, strAux, Fetch::Nothing); });
-    const Figures idle = InChild([&] {
-        CMDaoDatabase inventoryDb;
-        CMDaoDatabase auxDb;
-        return OpenBoth(strInventory, strAux, inventoryDb, auxDb) ? 0.0 : -1.0;
-    });
-    const Figures raw = InChild([&] { return RawRead(strInventory, strAux, Fetch::Nothing); });
-    const Figures values = InChild([&] { return RawRead(strInventory, strAux, Fetch::Values); });
-    const Figures texts = InChild([&] { return RawRead(strInventory, strAux, Fetch::Texts); });
-    // The CPU time of a child includes opening the databases; the idle child tells how much.
-    auto print = [&](const char* pszName, const Figures& figures) {
-        std::printf("%-42s %8.3f %8.3f %7.2f %8.1f\n", pszName, figures.m_dSeconds, figures.m_dCpuSeconds,
-                    figures.m_dCpuSeconds / raw.m_dCpuSeconds, figures.m_dPeakMb);
-    };
-    std::printf("\n%-42s %8s %8s %7s %8s\n", "", "wall s", "cpu s", "x raw", "peak MB");
-    print("process with both databases open", idle);
-    print("raw read of the 8 sorted cursors", raw);
-    print("  the same, every column's value fetched", values);
-    print("  the same, every value turned into text", texts);
-    struct Variant {
-        const char* m_pszName;
-        CalcVariant m_variant;
-    };
     int nStatus = 0;
-    for (const Variant& v : {Variant{"CFMPCALCN (UNFCCC sector tables)", CalcVariant::Crf},
-                             Variant{"CFMPCALCF (UNFCCC fuel tables)", CalcVariant::Fuel},
-                             Variant{"CFMPCALC1 (NFR tables)", CalcVariant::Nfr},
-                             Variant{"CFMPCALCX (NFR, inventory XML)", CalcVariant::Xml}}) {
-        const Figures calc = InChild([&] { return Calculate(strInventory, strAux, strWorkDir, v.m_variant); });
-        if (calc.m_dSeconds < 0)
+    std::vector<Summary> summaries;
+    for (const auto& [strLabel, strPath] : inventories) {
+        summaries.emplace_back();
+        if (!Measure(strPath, strLabel, strAux, strWorkDir, summaries.back()))
             nStatus = 1;
-        print(v.m_pszName, calc);
+    }
+    // Each form's CPU time over that of the raw read (the rows only) and over that of the read
+    // of every value of the rows, and its peak memory.
+    std::printf("\nCPU seconds of each form over the raw read of its sorted cursors (x raw) and over the same read"
+                "\nwith each value read (x values), and its peak MB:\n%-32s %6s %6s", "", "raw s", "values");
+    for (const Variant& v : kVariants)
+        std::printf(" %20s", v.m_pszKey);
+    std::printf("\n%-32s %6s %6s", "", "", "");
+    for (size_t i = 0; i < std::size(kVariants); ++i)
+        std::printf(" %20s", "x raw x values  MB");
+    std::printf("\n");
+    for (const Summary& summary : summaries) {
+        std::printf("%-32s %6.3f %6.3f", summary.m_strInventory.c_str(), summary.m_dRawCpu, summary.m_dShortReadsCpu);
+        for (size_t i = 0; i < std::size(kVariants); ++i)
+            std::printf("   %5.2f %8.2f %4.1f", summary.m_dRatio[i],
+                        summary.m_dRatio[i] * summary.m_dRawCpu / summary.m_dShortReadsCpu, summary.m_dPeakMb[i]);
+        std::printf("\n");
     }
     return nStatus;
 }

@@ -32,12 +32,13 @@ struct ActivityKey {
 
     bool operator==(const ActivityKey&) const = default;
 
-    void Read(const CMDaoRecordset& rs)
+    // True when the codes compare in SQL as their texts do (see ReadCode).
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_strSnapId = FieldText(rs, 0);
-        m_nLevSnap = FieldInt(rs, 1);
-        m_strSplId = FieldText(rs, 2);
-        m_strFuelId = FieldText(rs, 3);
+        const bool bSnap = ReadCode(rs, 0, m_strSnapId, false);
+        const bool bLevel = ReadInt(rs, 1, m_nLevSnap);
+        const bool bSpl = ReadCode(rs, 2, m_strSplId, true);
+        return ReadCode(rs, 3, m_strFuelId, true) && bSnap && bLevel && bSpl;
     }
     // The three codes the messages name.
     std::string Codes() const { return m_strSnapId + " " + m_strSplId + " " + m_strFuelId; }
@@ -58,10 +59,10 @@ int CompareKeys(const ActivityKey& a, const ActivityKey& b)
 struct ActivityRow {
     ActivityKey m_key;
     int m_nUnit = 0;
-    void Read(const CMDaoRecordset& rs)
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_key.Read(rs);
         m_nUnit = FieldInt(rs, 4);
+        return m_key.Read(rs);
     }
 };
 
@@ -70,12 +71,12 @@ struct RateRow {
     std::string m_strNutsId;
     int m_nLevNuts = 0;
     double m_dRate = 0.0;
-    void Read(const CMDaoRecordset& rs)
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_key.Read(rs);
-        m_strNutsId = FieldText(rs, 4);
+        ReadCode(rs, 4, m_strNutsId, true);
         m_nLevNuts = FieldInt(rs, 5);
         m_dRate = FieldDouble(rs, 6);
+        return m_key.Read(rs);
     }
 };
 
@@ -84,12 +85,12 @@ struct DefaultEfRow {
     std::string m_strPolId;
     double m_dValue = 0.0;
     int m_nUnit = 0;
-    void Read(const CMDaoRecordset& rs)
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_key.Read(rs);
-        m_strPolId = FieldText(rs, 4);
+        const bool bPol = ReadCode(rs, 4, m_strPolId, false);
         m_dValue = FieldDouble(rs, 5);
         m_nUnit = FieldInt(rs, 6);
+        return m_key.Read(rs) && bPol;
     }
 };
 
@@ -100,13 +101,13 @@ struct LocalEfRow {
     std::string m_strPolId;
     double m_dValue = 0.0;
     int m_nNuts = -1;  // position of the unit in NutsList, filled when buffered
-    void Read(const CMDaoRecordset& rs)
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_key.Read(rs);
-        m_strNutsId = FieldText(rs, 4);
+        ReadCode(rs, 4, m_strNutsId, true);
         m_nLevNuts = FieldInt(rs, 5);
-        m_strPolId = FieldText(rs, 6);
+        const bool bPol = ReadCode(rs, 6, m_strPolId, false);
         m_dValue = FieldDouble(rs, 7);
+        return m_key.Read(rs) && bPol;
     }
 };
 
@@ -118,14 +119,19 @@ public:
           m_activities(run.m_inventoryDb),
           m_rates(run.m_inventoryDb),
           m_efs(run.m_inventoryDb),
-          m_localEfs(run.m_inventoryDb)
+          m_localEfs(run.m_inventoryDb),
+          m_checks(run.m_inventoryDb, run.m_ui, run.m_log)
     {
     }
 
     bool Run();
 
 private:
-    bool CheckConsistency();
+    void AddConsistencyChecks();
+    // Writes a line to the log once the checks have passed; throws ChecksFailed when one failed.
+    void Log(const std::string& strLine);
+    // ConvertUnit, with the checks settled before a missing conversion is logged and asked.
+    bool Convert(int nFrom, int nTo, const std::string& strContext);
     void SetUpProgress(long nRates);
     void RateConsumed();
     // Moves the activity cursor to the first row at or after its position whose key is
@@ -151,6 +157,7 @@ private:
     RowCursor<RateRow> m_rates;
     RowCursor<DefaultEfRow> m_efs;
     RowCursor<LocalEfRow> m_localEfs;
+    DeferredChecks m_checks;
 
     long m_nStep = 1;
     long m_nConsumed = 0;
@@ -163,46 +170,48 @@ private:
     struct EfEntry {
         int m_nPollutant = -1;
         double m_dRatio = 1.0;
+        int m_nColumn = -1;  // result column of a pollutant of the report, else -1
     };
     std::vector<EfEntry> m_entries;
     std::array<std::vector<double>, kNutsLevels + 1> m_efRows;
+    int m_nFuelGroup = -1;                // CFMPCALCF: the fuel group of the current activity
     std::vector<double> m_rateOfUnit;     // per NutsList unit, the current activity's rate
     std::vector<int> m_ratedUnits;        // units whose rate must be reset
     int m_nDeepestLevel = 0;
     std::vector<LocalEfRow> m_localBuffer;
 };
 
-bool AreaSourcePass::CheckConsistency()
+void AreaSourcePass::AddConsistencyChecks()
 {
     auto codes = [](const char* pszPattern) {
         return [pszPattern](const CMDaoRecordset& rs) {
             return Format(pszPattern, {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2)});
         };
     };
-    // Each check looks at the distinct activities of its table once (rather than at each of
-    // its rows), and a NULL code counts as the empty code.
-    const std::string strSame = SameCode("a.spl_id", "b.spl_id") + " AND " + SameCode("a.fuel_id", "b.fuel_id");
-    CMDaoDatabase& db = m_run.m_inventoryDb;
-    if (!PassesConsistencyCheck(
-            db,
-            "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM Emfa_asz a WHERE NOT EXISTS (SELECT b.snap_id FROM "
-            "Act_area b WHERE a.snap_id=b.snap_id AND " + strSame + ")",
-            m_run.m_ui, m_run.m_log, codes("There are EF for activity %s %s %s which is not defined. Terminate calculation.")))
-        return false;
-    if (m_run.m_variant == CalcVariant::Crf
-        && !PassesConsistencyCheck(
-            db,
-            "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM (SELECT DISTINCT snap_id,lev_snap,spl_id,fuel_id,pol_id "
-            "FROM Emfa_as) a WHERE NOT EXISTS (SELECT b.snap_id FROM Emfa_asz b WHERE a.snap_id=b.snap_id AND "
-            "a.lev_snap=b.lev_snap AND " + strSame + " AND a.pol_id=b.pol_id)",
-            m_run.m_ui, m_run.m_log,
-            codes("There are local EF for EF of activity %s %s %s which are not defined. Terminate calculation.")))
-        return false;
-    return PassesConsistencyCheck(
-        db,
-        "SELECT DISTINCT a.snap_id,a.spl_id,a.fuel_id FROM (SELECT DISTINCT snap_id,lev_snap,spl_id,fuel_id FROM As_rates) a "
-        "WHERE NOT EXISTS (SELECT b.snap_id FROM Act_Area b WHERE a.snap_id=b.snap_id AND " + strSame + ")",
-        m_run.m_ui, m_run.m_log, codes("There are defined rates for activity %s %s %s which is not defined. Terminate calculation."));
+    const std::vector<std::string> selected{"snap_id", "spl_id", "fuel_id"};
+    const std::vector<std::string> nullable{"spl_id", "fuel_id"};
+    m_checks.Add(CodeCheck{"Emfa_asz", "Act_area", {"snap_id"}, nullable, selected}.Sql(),
+                 codes("There are EF for activity %s %s %s which is not defined. Terminate calculation."));
+    if (m_run.m_variant == CalcVariant::Crf)
+        m_checks.Add(CodeCheck{"Emfa_as", "Emfa_asz", {"snap_id", "lev_snap", "pol_id"}, nullable, selected}.Sql(),
+                     codes("There are local EF for EF of activity %s %s %s which are not defined. Terminate calculation."));
+    m_checks.Add(CodeCheck{"As_rates", "Act_Area", {"snap_id"}, nullable, selected}.Sql(),
+                 codes("There are defined rates for activity %s %s %s which is not defined. Terminate calculation."));
+}
+
+void AreaSourcePass::Log(const std::string& strLine)
+{
+    if (!m_checks.Settle())
+        throw ChecksFailed{};
+    m_run.m_log.Write(strLine);
+}
+
+bool AreaSourcePass::Convert(int nFrom, int nTo, const std::string& strContext)
+{
+    if (m_lists.m_conversions.Find(nFrom, nTo) == nullptr && !(m_run.m_variant == CalcVariant::Fuel && nFrom == nTo)
+        && !m_checks.Settle())
+        throw ChecksFailed{};
+    return m_run.m_converter.ConvertUnit(nFrom, nTo, strContext);
 }
 
 void AreaSourcePass::SetUpProgress(long nRates)
@@ -231,7 +240,7 @@ bool AreaSourcePass::WalkActivities(Match bMatch)
             return true;
         m_activities.Next();
     }
-    m_run.m_log.Write("Unknown activity in area sources.\n");
+    Log("Unknown activity in area sources.\n");
     return false;
 }
 
@@ -239,7 +248,9 @@ void AreaSourcePass::SkipLocalEfGroup(bool bReport)
 {
     const ActivityKey key = m_localEfs.Current().m_key;
     if (bReport)
-        m_run.m_log.Write("Local EF for activity " + key.Codes() + " without default EF ignored.\n");
+        Log("Local EF for activity " + key.Codes() + " without default EF ignored.\n");
+    else if (m_run.m_variant == CalcVariant::Crf)
+        m_checks.Doubt();  // passed over without comparing their pollutants with the default EFs
     while (!m_localEfs.AtEnd() && m_localEfs.Current().m_key == key)
         m_localEfs.Next();
 }
@@ -264,17 +275,19 @@ bool AreaSourcePass::BuildDefaultEfs(const ActivityKey& key, double dCo2Share)
             dEf = dCo2Share * dEf;
         const int nPollutant = m_lists.m_pollutants.Find(ef.m_strPolId);
         if (nPollutant < 0) {
-            m_run.m_log.Write("Unkmown pollutant " + ef.m_strPolId + " for EF.\n");
+            Log("Unkmown pollutant " + ef.m_strPolId + " for EF.\n");
             return false;
         }
         double dRatio = 1.0;
         const int nReportUnit = m_lists.m_pollutants.m_items[static_cast<size_t>(nPollutant)].m_nUnit;
         if (ef.m_nUnit != nReportUnit) {
-            if (!m_run.m_converter.ConvertUnit(ef.m_nUnit, nReportUnit, "For  EF " + key.Codes()))
+            if (!Convert(ef.m_nUnit, nReportUnit, "For  EF " + key.Codes()))
                 return false;
             dRatio = m_run.m_converter.m_dConvRatio;
         }
-        m_entries.push_back({nPollutant, dRatio});
+        m_entries.push_back({nPollutant, dRatio, m_lists.m_pollutants.m_items[static_cast<size_t>(nPollutant)].m_nSelected
+                                                     ? m_lists.m_pollutants.m_items[static_cast<size_t>(nPollutant)].m_nColumn
+                                                     : -1});
         m_efRows[0].push_back(dEf);
         m_efs.Next();
     }
@@ -304,13 +317,13 @@ bool AreaSourcePass::ReadRates(const ActivityKey& key)
         const int nUnit = FindUnit(rate.m_strNutsId, nHint);
         nHint = nUnit;
         if (nUnit < 0) {
-            m_run.m_log.Write("Unknown NUTS " + rate.m_strNutsId + " for activity rate.\n");
+            Log("Unknown NUTS " + rate.m_strNutsId + " for activity rate.\n");
             return false;
         }
         // A rate of another level than its unit's would never be used by the walk below.
         if (rate.m_nLevNuts != nuts.m_items[static_cast<size_t>(nUnit)].m_nLevel) {
-            m_run.m_log.Write("Unknown NUTS " + rate.m_strNutsId + " level " + std::to_string(rate.m_nLevNuts)
-                              + " for activity rate " + key.Codes() + ".\n");
+            Log("Unknown NUTS " + rate.m_strNutsId + " level " + std::to_string(rate.m_nLevNuts) + " for activity rate "
+                + key.Codes() + ".\n");
             m_bPlacementFailed = true;
         }
         m_nDeepestLevel = std::max(m_nDeepestLevel, rate.m_nLevNuts);
@@ -331,16 +344,18 @@ void AreaSourcePass::BufferLocalEfs(const ActivityKey& key)
         row.m_nNuts = m_lists.m_nuts.Find(row.m_strNutsId);
         if (row.m_nNuts < 0 || row.m_nLevNuts != m_lists.m_nuts.m_items[static_cast<size_t>(row.m_nNuts)].m_nLevel) {
             // Such a local EF would apply to no unit: the activity's emissions would be wrong.
-            m_run.m_log.Write("Unknown NUTS " + row.m_strNutsId + " level " + std::to_string(row.m_nLevNuts)
-                              + " for local EF of activity " + key.Codes() + ".\n");
+            Log("Unknown NUTS " + row.m_strNutsId + " level " + std::to_string(row.m_nLevNuts) + " for local EF of activity "
+                + key.Codes() + ".\n");
             m_bPlacementFailed = true;
             m_localBuffer.pop_back();
         }
         m_localEfs.Next();
     }
-    // In NutsList order; the pollutants of one unit keep their order.
-    std::stable_sort(m_localBuffer.begin(), m_localBuffer.end(),
-                     [](const LocalEfRow& a, const LocalEfRow& b) { return a.m_nNuts < b.m_nNuts; });
+    // In NutsList order (the order they mostly come in already); the pollutants of one unit
+    // keep their order.
+    auto byUnit = [](const LocalEfRow& a, const LocalEfRow& b) { return a.m_nNuts < b.m_nNuts; };
+    if (!std::is_sorted(m_localBuffer.begin(), m_localBuffer.end(), byUnit))
+        std::stable_sort(m_localBuffer.begin(), m_localBuffer.end(), byUnit);
 }
 
 bool AreaSourcePass::PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double dCo2Share)
@@ -359,7 +374,7 @@ bool AreaSourcePass::PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double
                 nFound = nTry;
         }
         if (nFound == m_entries.size()) {
-            m_run.m_log.Write("Unkmown pollutant " + local.m_strPolId + " in for local EF.\n");
+            Log("Unkmown pollutant " + local.m_strPolId + " in for local EF.\n");
             return false;
         }
         nEntry = nFound;
@@ -381,21 +396,24 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
 
     if (m_run.m_variant != CalcVariant::Fuel) {
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            const Pollutant& pollutant = pollutants.m_items[static_cast<size_t>(m_entries[i].m_nPollutant)];
-            if (!pollutant.m_nSelected)
+            const int nColumn = m_entries[i].m_nColumn;
+            if (nColumn < 0)
                 continue;
-            results.Emission(nSnap, pollutant.m_nColumn) += efs[i] * r * m_entries[i].m_dRatio;
-            results.Defined(nSnap, pollutant.m_nColumn) = 1;
+            results.Emission(nSnap, nColumn) += efs[i] * r * m_entries[i].m_dRatio;
+            results.Defined(nSnap, nColumn) = 1;
         }
         return true;
     }
 
-    const int nGroup = FuelGroupOf(m_lists.m_fuelGroups, key.m_strFuelId);
+    const int nGroup = m_nFuelGroup;
     if (nGroup >= 0) {
         double dActivityRatio = 1.0;
         const int nUnit = m_activities.Current().m_nUnit;
-        if (nUnit != 4) {
-            if (!m_run.m_converter.ConvertUnit(nUnit, 4, "For area activity " + key.Codes()))
+        if (const double* pRatio = nUnit != 4 ? m_lists.m_conversions.Find(nUnit, 4) : &dActivityRatio) {
+            dActivityRatio = *pRatio;
+        } else {
+            // A missing conversion is asked about at every unit.
+            if (!Convert(nUnit, 4, "For area activity " + key.Codes()))
                 return false;
             dActivityRatio = m_run.m_converter.m_dConvRatio;
         }
@@ -427,7 +445,7 @@ bool AreaSourcePass::ProcessActivity()
 
     const int nSnap = m_lists.m_snaps.Find(key.m_strSnapId);
     if (nSnap < 0) {
-        m_run.m_log.Write("Unknown SNAP " + key.m_strSnapId + " in activity rate.\n");
+        Log("Unknown SNAP " + key.m_strSnapId + " in activity rate.\n");
         return false;
     }
     ActivityEntry* pActivity = nullptr;
@@ -440,6 +458,8 @@ bool AreaSourcePass::ProcessActivity()
         SplitsCo2(m_run.m_variant) ? Co2ContributionFactor(m_lists.m_co2Contributions, key.m_strSnapId) : 1.0;
     if (!BuildDefaultEfs(key, dCo2Share) || !ReadRates(key))
         return false;
+    if (m_run.m_variant == CalcVariant::Fuel)
+        m_nFuelGroup = FuelGroupOf(m_lists.m_fuelGroups, key.m_strFuelId);
     BufferLocalEfs(key);
 
     // Walk every unit; a local EF holds for its unit and the units listed after it up to the
@@ -481,8 +501,7 @@ bool AreaSourcePass::Run()
     m_run.m_log.Write("\nAS calculation:\n");
     CMWaitCursor wait(m_run.m_ui);
     try {
-        if (!CheckConsistency())
-            return false;
+        AddConsistencyChecks();
         SetUpProgress(CountRows(m_run.m_inventoryDb, "SELECT COUNT(*) FROM As_rates"));
         m_activities.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,uni_id FROM Act_area ORDER BY snap_id,lev_snap,spl_id,fuel_id");
         m_rates.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts,asrat_val FROM As_rates"
@@ -528,6 +547,12 @@ bool AreaSourcePass::Run()
         }
         while (!m_localEfs.AtEnd())
             SkipLocalEfGroup(true);
+        if (!m_activities.AllPlain() || !m_rates.AllPlain() || !m_efs.AllPlain() || !m_localEfs.AllPlain())
+            m_checks.Doubt();
+        if (!m_checks.Finish())
+            return false;
+    } catch (const ChecksFailed&) {
+        return false;
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_run.m_ui);
         return false;

@@ -1,14 +1,17 @@
 #include "FieldValues.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "CMDaoRecordset.h"
 
 namespace {
 
-// atof of a double written with "%.12f": the value rounded to 12 decimals.
-double RoundTo12Decimals(double dValue)
+// atof of a double written with "%.12f", the slow way: through the text.
+double RoundTo12DecimalsByText(double dValue)
 {
     char szBuffer[400];
     const auto written = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, dValue, std::chars_format::fixed, 12);
@@ -26,15 +29,65 @@ std::string TextOf(const CMVariant& value)
 
 }  // namespace
 
+// atof of a double written with "%.12f": the value rounded to 12 decimals, then the double
+// nearest to that decimal. Most values take an exact road without text:
+// - from 2^14 on, a double's neighbours lie more than twice 0.5e-12 away, so the nearest
+//   double to the rounded decimal is the value itself;
+// - below 9007, the decimal is N / 10^12 with N below 2^53: N is found exactly in integer
+//   arithmetic (ties to even, as the text is written), and N / 1e12 is one correctly rounded
+//   division of two exact doubles, which is the nearest double to the decimal.
+double RoundTo12Decimals(double dValue)
+{
+    const double dAbs = std::fabs(dValue);
+    if (!std::isfinite(dValue) || (dAbs >= 9007.0 && dAbs < 16384.0))
+        return RoundTo12DecimalsByText(dValue);
+    if (dAbs >= 16384.0)
+        return dValue;
+    // dAbs = nMantissa / 2^nShift, from the bits of the double.
+    std::uint64_t nBits = 0;
+    std::memcpy(&nBits, &dAbs, sizeof nBits);
+    const int nBiased = static_cast<int>(nBits >> 52);
+    std::uint64_t nMantissa = nBits & ((std::uint64_t{1} << 52) - 1);
+    int nShift = 1074;
+    if (nBiased != 0) {
+        nMantissa |= std::uint64_t{1} << 52;
+        nShift = 1075 - nBiased;
+    }
+    if (nShift <= 0)
+        return dValue;  // a whole number
+    constexpr std::uint64_t kScale = 1000000000000ULL;
+    std::uint64_t nDecimal = 0;  // a product below 2^93 shifted by 94 or more rounds to 0
+    if (nShift < 94) {
+        const unsigned __int128 nProduct = static_cast<unsigned __int128>(nMantissa) * kScale;
+        const unsigned __int128 nQuotient = nProduct >> nShift;
+        const unsigned __int128 nRest = nProduct - (nQuotient << nShift);
+        const unsigned __int128 nHalf = static_cast<unsigned __int128>(1) << (nShift - 1);
+        nDecimal = static_cast<std::uint64_t>(nQuotient);
+        nDecimal += static_cast<std::uint64_t>((nRest > nHalf) | ((nRest == nHalf) & (nDecimal & 1)));
+    }
+    const double dRounded = static_cast<double>(nDecimal) / static_cast<double>(kScale);
+    return std::signbit(dValue) ? -dRounded : dRounded;
+}
+
 std::string FieldText(const CMDaoRecordset& rs, int nIndex)
 {
+    std::string strText;
+    if (rs.ReadFieldText(nIndex, strText) != CMDaoRecordset::Stored::Other)
+        return strText;
     CMVariant value = rs.GetFieldValue(nIndex);
     if (auto* pText = std::get_if<std::string>(&value))
         return std::move(*pText);
     return TextOf(value);
 }
 
-int FieldInt(const CMDaoRecordset& rs, int nIndex)
+namespace field_values {
+
+std::string CodeText(const CMDaoRecordset& rs, int nIndex)
+{
+    return TextOf(rs.GetFieldValue(nIndex));
+}
+
+int IntOfText(const CMDaoRecordset& rs, int nIndex)
 {
     const CMVariant value = rs.GetFieldValue(nIndex);
     if (const auto* p = std::get_if<std::int32_t>(&value))
@@ -44,7 +97,7 @@ int FieldInt(const CMDaoRecordset& rs, int nIndex)
     return std::atoi(TextOf(value).c_str());
 }
 
-double FieldDouble(const CMDaoRecordset& rs, int nIndex)
+double DoubleOfText(const CMDaoRecordset& rs, int nIndex)
 {
     const CMVariant value = rs.GetFieldValue(nIndex);
     if (const auto* p = std::get_if<double>(&value))
@@ -57,3 +110,5 @@ double FieldDouble(const CMDaoRecordset& rs, int nIndex)
         return *p;
     return std::atof(TextOf(value).c_str());
 }
+
+}  // namespace field_values

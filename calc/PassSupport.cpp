@@ -1,6 +1,8 @@
 #include "PassSupport.h"
 
+#include "CalculationLog.h"
 #include "FieldValues.h"
+#include "UserInteraction.h"
 
 namespace pass_support {
 
@@ -20,9 +22,82 @@ int CompareCodes(const std::string& a, const std::string& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::string SameCode(const std::string& strLeft, const std::string& strRight)
+namespace {
+
+std::string Joined(const std::vector<std::string>& items, const std::string& strPrefix, const std::string& strSeparator)
 {
-    return "(" + strLeft + "=" + strRight + " OR (IFNULL(" + strLeft + ",'')='' AND IFNULL(" + strRight + ",'')=''))";
+    std::string strText;
+    for (const std::string& strItem : items)
+        strText += (strText.empty() ? "" : strSeparator) + strPrefix + strItem;
+    return strText;
+}
+
+// The distinct codes of a table, the nullable ones with NULL read as ''. The rows without a
+// NULL come first, as they are, so the union's columns keep the collation of the table's.
+std::string DistinctCodes(const std::string& strTable, const std::vector<std::string>& codes,
+                          const std::vector<std::string>& nullable)
+{
+    std::vector<std::string> asStored = codes;
+    std::vector<std::string> asEmpty = codes;
+    std::vector<std::string> notNull;
+    std::vector<std::string> isNull;
+    for (const std::string& strCode : nullable) {
+        asStored.push_back(strCode);
+        asEmpty.push_back("IFNULL(" + strCode + ",'')");
+        notNull.push_back(strCode + " IS NOT NULL");
+        isNull.push_back(strCode + " IS NULL");
+    }
+    if (nullable.empty())
+        return "SELECT DISTINCT " + Joined(asStored, "", ",") + " FROM " + strTable;
+    return "SELECT DISTINCT " + Joined(asStored, "", ",") + " FROM " + strTable + " WHERE " + Joined(notNull, "", " AND ")
+           + " UNION ALL SELECT DISTINCT " + Joined(asEmpty, "", ",") + " FROM " + strTable + " WHERE "
+           + Joined(isNull, "", " OR ");
+}
+
+}  // namespace
+
+std::string CodeCheck::Sql() const
+{
+    std::vector<std::string> same;
+    for (const auto* pCodes : {&m_codes, &m_nullable})
+        for (const std::string& strCode : *pCodes)
+            same.push_back("a." + strCode + "=b." + strCode);
+    return "WITH a AS MATERIALIZED (" + DistinctCodes(m_strTableA, m_codes, m_nullable) + "), b AS MATERIALIZED ("
+           + DistinctCodes(m_strTableB, m_codes, m_nullable) + ") SELECT DISTINCT " + Joined(m_selected, "a.", ",")
+           + " FROM a WHERE NOT EXISTS (SELECT 1 FROM b WHERE " + Joined(same, "", " AND ") + ") ORDER BY "
+           + Joined(m_selected, "a.", ",");
+}
+
+void DeferredChecks::Add(std::string strSql, MakeMessage makeMessage)
+{
+    m_checks.push_back({std::move(strSql), std::move(makeMessage)});
+}
+
+bool DeferredChecks::Settle()
+{
+    if (m_state != State::Open)
+        return m_state == State::Passed;
+    m_state = State::Failed;  // also when a query throws: the pass ends either way
+    for (const Check& check : m_checks) {
+        CMDaoRecordset rs(m_database);
+        rs.Open(check.m_strSql);
+        if (rs.IsEOF())
+            continue;
+        const std::string strMessage = check.m_makeMessage(rs);
+        rs.Close();
+        m_ui.ShowMessage(strMessage, "Error", UserInteraction::Icon::Stop);
+        m_log.Write(strMessage + "\n");
+        return false;
+    }
+    m_state = State::Passed;
+    return true;
+}
+
+bool DeferredChecks::Finish()
+{
+    if (m_state == State::Open && !m_bDoubt)
+        m_state = State::Passed;
+    return Settle();
 }
 
 long CountRows(CMDaoDatabase& database, const std::string& strSql)

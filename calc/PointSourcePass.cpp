@@ -25,6 +25,12 @@ struct PartKey {
     std::string m_strLpsId;
     std::string m_strPartId;
     bool operator==(const PartKey&) const = default;
+    // Reads the key from two columns; true when both are plain texts (see ReadCode).
+    bool Read(const CMDaoRecordset& rs, int nFirst)
+    {
+        const bool bLps = ReadCode(rs, nFirst, m_strLpsId, false);
+        return ReadCode(rs, nFirst + 1, m_strPartId, false) && bLps;
+    }
 };
 
 int CompareParts(const PartKey& a, const PartKey& b)
@@ -39,14 +45,15 @@ struct PartRow {
     std::string m_strSnapId;
     std::string m_strNuts3Id;
     std::vector<std::string> m_codes;  // the plant's codes that the plant pass reads
-    void Read(const CMDaoRecordset& rs)
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_key = {FieldText(rs, 0), FieldText(rs, 1)};
-        m_strSnapId = FieldText(rs, 2);
-        m_strNuts3Id = FieldText(rs, 3);
-        m_codes.clear();
-        for (int i = 4; i < rs.GetFieldCount(); ++i)
-            m_codes.push_back(FieldText(rs, i));
+        const bool bKey = m_key.Read(rs, 0);
+        ReadCode(rs, 2, m_strSnapId, true);
+        ReadCode(rs, 3, m_strNuts3Id, true);
+        m_codes.resize(static_cast<size_t>(std::max(rs.GetFieldCount() - 4, 0)));
+        for (size_t i = 0; i < m_codes.size(); ++i)
+            ReadCode(rs, static_cast<int>(i) + 4, m_codes[i], true);
+        return bKey;
     }
 };
 
@@ -55,12 +62,13 @@ struct DirectRow {
     std::string m_strPolId;
     double m_dValue = 0.0;
     int m_nUnit = 0;
-    void Read(const CMDaoRecordset& rs)
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_key = {FieldText(rs, 0), FieldText(rs, 1)};
-        m_strPolId = FieldText(rs, 3);
+        const bool bKey = m_key.Read(rs, 0);
+        ReadCode(rs, 3, m_strPolId, true);
         m_dValue = FieldDouble(rs, 4);
         m_nUnit = FieldInt(rs, 5);
+        return bKey;
     }
 };
 
@@ -72,6 +80,14 @@ struct PsActivity {
     std::string m_strFuelId;
     bool operator==(const PsActivity&) const = default;
     std::string Codes() const { return m_strSnapId + " " + m_strSplId + " " + m_strFuelId; }
+    // Reads the four codes from the first columns; true when they are plain (see ReadCode).
+    bool Read(const CMDaoRecordset& rs)
+    {
+        const bool bSnap = ReadCode(rs, 0, m_strSnapId, false);
+        const bool bLevel = ReadInt(rs, 1, m_nLevSnap);
+        const bool bSpl = ReadCode(rs, 2, m_strSplId, true);
+        return ReadCode(rs, 3, m_strFuelId, true) && bSnap && bLevel && bSpl;
+    }
 };
 
 struct RateRow {
@@ -79,13 +95,14 @@ struct RateRow {
     PartKey m_key;
     double m_dRate = 0.0;
     int m_nUnit = 0;
-    void Read(const CMDaoRecordset& rs)
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_activity = {FieldText(rs, 0), FieldInt(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
-        m_key = {FieldText(rs, 4), FieldText(rs, 5)};
+        const bool bActivity = m_activity.Read(rs);
+        const bool bKey = m_key.Read(rs, 4);
         m_dRate = FieldDouble(rs, 6);
         // The plant pass reads no unit: it lists no activities.
         m_nUnit = rs.GetFieldCount() > 8 ? FieldInt(rs, 8) : 0;
+        return bActivity && bKey;
     }
 };
 
@@ -96,14 +113,15 @@ struct EfRow {
     double m_dValue = 0.0;
     int m_nUnit = 0;
     bool m_bUsed = false;
-    void Read(const CMDaoRecordset& rs)
+    bool Read(const CMDaoRecordset& rs)
     {
-        m_activity = {FieldText(rs, 0), FieldInt(rs, 1), FieldText(rs, 2), FieldText(rs, 3)};
-        m_key = {FieldText(rs, 4), FieldText(rs, 5)};
-        m_strPolId = FieldText(rs, 6);
+        const bool bActivity = m_activity.Read(rs);
+        const bool bKey = m_key.Read(rs, 4);
+        ReadCode(rs, 6, m_strPolId, true);
         m_dValue = FieldDouble(rs, 7);
         m_nUnit = FieldInt(rs, 8);
         m_bUsed = false;
+        return bActivity && bKey;
     }
 };
 
@@ -116,14 +134,19 @@ public:
           m_directs(run.m_inventoryDb),
           m_rates(run.m_inventoryDb),
           m_efs(run.m_inventoryDb),
-          m_parts(run.m_inventoryDb)
+          m_parts(run.m_inventoryDb),
+          m_checks(run.m_inventoryDb, run.m_ui, run.m_log)
     {
     }
 
     bool Run();
 
 private:
-    bool CheckConsistency();
+    void AddConsistencyCheck();
+    // Writes a line to the log once the check has passed; throws ChecksFailed when it failed.
+    void Log(const std::string& strLine);
+    // ConvertUnit, with the check settled before a missing conversion is logged and asked.
+    bool Convert(int nFrom, int nTo, const std::string& strContext);
     // Reports and drops the rows of parts before key, which no part row of the plant
     // table claims; their emissions would be lost, so the pass fails at its end.
     void SkipRowsBefore(const PartKey* pKey);
@@ -140,6 +163,7 @@ private:
     RowCursor<RateRow> m_rates;
     RowCursor<EfRow> m_efs;
     RowCursor<PartRow> m_parts;
+    DeferredChecks m_checks;
     long m_nConsumed = 0;
     int m_nPartPosition = 0;
     bool m_bPlacementFailed = false;
@@ -155,23 +179,35 @@ private:
     std::vector<EfRow> m_partEfs;
 };
 
-bool PointSourcePass::CheckConsistency()
+void PointSourcePass::AddConsistencyCheck()
 {
-    // The distinct activities of the EF table, each once; a NULL code counts as the empty code.
-    return PassesConsistencyCheck(
-        m_run.m_inventoryDb,
-        "SELECT DISTINCT a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id FROM (SELECT DISTINCT lps_id,part_id,snap_id,"
-        "lev_snap,spl_id,fuel_id FROM Emfa_lps) a WHERE NOT EXISTS (SELECT b.snap_id FROM Lps_rates b WHERE a.lps_id=b.lps_id AND a.part_id=b.part_id AND a.snap_id=b.snap_id AND "
-            + SameCode("a.spl_id", "b.spl_id") + " AND " + SameCode("a.fuel_id", "b.fuel_id") + ")",
-        m_run.m_ui, m_run.m_log, [](const CMDaoRecordset& rs) {
-            return Format("There are EF in PS %s %s for activity %s %s %s which is not defined. Terminate calculation.",
-                          {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3), FieldText(rs, 4)});
-        });
+    const std::vector<std::string> codes{"lps_id", "part_id", "snap_id"};
+    const std::vector<std::string> nullable{"spl_id", "fuel_id"};
+    m_checks.Add(CodeCheck{"Emfa_lps", "Lps_rates", codes, nullable, {"lps_id", "part_id", "snap_id", "spl_id", "fuel_id"}}.Sql(),
+                 [](const CMDaoRecordset& rs) {
+                     return Format("There are EF in PS %s %s for activity %s %s %s which is not defined. Terminate calculation.",
+                                   {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3), FieldText(rs, 4)});
+                 });
+}
+
+void PointSourcePass::Log(const std::string& strLine)
+{
+    if (!m_checks.Settle())
+        throw ChecksFailed{};
+    m_run.m_log.Write(strLine);
+}
+
+bool PointSourcePass::Convert(int nFrom, int nTo, const std::string& strContext)
+{
+    if (m_lists.m_conversions.Find(nFrom, nTo) == nullptr && !(m_run.m_variant == CalcVariant::Fuel && nFrom == nTo)
+        && !m_checks.Settle())
+        throw ChecksFailed{};
+    return m_run.m_converter.ConvertUnit(nFrom, nTo, strContext);
 }
 
 void PointSourcePass::ReportUnusedEf(const EfRow& ef)
 {
-    m_run.m_log.Write("EF in PS " + ef.m_key.m_strLpsId + " " + ef.m_key.m_strPartId + " for activity "
+    Log("EF in PS " + ef.m_key.m_strLpsId + " " + ef.m_key.m_strPartId + " for activity "
                       + ef.m_activity.Codes() + " without activity rate.\n");
     m_bPlacementFailed = true;
 }
@@ -181,14 +217,14 @@ void PointSourcePass::SkipRowsBefore(const PartKey* pKey)
     auto before = [pKey](const PartKey& key) { return pKey == nullptr || (!(key == *pKey) && CompareParts(key, *pKey) < 0); };
     while (!m_directs.AtEnd() && before(m_directs.Current().m_key)) {
         const DirectRow& direct = m_directs.Current();
-        m_run.m_log.Write("Unknown part " + direct.m_key.m_strLpsId + " " + direct.m_key.m_strPartId
+        Log("Unknown part " + direct.m_key.m_strLpsId + " " + direct.m_key.m_strPartId
                           + " for direct em. of pollutant " + direct.m_strPolId + " in PS.\n");
         m_bPlacementFailed = true;
         m_directs.Next();
     }
     while (!m_rates.AtEnd() && before(m_rates.Current().m_key)) {
         const RateRow& rate = m_rates.Current();
-        m_run.m_log.Write("Unknown part " + rate.m_key.m_strLpsId + " " + rate.m_key.m_strPartId
+        Log("Unknown part " + rate.m_key.m_strLpsId + " " + rate.m_key.m_strPartId
                           + " for activity rate " + rate.m_activity.Codes() + " in PS.\n");
         m_bPlacementFailed = true;
         ++m_nConsumed;
@@ -208,7 +244,7 @@ bool PointSourcePass::ReadDirectEmissions(const PartRow& part, bool bUse)
         const DirectRow& direct = m_directs.Current();
         const int nPollutant = pollutants.Find(direct.m_strPolId);
         if (nPollutant < 0) {
-            m_run.m_log.Write("Unkmown pollutant " + direct.m_strPolId + " in direct em. for PS.\n");
+            Log("Unkmown pollutant " + direct.m_strPolId + " in direct em. for PS.\n");
             return false;
         }
         if (bUse) {
@@ -220,7 +256,7 @@ bool PointSourcePass::ReadDirectEmissions(const PartRow& part, bool bUse)
             double dRatio = 1.0;
             const int nReportUnit = pollutants.m_items[p].m_nUnit;
             if (direct.m_nUnit != nReportUnit) {
-                if (!m_run.m_converter.ConvertUnit(direct.m_nUnit, nReportUnit,
+                if (!Convert(direct.m_nUnit, nReportUnit,
                                                    "For direct em. in " + part.m_key.m_strLpsId + " " + part.m_key.m_strPartId))
                     return false;
                 dRatio = m_run.m_converter.m_dConvRatio;
@@ -252,7 +288,7 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
         if (bUse && nGroup >= 0) {
             double dActivityRatio = 1.0;
             if (rate.m_nUnit != 4) {
-                if (!m_run.m_converter.ConvertUnit(rate.m_nUnit, 4, "For PS activity " + activity.Codes()))
+                if (!Convert(rate.m_nUnit, 4, "For PS activity " + activity.Codes()))
                     return false;
                 dActivityRatio = m_run.m_converter.m_dConvRatio;
             }
@@ -275,14 +311,14 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
         }
         const int nPollutant = pollutants.Find(ef.m_strPolId);
         if (nPollutant < 0) {
-            m_run.m_log.Write("Unknown pollutant " + ef.m_strPolId + " for EF in PS " + part.m_key.m_strLpsId + " "
+            Log("Unknown pollutant " + ef.m_strPolId + " for EF in PS " + part.m_key.m_strLpsId + " "
                               + part.m_key.m_strPartId + ".\n");
             return false;
         }
         const size_t p = static_cast<size_t>(nPollutant);
         double dRatio = 1.0;
         if (ef.m_nUnit != pollutants.m_items[p].m_nUnit) {
-            if (!m_run.m_converter.ConvertUnit(ef.m_nUnit, pollutants.m_items[p].m_nUnit,
+            if (!Convert(ef.m_nUnit, pollutants.m_items[p].m_nUnit,
                                                "For  EF " + part.m_key.m_strLpsId + " " + part.m_key.m_strPartId))
                 return false;
             dRatio = m_run.m_converter.m_dConvRatio;
@@ -330,13 +366,13 @@ bool PointSourcePass::ProcessPart()
 
     const int nNuts = m_lists.m_nuts.Find(part.m_strNuts3Id);
     if (nNuts < 0) {
-        m_run.m_log.Write("Unknown NUTS " + part.m_strNuts3Id + " for PS " + part.m_key.m_strLpsId + ".\n");
+        Log("Unknown NUTS " + part.m_strNuts3Id + " for PS " + part.m_key.m_strLpsId + ".\n");
         return false;
     }
     const bool bUse = m_lists.m_nuts.m_items[static_cast<size_t>(nNuts)].m_nUse != 0;
     const int nSnap = m_lists.m_snaps.Find(part.m_strSnapId);
     if (nSnap < 0) {
-        m_run.m_log.Write("Unknown snap " + part.m_strSnapId + " for PS " + part.m_key.m_strLpsId + ".\n");
+        Log("Unknown snap " + part.m_strSnapId + " for PS " + part.m_key.m_strLpsId + ".\n");
         return false;
     }
     const PlantPart plantPart{m_nPartPosition++, part.m_key.m_strLpsId, part.m_key.m_strPartId, part.m_codes};
@@ -383,9 +419,9 @@ bool PointSourcePass::Run()
     m_run.m_log.Write("\nPS calculation:\n");
     CMWaitCursor wait(m_run.m_ui);
     try {
-        if (!CheckConsistency())
-            return false;
-        if (m_pPlant != nullptr && !m_pPlant->LoadPassLists())
+        AddConsistencyCheck();
+        // The plant reports load their lists after the check, which therefore runs first.
+        if (m_pPlant != nullptr && (!m_checks.Settle() || !m_pPlant->LoadPassLists()))
             return false;
         m_directs.Open("SELECT a.lps_id,a.part_id,c.snap_id,a.pol_id,a.em_val,a.uni_id,b.nuts3_id FROM Lps_act_emis a, "
                        "Lps_def b,Lps_parts c  WHERE a.lps_id=b.lps_id  AND a.lps_id=c.lps_id AND a.part_id = c.part_id"
@@ -417,6 +453,12 @@ bool PointSourcePass::Run()
             if (!ProcessPart())
                 return false;
         SkipRowsBefore(nullptr);
+        if (!m_efs.AllPlain() || !m_rates.AllPlain())
+            m_checks.Doubt();
+        if (!m_checks.Finish())
+            return false;
+    } catch (const ChecksFailed&) {
+        return false;
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_run.m_ui);
         return false;

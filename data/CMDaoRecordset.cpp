@@ -257,6 +257,59 @@ std::string CMDaoRecordset::GetFieldText(int nIndex) const
     return strText;
 }
 
+// The short reads take the column's value once and ask it for its storage and content, one call
+// into the engine per column rather than one per question.
+CMDaoRecordset::Stored CMDaoRecordset::ReadFieldText(int nIndex, std::string& strOut) const
+{
+    if (m_pStatement == nullptr || m_bEOF || static_cast<size_t>(nIndex) >= m_columnKinds.size()) [[unlikely]]
+        throw CMDaoException(kNoSuchField);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    const int nStorage = sqlite3_value_type(pValue);
+    if (nStorage != SQLITE_TEXT || m_columnKinds[static_cast<size_t>(nIndex)] == ColumnKind::Date) [[unlikely]] {
+        if (nStorage != SQLITE_NULL)
+            return Stored::Other;  // a date column reads an ISO text as a date
+        strOut.clear();
+        return Stored::Null;
+    }
+    const char* pText = reinterpret_cast<const char*>(sqlite3_value_text(pValue));
+    const size_t nLength = static_cast<size_t>(sqlite3_value_bytes(pValue));
+    if (strOut.size() != nLength || std::memcmp(strOut.data(), pText, nLength) != 0)
+        strOut.assign(pText, nLength);
+    return Stored::Text;
+}
+
+bool CMDaoRecordset::GetFieldInt32(int nIndex, int& nValue) const
+{
+    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+        throw CMDaoException(kNoSuchField);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    if (sqlite3_value_type(pValue) != SQLITE_INTEGER)
+        return false;
+    const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
+    const auto n = sqlite3_value_int64(pValue);
+    const bool bFits = kind == ColumnKind::Int16 ? n >= INT16_MIN && n <= INT16_MAX
+                       : kind == ColumnKind::Int32 || kind == ColumnKind::ByStorage ? n >= INT32_MIN && n <= INT32_MAX
+                                                                                     : false;
+    if (!bFits)
+        return false;
+    nValue = static_cast<int>(n);
+    return true;
+}
+
+bool CMDaoRecordset::GetFieldDouble(int nIndex, double& dValue) const
+{
+    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+        throw CMDaoException(kNoSuchField);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    const int nStorage = sqlite3_value_type(pValue);
+    const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
+    if (!(kind == ColumnKind::Double && (nStorage == SQLITE_FLOAT || nStorage == SQLITE_INTEGER))
+        && !(kind == ColumnKind::ByStorage && nStorage == SQLITE_FLOAT))
+        return false;
+    dValue = sqlite3_value_double(pValue);
+    return true;
+}
+
 long CMDaoRecordset::GetRecordCount()
 {
     if (m_pStatement == nullptr)

@@ -28,6 +28,18 @@ public:
     CMVariant GetFieldValue(int nIndex) const;
     // Shortcut: GetFieldValue turned into text by VariantToString.
     std::string GetFieldText(int nIndex) const;
+
+    // Reads for loops over many rows that give what GetFieldValue gives without building a
+    // variant, for the common kinds only; on false the caller takes GetFieldValue.
+    enum class Stored { Null, Text, Other };
+    // A NULL (strOut emptied) or a value that VariantToString writes as the text it is stored
+    // as (into strOut, whose buffer is reused; an equal text is left in place, as the codes of a
+    // sorted query repeat from row to row); Stored::Other, strOut untouched, for any other.
+    Stored ReadFieldText(int nIndex, std::string& strOut) const;
+    // An integer stored as such whose 16- or 32-bit kind holds it unchanged.
+    bool GetFieldInt32(int nIndex, int& nValue) const;
+    // A number of a double column, or a real stored in a column of no declared type.
+    bool GetFieldDouble(int nIndex, double& dValue) const;
     // Number of rows of the whole result, whatever the position.
     long GetRecordCount();
     void Close();

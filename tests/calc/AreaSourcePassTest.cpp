@@ -1,9 +1,13 @@
 // The area-source pass: deepest NUTS level, local-EF levels, SNAP 09 CO2 share, unit
 // conversion, use flags, progress, consistency checks, and rows the merge cannot place.
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
+#include "CMDaoRecordset.h"
 #include "CalcFixture.h"
+#include "PassSupport.h"
 
 namespace {
 
@@ -219,6 +223,112 @@ INSTANTIATE_TEST_SUITE_P(
                   " VALUES ('010101', 2, '', '', 'P1', '1', '001', 1.0, 1);",
                   "There are EF in PS P1 1 for activity 010101   which is not defined. Terminate calculation."}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
+
+// The checks on an inventory of unknown origin: no primary key or other index, and codes that
+// may be NULL. An undefined activity is found whether its fuel code is empty or NULL, a NULL
+// matches an empty code, and a failing check is the only thing the user sees, even where the
+// pass would have asked a question or written a log line before reaching the faulty rows.
+class UnindexedCheckTest : public CalcFixture, public ::testing::WithParamInterface<CheckCase> {
+protected:
+    void SetUp() override
+    {
+        m_strInventorySchema = std::regex_replace(m_strInventorySchema, std::regex(R"(,\s*PRIMARY KEY\s*\([^)]*\))"), "");
+        m_strInventorySchema = std::regex_replace(m_strInventorySchema, std::regex(" PRIMARY KEY| NOT NULL"), "");
+    }
+};
+
+TEST_P(UnindexedCheckTest, UndefinedActivitiesAreFoundWithEmptyAndNullCodes)
+{
+    const CheckCase& c = GetParam();
+    m_strInventoryRows += kDeepestLevelRows;
+    m_strInventoryRows += R"SQL(
+INSERT INTO Act_area VALUES ('010102', 2, 'S1', 'GAS', 4), ('010102', 2, 'S2', NULL, 4);
+INSERT INTO Lps_def (lps_id, nuts3_id) VALUES ('P1', 'XA11');
+INSERT INTO Lps_parts (lps_id, part_id, snap_id, lev_snap) VALUES ('P1', '1', '010102', 2);
+INSERT INTO Lps_rates (snap_id, lev_snap, spl_id, fuel_id, lps_id, part_id, lpsrat_val, uni_id) VALUES
+  ('010102', 2, '', 'GAS', 'P1', '1', 5, 4);
+)SQL";
+    m_strInventoryRows += c.m_pszRows;
+    auto engine = MakeEngine(c.m_variant);
+    {
+        CMDaoRecordset rs(m_inventoryDb);
+        rs.Open("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'");
+        ASSERT_EQ(rs.GetFieldText(0), "0");
+    }
+    m_ui.m_bDefaultYes = true;
+    const bool bOk = engine->Calculate();
+    if (*c.m_pszMessage == '\0') {
+        EXPECT_TRUE(bOk) << Log();
+        EXPECT_TRUE(m_ui.m_messages.empty());
+        EXPECT_EQ(Emission(*engine, "010102", "001"), 6.0);  // 2 x 3 in XA21
+        return;
+    }
+    EXPECT_FALSE(bOk);
+    EXPECT_FALSE(engine->HasResults());
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, c.m_pszMessage);
+    EXPECT_EQ(m_ui.m_messages[0].m_strCaption, "Error");
+    EXPECT_EQ(m_ui.m_messages[0].m_icon, Icon::Stop);
+    EXPECT_TRUE(m_ui.m_questions.empty());
+    const bool bPointSource = std::string(c.m_pszMessage).find(" in PS ") != std::string::npos;
+    EXPECT_EQ(Log(), std::string("\nAS calculation:\n") + (bPointSource ? "\nPS calculation:\n" : "") + c.m_pszMessage + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, UnindexedCheckTest,
+    ::testing::Values(
+        CheckCase{"EfWithEmptyFuel", CalcVariant::Crf, "INSERT INTO Emfa_asz VALUES ('010102', 2, 'S1', '', '001', 1.0, 1);",
+                  "There are EF for activity 010102 S1  which is not defined. Terminate calculation."},
+        CheckCase{"EfWithNullFuel", CalcVariant::Nfr, "INSERT INTO Emfa_asz VALUES ('010102', 2, 'S1', NULL, '001', 1.0, 1);",
+                  "There are EF for activity 010102 S1  which is not defined. Terminate calculation."},
+        CheckCase{"RatesWithNullFuel", CalcVariant::Fuel,
+                  "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val)"
+                  " VALUES ('010102', 2, 'S1', NULL, 'XA21', 2, 3);",
+                  "There are defined rates for activity 010102 S1  which is not defined. Terminate calculation."},
+        CheckCase{"PsEfWithNullFuel", CalcVariant::Crf,
+                  "INSERT INTO Emfa_lps (snap_id, lev_snap, spl_id, fuel_id, lps_id, part_id, pol_id, emfa_val, uni_id)"
+                  " VALUES ('010102', 2, NULL, NULL, 'P1', '1', '001', 1.0, 1);",
+                  "There are EF in PS P1 1 for activity 010102   which is not defined. Terminate calculation."},
+        // The pass would ask about the missing conversion (kg to t) of the first activity before
+        // it meets the undefined one.
+        CheckCase{"BeforeAQuestion", CalcVariant::Crf,
+                  "UPDATE Emfa_asz SET uni_id = 5; INSERT INTO Emfa_asz VALUES ('010102', 2, 'S3', NULL, '001', 1.0, 1);",
+                  "There are EF for activity 010102 S3  which is not defined. Terminate calculation."},
+        // Default EFs without rates: the pass passes over their local EFs without a word, and the
+        // local EF of a pollutant without default EF is still found.
+        CheckCase{"LocalEfOfAnActivityWithoutRates", CalcVariant::Crf,
+                  "INSERT INTO Emfa_asz VALUES ('010102', 2, 'S1', 'GAS', '001', 1.0, 1);"
+                  "INSERT INTO Emfa_as VALUES ('010102', 2, 'S1', 'GAS', 'XA11', 2, '002', 1.0);",
+                  "There are local EF for EF of activity 010102 S1 GAS which are not defined. Terminate calculation."},
+        // A NULL code and an empty code are the same code.
+        CheckCase{"NullMatchesEmpty", CalcVariant::Crf,
+                  "INSERT INTO Emfa_asz VALUES ('010102', 2, 'S2', '', '001', 2.0, 1);"
+                  "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val)"
+                  " VALUES ('010102', 2, 'S2', NULL, 'XA21', 2, 3);",
+                  ""}),
+    [](const auto& info) { return std::string(info.param.m_pszName); });
+
+// The query of a check looks the codes of one table up in those of the other through a
+// temporary index, so its time grows with the rows of the two tables, not with their product.
+TEST_F(AreaSourcePassTest, ChecksOfAnInventoryWithoutIndexesLookTheirCodesUp)
+{
+    TempDir dir;
+    CreateDatabase(dir.File("plain.db"),
+                   "CREATE TABLE Emfa_lps (lps_id TEXT, part_id TEXT, snap_id TEXT, spl_id TEXT, fuel_id TEXT, pol_id TEXT);"
+                   "CREATE TABLE Lps_rates (lps_id TEXT, part_id TEXT, snap_id TEXT, spl_id TEXT, fuel_id TEXT);");
+    CMDaoDatabase db;
+    std::string strError;
+    ASSERT_TRUE(db.Open(dir.File("plain.db"), strError)) << strError;
+    const pass_support::CodeCheck check{"Emfa_lps", "Lps_rates", {"lps_id", "part_id", "snap_id"}, {"spl_id", "fuel_id"},
+                                        {"lps_id", "part_id", "snap_id", "spl_id", "fuel_id"}};
+    CMDaoRecordset rs(db);
+    rs.Open("EXPLAIN QUERY PLAN " + check.Sql());
+    std::string strPlan;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        strPlan += rs.GetFieldText(3) + "\n";
+    EXPECT_NE(strPlan.find("SEARCH b USING AUTOMATIC"), std::string::npos) << strPlan;
+    EXPECT_EQ(strPlan.find("SCAN b"), std::string::npos) << strPlan;
+}
 
 TEST_F(AreaSourcePassTest, DataErrorsOfThePassAreLogged)
 {

@@ -73,6 +73,53 @@ TEST_F(RecordsetTest, KindsOfValues)
     EXPECT_TRUE(std::holds_alternative<double>(rs.GetFieldValue(8)));
 }
 
+// The short roads give what GetFieldValue gives wherever they answer, and they answer for
+// texts, NULLs, small integers and doubles; a date, a value out of its kind's range or a
+// value of another kind goes the long road.
+TEST_F(RecordsetTest, ShortReadsAgreeWithTheValues)
+{
+    CMDaoRecordset rs(m_db);
+    rs.Open("SELECT lev, id, amount, share, day, code, flag, price, big, 'x' || code AS e, 2.5 AS r, 7 AS i FROM Typed ORDER BY id");
+    // Per row, the columns the short roads answer: T text, N NULL, I integer, D double.
+    const std::vector<std::string> answered = {"IIDxxTxxxTDI", "IIDxxTxxxTDI", "NINNNNNNNNDI", "IITxxTxxxTDI"};
+    for (size_t nRow = 0; !rs.IsEOF(); rs.MoveNext(), ++nRow) {
+        ASSERT_LT(nRow, answered.size());
+        std::string strAnswered;
+        for (int i = 0; i < rs.GetFieldCount(); ++i) {
+            const CMVariant value = rs.GetFieldValue(i);
+            std::string strText;
+            CMDaoRecordset::VariantToString(value, strText);
+            char c = 'x';
+            std::string strRead = "left";
+            int n = 0;
+            double d = 0.0;
+            switch (rs.ReadFieldText(i, strRead)) {
+            case CMDaoRecordset::Stored::Null:
+                c = 'N';
+                EXPECT_TRUE(std::holds_alternative<CMNull>(value));
+                EXPECT_EQ(strRead, "");
+                break;
+            case CMDaoRecordset::Stored::Text:
+                c = 'T';
+                EXPECT_EQ(strRead, std::get<std::string>(value));
+                break;
+            case CMDaoRecordset::Stored::Other:
+                EXPECT_EQ(strRead, "left");
+                if (rs.GetFieldInt32(i, n)) {
+                    c = 'I';
+                    EXPECT_EQ(std::to_string(n), strText);
+                } else if (rs.GetFieldDouble(i, d)) {
+                    c = 'D';
+                    EXPECT_EQ(d, std::get<double>(value));
+                }
+                break;
+            }
+            strAnswered += c;
+        }
+        EXPECT_EQ(strAnswered, answered[nRow]) << "row " << nRow;
+    }
+}
+
 TEST_F(RecordsetTest, WalksForwardWithExactCount)
 {
     CMDaoRecordset rs(m_db);

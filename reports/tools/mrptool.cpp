@@ -135,8 +135,7 @@ int Render(const std::string& strPath, const std::string& strPdf, int nRows, Scr
 int RunCommand(const std::vector<std::string>& args, ScriptedInteraction& ui)
 {
     if (args.size() == 1 && args[0] == "--version") {
-        std::cout << "mrptool " << KESTROVA_VERSION << '
-';
+        std::cout << "mrptool " << KESTROVA_VERSION << '\n';
         return 0;
     }
     if (args.size() == 3 && args[0] == "build")

@@ -40,6 +40,8 @@ mode_t DefaultFileMode()
     return 0666 & ~nMask;
 }
 
+}  // namespace
+
 bool WriteAll(int nFd, const char* pData, size_t nSize)
 {
     while (nSize > 0) {
@@ -54,8 +56,6 @@ bool WriteAll(int nFd, const char* pData, size_t nSize)
     }
     return true;
 }
-
-}  // namespace
 
 bool ResolveOutputTarget(const std::string& strPath, std::string& strTarget, std::string& strError)
 {

@@ -13,6 +13,10 @@
 // - any failure removes the temporary file and leaves the target untouched.
 // Error texts are whole sentences naming the path, ready for a message box.
 
+// Writes all nSize bytes to the open file nFd, going on after interruptions; false on an error
+// (errno tells which).
+bool WriteAll(int nFd, const char* pData, size_t nSize);
+
 // The file a write to strPath replaces: strPath with its links followed. False with the
 // reason in strError when the target cannot be written.
 bool ResolveOutputTarget(const std::string& strPath, std::string& strTarget, std::string& strError);

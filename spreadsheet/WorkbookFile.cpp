@@ -18,21 +18,6 @@ std::string SystemError(const std::string& strWhat, const std::string& strPath)
     return strWhat + " " + strPath + ": " + std::strerror(errno);
 }
 
-bool WriteAll(int nFd, const char* pData, size_t nSize)
-{
-    while (nSize > 0) {
-        const ssize_t nWritten = write(nFd, pData, nSize);
-        if (nWritten < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        pData += nWritten;
-        nSize -= static_cast<size_t>(nWritten);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CopyFileReplacing(const std::string& strSource, const std::string& strTarget, bool& bSourceUnreadable,

@@ -39,6 +39,7 @@
 #include "ScriptedInteraction.h"
 #include "TableAllWindow.h"
 #include "TableFormWindow.h"
+#include "MainWindowTest.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -47,46 +48,17 @@ namespace {
 
 // A program home with the built auxiliary database and a copy of the demo inventories; the
 // main window over it, with every message and question recorded.
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public MainWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char arg0[] = "appui_window_tests";
-        static char* argv[] = {arg0, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-    }
-
-    void SetUp() override
-    {
-        const fs::path built(KESTROVA_BUILD_HOME_DIR);
-        fs::copy_file(built / "Kestrova_III.db", m_home.File("Kestrova_III.db"));
-        fs::copy_file(built / "demo" / "demo_inventory_v4.db", m_home.File("inventory_v4.db"));
-        fs::copy_file(built / "demo" / "demo_inventory_v3.db", m_home.File("inventory_v3.db"));
-    }
-
-    void TearDown() override
-    {
-        m_pFrame.reset();
-        m_pApp.reset();
-    }
-
     // Starts the program; the remembered database (none when empty) is opened at start-up.
+    // What View Log file and Help open is recorded instead of reaching the desktop.
     void Start(const std::string& strRemembered = "")
     {
-        if (!strRemembered.empty())
-            WriteFile(m_home.File("kestrova.ini"), "[LOKAL]\nDBNAME=" + strRemembered + "\n");
-        m_pApp = std::make_unique<KestrovaApp>(m_ui);
-        ASSERT_TRUE(m_pApp->InitInstance(m_home.Path()));
-        m_pFrame = std::make_unique<CMainFrame>(*m_pApp, m_ui);
-        m_pFrame->m_pFormUi = &m_ui;
+        MainWindowTest::Start(strRemembered);
         m_pFrame->m_openUrl = [this](const QUrl& url) {
             m_opened.push_back(url.toLocalFile().toStdString());
             return true;
         };
-        m_pFrame->show();
     }
 
     QAction* MenuBarItem(const QString& strText)
@@ -116,19 +88,6 @@ protected:
         pButton->click();
     }
 
-    // Lets posted closes and deletions run.
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    TempDir m_home;
-    ScriptedInteraction m_ui;
-    std::unique_ptr<KestrovaApp> m_pApp;
-    std::unique_ptr<CMainFrame> m_pFrame;
     std::vector<std::string> m_opened;
 };
 

@@ -32,6 +32,7 @@
 #include "PlantPass.h"
 #include "ResourceIds.h"
 #include "ScriptedInteraction.h"
+#include "MainWindowTest.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -66,44 +67,8 @@ std::string PdfText(const std::string& strPath)
 
 // A program home with the built auxiliary database, the report templates and copies of the demo
 // inventories; the main window over it, every message and question recorded.
-class PlantReportWindowTest : public ::testing::Test {
+class PlantReportWindowTest : public MainWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char arg0[] = "appui_window_tests";
-        static char* argv[] = {arg0, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-    }
-
-    void SetUp() override
-    {
-        const fs::path built(KESTROVA_BUILD_HOME_DIR);
-        fs::copy_file(built / "Kestrova_III.db", m_home.File("Kestrova_III.db"));
-        fs::copy(built / "reportdir", m_home.File("reportdir"));
-        fs::copy_file(built / "demo" / "demo_inventory_v4.db", m_home.File("inventory_v4.db"));
-        fs::copy_file(built / "demo" / "demo_inventory_v3.db", m_home.File("inventory_v3.db"));
-    }
-
-    void TearDown() override
-    {
-        m_pFrame.reset();
-        m_pApp.reset();
-    }
-
-    void Start(const std::string& strRemembered = "")
-    {
-        if (!strRemembered.empty())
-            WriteFile(m_home.File("kestrova.ini"), "[LOKAL]\nDBNAME=" + strRemembered + "\n");
-        m_pApp = std::make_unique<KestrovaApp>(m_ui);
-        ASSERT_TRUE(m_pApp->InitInstance(m_home.Path()));
-        m_pFrame = std::make_unique<CMainFrame>(*m_pApp, m_ui);
-        m_pFrame->m_pFormUi = &m_ui;
-        m_pFrame->show();
-    }
-
     bool Enabled(int nId) { return m_pFrame->Action(nId)->isEnabled(); }
 
     // Opens a plant report form by its menu command, printing as on a machine without printers.
@@ -179,18 +144,6 @@ protected:
 
     std::string CliPdf() const { return m_home.File("cli.pdf"); }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    TempDir m_home;
-    ScriptedInteraction m_ui;
-    std::unique_ptr<KestrovaApp> m_pApp;
-    std::unique_ptr<CMainFrame> m_pFrame;
 };
 
 TEST_F(PlantReportWindowTest, PlantReportsAreOfferedForVersion4InventoriesOnly)

@@ -26,6 +26,7 @@
 #include "NmvocDialog.h"
 #include "ResourceIds.h"
 #include "ScriptedInteraction.h"
+#include "MainWindowTest.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -35,41 +36,12 @@ namespace {
 using Icon = UserInteraction::Icon;
 using Texts = std::vector<std::string>;
 
-class CodeListAndFuelWindowTest : public ::testing::Test {
+class CodeListAndFuelWindowTest : public MainWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char arg0[] = "rootdata_window_tests";
-        static char* argv[] = {arg0, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-    }
-
-    void SetUp() override
-    {
-        const fs::path built(KESTROVA_BUILD_HOME_DIR);
-        fs::copy_file(built / "Kestrova_III.db", m_home.File("Kestrova_III.db"));
-        fs::copy_file(built / "demo" / "demo_inventory_v4.db", m_home.File("inventory_v4.db"));
-    }
-
-    void TearDown() override
-    {
-        m_pFrame.reset();
-        m_pApp.reset();
-    }
-
     // Starts the program, with the demo inventory open when bInventory.
     void Start(bool bInventory)
     {
-        if (bInventory)
-            WriteFile(m_home.File("kestrova.ini"), "[LOKAL]\nDBNAME=" + m_home.File("inventory_v4.db") + "\n");
-        m_pApp = std::make_unique<KestrovaApp>(m_ui);
-        ASSERT_TRUE(m_pApp->InitInstance(m_home.Path()));
-        m_pFrame = std::make_unique<CMainFrame>(*m_pApp, m_ui);
-        m_pFrame->m_pFormUi = &m_ui;
-        m_pFrame->show();
+        MainWindowTest::Start(bInventory ? m_home.File("inventory_v4.db") : std::string());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame.get()));
     }
 
@@ -123,14 +95,6 @@ protected:
         return pControl != nullptr && pControl->isEnabled();
     }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
     CNmvocDialog* NmvocDialog() { return m_pFrame->findChild<CNmvocDialog*>(); }
 
     // Replaces the field's text by typing, as the user would.
@@ -142,10 +106,6 @@ protected:
         QTest::keyClicks(&field, QString::fromUtf8(pszText));
     }
 
-    TempDir m_home;
-    ScriptedInteraction m_ui;
-    std::unique_ptr<KestrovaApp> m_pApp;
-    std::unique_ptr<CMainFrame> m_pFrame;
 };
 
 TEST_F(CodeListAndFuelWindowTest, EachCodeListOpensFromItsMenuEntryWithTheWholeTable)

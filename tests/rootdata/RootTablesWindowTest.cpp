@@ -22,6 +22,7 @@
 #include "ResourceIds.h"
 #include "ScriptedInteraction.h"
 #include "TableFormWindow.h"
+#include "MainWindowTest.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -30,42 +31,8 @@ namespace {
 
 // The main window over a program home with the built auxiliary database and the demo
 // inventory; every message and question recorded.
-class RootTablesWindowTest : public ::testing::Test {
+class RootTablesWindowTest : public MainWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char arg0[] = "rootdata_window_tests";
-        static char* argv[] = {arg0, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-    }
-
-    void SetUp() override
-    {
-        const fs::path built(KESTROVA_BUILD_HOME_DIR);
-        fs::copy_file(built / "Kestrova_III.db", m_home.File("Kestrova_III.db"));
-        fs::copy_file(built / "demo" / "demo_inventory_v4.db", m_home.File("inventory_v4.db"));
-    }
-
-    void TearDown() override
-    {
-        m_pFrame.reset();
-        m_pApp.reset();
-    }
-
-    void Start(const std::string& strRemembered = "")
-    {
-        if (!strRemembered.empty())
-            WriteFile(m_home.File("kestrova.ini"), "[LOKAL]\nDBNAME=" + strRemembered + "\n");
-        m_pApp = std::make_unique<KestrovaApp>(m_ui);
-        ASSERT_TRUE(m_pApp->InitInstance(m_home.Path()));
-        m_pFrame = std::make_unique<CMainFrame>(*m_pApp, m_ui);
-        m_pFrame->m_pFormUi = &m_ui;
-        m_pFrame->show();
-    }
-
     CFMPTABLES* OpenTable(int nCommandId, const std::string& strTable)
     {
         // Command 32790 has no menu entry, the others are enabled menu items.
@@ -169,18 +136,6 @@ protected:
         return rows;
     }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    TempDir m_home;
-    ScriptedInteraction m_ui;
-    std::unique_ptr<KestrovaApp> m_pApp;
-    std::unique_ptr<CMainFrame> m_pFrame;
 };
 
 TEST_F(RootTablesWindowTest, EveryRootTableCommandOpensItsTable)

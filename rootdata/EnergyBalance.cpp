@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <sqlite3.h>
-
 #include "CMDaoDatabase.h"
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
@@ -151,11 +149,11 @@ bool EnergyBalance::SaveData()
         for (int nRow = 0; nRow < m_grid.RowCount(); ++nRow) {
             const std::string strId = m_grid.GetCellText(nRow, 0);
             const double dValue = std::atof(m_grid.GetCellText(nRow, kStatisticColumn).c_str());
-            m_auxDb.Execute("UPDATE EB_f_statistic SET statistic = ?\n"
-                            "\t\t  WHERE ebfuel_id = ? AND\n"
-                            "\t\t  year = ?",
-                            {FormatStatistic(dValue), strId, m_strShownYear});
-            if (sqlite3_changes(m_auxDb.Handle()) == 0) {
+            const int nChanged = m_auxDb.Execute("UPDATE EB_f_statistic SET statistic = ?\n"
+                                                 "\t\t  WHERE ebfuel_id = ? AND\n"
+                                                 "\t\t  year = ?",
+                                                 {FormatStatistic(dValue), strId, m_strShownYear});
+            if (nChanged == 0) {
                 // The row went away since it was shown: storing the others would save a
                 // year that no longer matches the grid.
                 m_auxDb.RollbackTrans();

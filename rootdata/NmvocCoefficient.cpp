@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <sqlite3.h>
-
 #include "CMDaoDatabase.h"
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
@@ -48,8 +46,7 @@ bool NmvocCoefficient::Save(double dValue)
     const double dStored = std::atof(szValue);
     try {
         m_auxDb.BeginTrans();
-        m_auxDb.Execute("UPDATE Koefs SET kvalue=? WHERE name='NMVOC'", {dStored});
-        if (sqlite3_changes(m_auxDb.Handle()) == 0) {
+        if (m_auxDb.Execute("UPDATE Koefs SET kvalue=? WHERE name='NMVOC'", {dStored}) == 0) {
             m_auxDb.RollbackTrans();
             m_ui.ShowMessage("Table Koefs has no row NMVOC: the carbon content was not saved.",
                              UserInteraction::Icon::Exclamation);

@@ -145,7 +145,8 @@ AuxImportResult ImportAuxDatabase(const std::string& strMdbPath, const std::stri
     }
     if (std::filesystem::exists(output.ResolvedTarget(), ec)) {
         result.m_strBackupPath = DatedBackupPath(output.ResolvedTarget());
-        if (!CopyFileSafely(output.ResolvedTarget(), result.m_strBackupPath, strError)) {
+        bool bUnreadable = false;
+        if (!CopyFileReplacing(output.ResolvedTarget(), result.m_strBackupPath, bUnreadable, strError)) {
             result.m_strMessage = strCannot + "the current file cannot be kept as a backup: " + strError;
             result.m_strBackupPath.clear();
             return result;

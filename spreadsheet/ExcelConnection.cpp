@@ -1,5 +1,7 @@
 #include "ExcelConnection.h"
 
+#include "OutputFile.h"
+
 void ExcelConnection::ForgetWorkbookPath()
 {
     Release();

@@ -30,27 +30,31 @@ void Len(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, n);
 }
 
-// Opens an existing database file; null and the reason in strError when it cannot.
-Connection OpenExisting(const std::string& strPath, std::string& strError)
+// Opens a SQLite source for reading only. The file is never recovered or checkpointed: a
+// write-ahead log is read as it stands and left in place, and a source whose last change was
+// never finished (a hot rollback journal) is refused rather than rolled back.
+Connection OpenSourceDatabase(const std::string& strPath, std::string& strError)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(strPath, ec)) {
-        strError = "The file \"" + strPath + "\" does not exist.";
-        return nullptr;
-    }
+    const std::string strCannot = "Cannot open \"" + strPath + "\": ";
     sqlite3* p = nullptr;
-    if (sqlite3_open_v2(strPath.c_str(), &p, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
+    if (sqlite3_open_v2(strPath.c_str(), &p, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        strError = strCannot + sqlite3_errmsg(p) + ".";
         sqlite3_close(p);
         return nullptr;
     }
     Connection connection(p);
-    sqlite3_busy_timeout(p, 2000);
-    sqlite3_create_function(p, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Len, nullptr, nullptr);
+    sqlite3_extended_result_codes(p, 1);
+    sqlite3_db_config(p, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Views kept from saved Access queries may call the Jet functions.
     RegisterJetSqlFunctions(p);
-    if (sqlite3_exec(p, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
+    const int rc = sqlite3_exec(p, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_READONLY_ROLLBACK) {
+        strError = strCannot + "its last change was never finished (\"" + strPath
+                   + "-journal\" is still there). Open it once in the program that wrote it, then convert it.";
+        return nullptr;
+    }
+    if (rc != SQLITE_OK) {
+        strError = strCannot + sqlite3_errmsg(p) + ".";
         return nullptr;
     }
     return connection;
@@ -75,15 +79,16 @@ Connection ReadAccessFile(const std::string& strPath, std::string& strError)
     return connection;
 }
 
-// The copy step for an Access source: the file is read and written as a new SQLite database
-// at strTarget, which is replaced only by a complete copy.
-bool WriteAccessFileAsSqlite(const std::string& strSource, const std::string& strTarget, std::string& strError)
+// The source database for reading: an Access file loaded into memory, or a SQLite file opened
+// read-only; null and the reason in strError.
+Connection OpenSource(const std::string& strPath, std::string& strError)
 {
-    SqliteFileOutput output(strTarget);
-    if (!output.Begin(strError))
-        return false;
-    Connection source = ReadAccessFile(strSource, strError);
-    return source && output.CopyFrom(source.get(), strError) && output.Commit(strError);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(strPath, ec)) {
+        strError = "The file \"" + strPath + "\" does not exist.";
+        return nullptr;
+    }
+    return IsJetFile(strPath) ? ReadAccessFile(strPath, strError) : OpenSourceDatabase(strPath, strError);
 }
 
 // Runs one statement; false with the engine's text in strError.
@@ -146,15 +151,51 @@ std::vector<std::string> DataChanges()
     return statements;
 }
 
+// Upgrades the copy at strPath: the structure first, then the data in one transaction; false
+// with the engine's text in strError. The connection is closed before returning.
+bool UpgradeCopy(const std::string& strPath, std::string& strError)
+{
+    sqlite3* p = nullptr;
+    if (sqlite3_open_v2(strPath.c_str(), &p, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
+        sqlite3_close(p);
+        return false;
+    }
+    Connection connection(p);
+    sqlite3_create_function(p, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Len, nullptr, nullptr);
+    RegisterJetSqlFunctions(p);
+    // A copy of a source kept in write-ahead-log mode would keep its changes in a log beside
+    // the temporary file; the copy is a plain database file.
+    if (!Exec(p, "PRAGMA journal_mode=DELETE", strError))
+        return false;
+    for (const char* pszChange : kSchemaChanges)
+        if (!Exec(p, pszChange, strError))
+            return false;
+
+    if (!Exec(p, "BEGIN", strError))
+        return false;
+    for (const auto& strStatement : DataChanges()) {
+        if (!Exec(p, strStatement, strError)) {
+            std::string strIgnored;
+            Exec(p, "ROLLBACK", strIgnored);
+            return false;
+        }
+    }
+    if (!Exec(p, "COMMIT", strError))
+        return false;
+    if (sqlite3_close(connection.get()) != SQLITE_OK) {
+        strError = "Cannot write \"" + strPath + "\": the database could not be closed.";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Result CheckSourceVersion(const std::string& strPath)
 {
     std::string strError;
-    std::error_code ec;
-    Connection connection = std::filesystem::is_regular_file(strPath, ec) && IsJetFile(strPath)
-                                ? ReadAccessFile(strPath, strError)
-                                : OpenExisting(strPath, strError);
+    Connection connection = OpenSource(strPath, strError);
     if (!connection)
         return {false, strError};
     sqlite3_stmt* pStatement = nullptr;
@@ -179,36 +220,21 @@ Result Convert(const std::string& strSource, const std::string& strTarget)
     if (std::filesystem::exists(strTarget, ec) && std::filesystem::equivalent(strSource, strTarget, ec))
         return {false, "The new database must be another file than the database to convert."};
     std::string strError;
-    if (IsJetFile(strSource)) {
-        if (!WriteAccessFileAsSqlite(strSource, strTarget, strError))
-            return {false, strError};
-    } else {
-        std::filesystem::copy_file(strSource, strTarget, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec)
-            return {false, "Cannot copy \"" + strSource + "\" to \"" + strTarget + "\": " + ec.message() + "."};
-        // Journals of an earlier target must not be applied to the fresh copy.
-        for (const char* pszSuffix : {"-journal", "-wal", "-shm"})
-            std::filesystem::remove(strTarget + pszSuffix, ec);
-    }
-
-    Connection connection = OpenExisting(strTarget, strError);
-    if (!connection)
+    Connection source = OpenSource(strSource, strError);
+    if (!source)
         return {false, strError};
-    for (const char* pszChange : kSchemaChanges)
-        if (!Exec(connection.get(), pszChange, strError))
-            return {false, strError};
-
-    if (!Exec(connection.get(), "BEGIN", strError))
+    // The copy is built and upgraded under a temporary name beside the target and put in place
+    // only when the whole upgrade succeeded; until then the target stays as it was.
+    SqliteFileOutput output(strTarget);
+    if (!output.Begin(strError))
+        return {false, "Cannot copy \"" + strSource + "\" to \"" + strTarget + "\": " + strError};
+    if (!output.CopyFrom(source.get(), strError))
         return {false, strError};
-    for (const auto& strStatement : DataChanges()) {
-        if (!Exec(connection.get(), strStatement, strError)) {
-            std::string strIgnored;
-            Exec(connection.get(), "ROLLBACK", strIgnored);
-            return {false, strError};
-        }
-    }
-    if (!Exec(connection.get(), "COMMIT", strError))
+    source.reset();
+    if (!UpgradeCopy(output.TempPath(), strError))
         return {false, strError};
+    if (!output.Commit(strError))
+        return {false, "Cannot copy \"" + strSource + "\" to \"" + strTarget + "\": " + strError};
     return {true, "Conversion was successfull."};
 }
 

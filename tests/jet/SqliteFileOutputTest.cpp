@@ -88,21 +88,57 @@ TEST(SqliteFileOutput, FollowsALinkAndRefusesWhatCannotBeReplaced)
     ASSERT_TRUE(Write(source.get(), dir.File("link.db"), strError)) << strError;
     EXPECT_TRUE(fs::is_symlink(dir.File("link.db")));
     EXPECT_EQ(Count(dir.File("real/inventory.db"), "t"), "1");
+    EXPECT_EQ(DirectoryEntries(dir.File("real")), std::vector<std::string>{"inventory.db"});
 
+    // What the writer refuses, directly or behind a link, is left as it was.
     fs::create_directory(dir.File("folder.db"));
-    EXPECT_FALSE(Write(source.get(), dir.File("folder.db"), strError));
-    EXPECT_EQ(strError, "\"" + dir.File("folder.db") + "\" is not a regular file and cannot be replaced by a database.");
-
     WriteFile(dir.File("locked.db"), "keep");
     chmod(dir.File("locked.db").c_str(), 0444);
-    if (access(dir.File("locked.db").c_str(), W_OK) != 0) {  // root may write anyway
-        EXPECT_FALSE(Write(source.get(), dir.File("locked.db"), strError));
-        EXPECT_EQ(strError, "\"" + dir.File("locked.db") + "\" is read-only and cannot be replaced.");
-        EXPECT_EQ(ReadFile(dir.File("locked.db")), "keep");
+    fs::create_symlink("locked.db", dir.File("link-to-locked.db"));
+    struct Case {
+        const char* pszName;
+        std::string strError;
+    };
+    for (const Case& c : {Case{"folder.db", dir.File("folder.db") + " is not a regular file."},
+                          Case{"locked.db", dir.File("locked.db") + " is read-only."},
+                          Case{"link-to-locked.db", dir.File("locked.db") + " is read-only."}}) {
+        EXPECT_FALSE(Write(source.get(), dir.File(c.pszName), strError)) << c.pszName;
+        EXPECT_EQ(strError, c.strError);
     }
+    EXPECT_EQ(ReadFile(dir.File("locked.db")), "keep");
+    EXPECT_TRUE(fs::is_directory(dir.File("folder.db")));
 
     EXPECT_FALSE(Write(source.get(), dir.File("missing/x.db"), strError));
-    EXPECT_EQ(strError, "The folder of \"" + dir.File("missing/x.db") + "\" does not exist.");
+    EXPECT_EQ(strError.rfind("Cannot write " + dir.File("missing/x.db") + ": no temporary file can be made", 0), 0u)
+        << strError;
+    EXPECT_EQ(DirectoryEntries(dir.Path()),
+              (std::vector<std::string>{"folder.db", "link-to-locked.db", "link.db", "locked.db", "real"}));
+}
+
+TEST(SqliteFileOutput, ACopyThatFailsLeavesTheOldDatabaseAndItsJournalsAlone)
+{
+    TempDir dir;
+    const std::string strTarget = dir.File("kept.db");
+    CreateDatabase(strTarget, "CREATE TABLE old(a); INSERT INTO old VALUES (1);");
+    const std::string strBefore = ReadFile(strTarget);
+    // A source that is no database: the backup fails after the temporary file was made.
+    WriteFile(dir.File("garbage"), std::string(4096, 'g'));
+    sqlite3* p = nullptr;
+    sqlite3_open_v2(dir.File("garbage").c_str(), &p, SQLITE_OPEN_READONLY, nullptr);
+    const Connection garbage(p);
+    std::string strError;
+    EXPECT_FALSE(Write(garbage.get(), strTarget, strError));
+    EXPECT_NE(strError.find("file is not a database"), std::string::npos) << strError;
+    EXPECT_EQ(ReadFile(strTarget), strBefore);
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"garbage", "kept.db"}));
+
+    // A journal of the old database at the target is removed once the new one is in place,
+    // so it is never applied to the new database.
+    WriteFile(strTarget + "-journal", std::string(512, 'j'));
+    const Connection source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2), (3);");
+    ASSERT_TRUE(Write(source.get(), strTarget, strError)) << strError;
+    EXPECT_EQ(Count(strTarget, "t"), "3");
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"garbage", "kept.db"}));
 }
 
 TEST(SqliteFileOutput, AnAccessFileWrittenAsSqliteKeepsItsTablesAndQueries)

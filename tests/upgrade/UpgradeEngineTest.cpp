@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -102,29 +104,45 @@ TEST_F(UpgradeTest, OnlyVersion3IsAccepted)
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.db")));
 }
 
-TEST_F(UpgradeTest, FailedStatementRollsBackTheWholeDataStep)
+TEST_F(UpgradeTest, AFailedUpgradeLeavesNoTargetAndAnEarlierFileAsItWas)
 {
-    // A pollutant that the upgrade adds is already there: the insert fails.
-    CreateDatabase(Source(), InventorySchemaSql(3) + Version3Rows()
-                                 + "INSERT INTO pollutants VALUES ('P20', '03', '01', 'DDT', 'DDT', 54, 23, 0, 0);");
-    const auto result = Upgrade::Convert(Source(), Target());
-    EXPECT_FALSE(result.m_bOk);
-    EXPECT_NE(result.m_strMessage.find("UNIQUE constraint failed"), std::string::npos) << result.m_strMessage;
-    EXPECT_EQ(Rows(Target(), "SELECT texts FROM Strings WHERE name = 'VR'"), std::vector<std::string>{"DATABASE-V-3"});
-    EXPECT_EQ(Rows(Target(), "SELECT snap_id FROM Actdef WHERE act_name = 'district heating'"),
-              std::vector<std::string>{"0102"});
-    // The structure changes made before stay in the copy.
-    EXPECT_EQ(Rows(Target(), "SELECT count(*) FROM UConvert"), std::vector<std::string>{"1"});
-}
+    struct Case {
+        const char* pszWhat;
+        std::string strSourceSql;  // added to a version-3 inventory
+        std::string strMessage;
+    };
+    const Case cases[] = {
+        // A pollutant that the upgrade adds is already there: an insert of the data step fails.
+        {"data step", "INSERT INTO pollutants VALUES ('P17', '03', '01', 'aldrin', 'aldrin', 54, 23, 0, 0);",
+         "UNIQUE constraint failed: pollutants.pol_id"},
+        // A column that the upgrade adds is already there: a structure change fails.
+        {"structure step", "ALTER TABLE Lps_def ADD COLUMN nose_p TEXT;", "duplicate column name: nose_p"},
+    };
+    for (const Case& c : cases) {
+        for (const bool bEarlierTarget : {false, true}) {
+            SCOPED_TRACE(std::string(c.pszWhat) + (bEarlierTarget ? ", into an earlier file" : ", into a new file"));
+            std::filesystem::remove(Target());
+            CreateDatabase(Source(), InventorySchemaSql(3) + Version3Rows() + c.strSourceSql);
+            const std::string strSource = ReadFile(Source());
+            if (bEarlierTarget)
+                CreateDatabase(Target(), "CREATE TABLE earlier (a INTEGER); INSERT INTO earlier VALUES (7);");
+            const std::string strEarlier = bEarlierTarget ? ReadFile(Target()) : "";
 
-TEST_F(UpgradeTest, FailedStructureChangeIsReportedAndEarlierChangesStay)
-{
-    CreateDatabase(Source(), InventorySchemaSql(3) + Version3Rows() + "ALTER TABLE Lps_def ADD COLUMN nose_p TEXT;");
-    const auto result = Upgrade::Convert(Source(), Target());
-    EXPECT_FALSE(result.m_bOk);
-    EXPECT_EQ(result.m_strMessage, "duplicate column name: nose_p");
-    EXPECT_EQ(Rows(Target(), "SELECT count(lcp_flag) FROM Lps_parts"), std::vector<std::string>{"0"});
-    EXPECT_EQ(Rows(Target(), "SELECT texts FROM Strings WHERE name = 'VR'"), std::vector<std::string>{"DATABASE-V-3"});
+            const auto result = Upgrade::Convert(Source(), Target());
+            EXPECT_FALSE(result.m_bOk);
+            EXPECT_EQ(result.m_strMessage, c.strMessage);
+            EXPECT_EQ(ReadFile(Source()), strSource);
+            EXPECT_EQ(std::filesystem::exists(Target()), bEarlierTarget);
+            if (bEarlierTarget) {
+                EXPECT_EQ(ReadFile(Target()), strEarlier);
+            }
+            // No temporary file or journal is left beside the target.
+            std::vector<std::string> entries{"inventory v3.db"};
+            if (bEarlierTarget)
+                entries.push_back("inventory v4.db");
+            EXPECT_EQ(DirectoryEntries(m_dir.Path()), entries);
+        }
+    }
 }
 
 TEST_F(UpgradeTest, ConvertingTwiceStartsAgainFromTheSource)
@@ -140,12 +158,97 @@ TEST_F(UpgradeTest, CopyFailuresAreReported)
 {
     const auto intoMissingFolder = Upgrade::Convert(Source(), m_dir.File("no/such/folder/v4.db"));
     EXPECT_FALSE(intoMissingFolder.m_bOk);
-    EXPECT_NE(intoMissingFolder.m_strMessage.find("Cannot copy"), std::string::npos) << intoMissingFolder.m_strMessage;
+    EXPECT_EQ(intoMissingFolder.m_strMessage.rfind("Cannot copy \"" + Source() + "\" to \""
+                                                       + m_dir.File("no/such/folder/v4.db") + "\": ", 0),
+              0u) << intoMissingFolder.m_strMessage;
+
+    // A read-only file at the target is refused and kept.
+    WriteFile(Target(), "kept");
+    ASSERT_EQ(chmod(Target().c_str(), 0444), 0);
+    const auto ontoReadOnly = Upgrade::Convert(Source(), Target());
+    EXPECT_FALSE(ontoReadOnly.m_bOk);
+    EXPECT_NE(ontoReadOnly.m_strMessage.find(Target() + " is read-only."), std::string::npos) << ontoReadOnly.m_strMessage;
+    EXPECT_EQ(ReadFile(Target()), "kept");
 
     const std::string strBefore = ReadFile(Source());
     const auto ontoItself = Upgrade::Convert(Source(), Source());
     EXPECT_FALSE(ontoItself.m_bOk);
     EXPECT_EQ(ReadFile(Source()), strBefore);
+}
+
+TEST_F(UpgradeTest, AWriteAheadLogOfTheSourceIsReadButNeitherCheckpointedNorRemoved)
+{
+    // The last change of the source is still only in its write-ahead log, as a program that
+    // was stopped leaves it.
+    sqlite3* p = nullptr;
+    ASSERT_EQ(sqlite3_open(Source().c_str(), &p), SQLITE_OK);
+    sqlite3_db_config(p, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(p, "PRAGMA journal_mode=WAL; UPDATE Actdef SET act_name = 'heating from the log' "
+                              "WHERE snap_id = '0102'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(p);
+    const std::string strWal = Source() + "-wal";
+    ASSERT_GT(std::filesystem::file_size(strWal), 0u);
+    const std::string strDatabase = ReadFile(Source());
+    const std::string strLog = ReadFile(strWal);
+
+    ASSERT_TRUE(Upgrade::CheckSourceVersion(Source()).m_bOk);
+    const auto result = Upgrade::Convert(Source(), Target());
+    ASSERT_TRUE(result.m_bOk) << result.m_strMessage;
+    EXPECT_EQ(ReadFile(Source()), strDatabase);
+    EXPECT_EQ(ReadFile(strWal), strLog);
+    EXPECT_EQ(Rows(Target(), "SELECT snap_id, act_name FROM Actdef WHERE snap_id = '010200'"),
+              std::vector<std::string>{"010200|heating from the log"});
+    EXPECT_EQ(Rows(Target(), "PRAGMA journal_mode"), std::vector<std::string>{"delete"});
+    EXPECT_FALSE(std::filesystem::exists(Target() + "-wal"));
+}
+
+TEST_F(UpgradeTest, ASourceWithAnUnfinishedChangeIsRefusedAndLeftAlone)
+{
+    // A program stopped in the middle of a change: the database and its hot journal, copied
+    // while the change was open.
+    const std::string strCrashed = m_dir.File("crashed.db");
+    sqlite3* p = nullptr;
+    ASSERT_EQ(sqlite3_open(Source().c_str(), &p), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(p, "PRAGMA synchronous=OFF; BEGIN; UPDATE Strings SET texts = 'half' WHERE name = 'CY'",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    std::filesystem::copy_file(Source(), strCrashed);
+    std::filesystem::copy_file(Source() + "-journal", strCrashed + "-journal");
+    sqlite3_exec(p, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(p);
+    const std::string strDatabase = ReadFile(strCrashed);
+    const std::string strJournal = ReadFile(strCrashed + "-journal");
+    ASSERT_FALSE(strJournal.empty());
+
+    const std::string strMessage = "Cannot open \"" + strCrashed + "\": its last change was never finished (\""
+                                   + strCrashed + "-journal\" is still there). Open it once in the program that "
+                                                  "wrote it, then convert it.";
+    EXPECT_EQ(Upgrade::CheckSourceVersion(strCrashed).m_strMessage, strMessage);
+    const auto result = Upgrade::Convert(strCrashed, Target());
+    EXPECT_FALSE(result.m_bOk);
+    EXPECT_EQ(result.m_strMessage, strMessage);
+    EXPECT_EQ(ReadFile(strCrashed), strDatabase);
+    EXPECT_EQ(ReadFile(strCrashed + "-journal"), strJournal);
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+}
+
+TEST_F(UpgradeTest, AReadOnlySourceGivesAnOrdinaryWritableTarget)
+{
+    ASSERT_EQ(chmod(Source().c_str(), 0444), 0);
+    ASSERT_TRUE(Upgrade::CheckSourceVersion(Source()).m_bOk);
+    const auto result = Upgrade::Convert(Source(), Target());
+    ASSERT_TRUE(result.m_bOk) << result.m_strMessage;
+
+    const mode_t nMask = umask(0);
+    umask(nMask);
+    struct stat target {};
+    ASSERT_EQ(stat(Target().c_str(), &target), 0);
+    EXPECT_EQ(target.st_mode & 07777, 0666 & ~nMask);
+    sqlite3* p = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Target().c_str(), &p, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(p, "UPDATE Strings SET texts = '2002' WHERE name = 'CY'", nullptr, nullptr, nullptr),
+              SQLITE_OK) << sqlite3_errmsg(p);
+    sqlite3_close(p);
+    EXPECT_EQ(Rows(Target(), "SELECT texts FROM Strings WHERE name = 'CY'"), std::vector<std::string>{"2002"});
 }
 
 }  // namespace

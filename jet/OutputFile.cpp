@@ -188,3 +188,49 @@ bool WriteFileReplacing(const std::string& strPath, std::string_view bytes, std:
     }
     return file.Commit(strError);
 }
+
+bool CopyFileReplacing(const std::string& strSource, const std::string& strTarget, bool& bSourceUnreadable,
+                       std::string& strError)
+{
+    bSourceUnreadable = false;
+    const int nIn = open(strSource.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat source {};
+    if (nIn < 0 || fstat(nIn, &source) != 0 || !S_ISREG(source.st_mode)) {
+        strError = nIn < 0 ? SystemError("Cannot read", strSource, errno) : "Not a file: " + strSource;
+        if (nIn >= 0)
+            close(nIn);
+        bSourceUnreadable = true;
+        return false;
+    }
+    OutputFile target(strTarget);
+    if (!target.Begin(strError)) {
+        close(nIn);
+        return false;
+    }
+    const int nOut = open(target.TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool bOk = nOut >= 0;
+    if (!bOk)
+        strError = SystemError("Cannot write", target.TempPath(), errno);
+    std::vector<char> buffer(1 << 16);
+    while (bOk) {
+        const ssize_t nRead = read(nIn, buffer.data(), buffer.size());
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0) {
+            strError = SystemError("Cannot read", strSource, errno);
+            bSourceUnreadable = true;
+            bOk = false;
+        } else if (nRead == 0) {
+            break;
+        } else if (!WriteAll(nOut, buffer.data(), static_cast<size_t>(nRead))) {
+            strError = SystemError("Cannot write", strTarget, errno);
+            bOk = false;
+        }
+    }
+    if (nOut >= 0 && close(nOut) != 0 && bOk) {
+        strError = SystemError("Cannot write", strTarget, errno);
+        bOk = false;
+    }
+    close(nIn);
+    return bOk && target.Commit(strError);
+}

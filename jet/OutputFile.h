@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Every file the program writes for the user (XML, workbooks, PDF, CSV, templates) goes
-// through this writer, so that a file is either replaced whole or left as it was:
+// Every file the programs write (XML, workbooks, PDF, CSV, templates, the calculation log,
+// the databases made by an import or by the upgrade tool) goes through this writer, so that a
+// file is either replaced whole or left as it was:
 // - the new content is written into a temporary file in the target's folder, flushed and
 //   synced, then renamed over the target, and the folder is synced;
 // - a symbolic link is followed (to its end) and the file it names is written; the link stays;
@@ -41,6 +42,8 @@ public:
     // Removes the temporary file (also done by the destructor before Commit).
     void Discard();
 
+    // The path given, the file Commit replaces (the path with its links followed) and the
+    // temporary file the caller writes; the last two are known after Begin.
     const std::string& Path() const { return m_strPath; }
     const std::string& TargetPath() const { return m_strTarget; }
     const std::string& TempPath() const { return m_strTemp; }
@@ -50,3 +53,8 @@ private:
     std::string m_strTarget;
     std::string m_strTemp;
 };
+
+// Copies strSource to strTarget through the writer above. When strSource cannot be read,
+// bSourceUnreadable is set and the target is not touched.
+bool CopyFileReplacing(const std::string& strSource, const std::string& strTarget, bool& bSourceUnreadable,
+                       std::string& strError);

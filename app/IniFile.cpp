@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "OutputFile.h"
+
 namespace {
 
 std::string Trim(const std::string& s)
@@ -120,24 +122,12 @@ bool WriteString(const std::string& strPath, const std::string& strSection, cons
         }
     }
 
-    // Written beside the file and renamed over it, so a failed write keeps the old settings.
-    const std::string strTemporary = strPath + ".new";
-    {
-        std::ofstream file(strTemporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        for (const auto& line : lines)
-            file << line << '\n';
-        if (!file.flush())
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(strTemporary, strPath, ec);
-    if (ec) {
-        std::filesystem::remove(strTemporary, ec);
-        return false;
-    }
-    return true;
+    // Through the program's output writer, so a failed write keeps the old settings.
+    std::string strText;
+    for (const auto& line : lines)
+        strText += line + '\n';
+    std::string strError;
+    return WriteFileReplacing(strPath, strText, strError);
 }
 
 }  // namespace IniFile

@@ -1,3 +1,7 @@
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "IniFile.h"
@@ -35,6 +39,18 @@ TEST(IniFile, UnwritableFileIsReportedAndLeftAlone)
 {
     TempDir dir;
     EXPECT_FALSE(IniFile::WriteString(dir.File("no/such/dir/kestrova.ini"), "LOKAL", "DBNAME", "x"));
+
+    // Settings kept elsewhere through a link are written there; read-only settings stay as they are.
+    std::filesystem::create_directory(dir.File("config"));
+    WriteFile(dir.File("config/kestrova.ini"), "[LOKAL]\nDBNAME=old.db\n");
+    std::filesystem::create_symlink("config/kestrova.ini", dir.File("kestrova.ini"));
+    ASSERT_TRUE(IniFile::WriteString(dir.File("kestrova.ini"), "LOKAL", "DBNAME", "new.db"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("kestrova.ini")));
+    EXPECT_EQ(ReadFile(dir.File("config/kestrova.ini")), "[LOKAL]\nDBNAME=new.db\n");
+    ASSERT_EQ(chmod(dir.File("config/kestrova.ini").c_str(), 0444), 0);
+    EXPECT_FALSE(IniFile::WriteString(dir.File("kestrova.ini"), "LOKAL", "DBNAME", "other.db"));
+    EXPECT_EQ(ReadFile(dir.File("config/kestrova.ini")), "[LOKAL]\nDBNAME=new.db\n");
+    EXPECT_EQ(DirectoryEntries(dir.File("config")), std::vector<std::string>{"kestrova.ini"});
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Reference lists, report selection, unit conversion, SNAP 09 contributions and the
 // capacities of the conversion tables.
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "CMDaoException.h"
@@ -246,6 +250,44 @@ TEST_F(ReferenceListsTest, UnwritableLogStopsTheCalculation)
     EXPECT_EQ(m_ui.m_messages[0].m_strText, "Can't open logfile " + m_dir.File("no/such/dir/Kestrova.log"));
     EXPECT_EQ(m_ui.m_messages[0].m_strCaption, "Error");
     EXPECT_EQ(m_ui.m_messages[0].m_icon, Icon::Stop);
+}
+
+// The log replaces the previous one only when it is complete, through the program's writer.
+TEST(CalculationLogTest, ThePreviousLogStaysWholeUntilTheNewOneIsClosed)
+{
+    TempDir dir;
+    ScriptedInteraction ui;
+    const std::string strPath = CalculationLog::PathIn(dir.Path());
+    WriteFile(strPath, "previous run\n");
+    {
+        CalculationLog log;
+        ASSERT_TRUE(log.Open(strPath, ui));
+        log.Write("Unknown NUTS XZ9 for rate.\n");
+        EXPECT_EQ(ReadFile(strPath), "previous run\n");
+        EXPECT_TRUE(log.Close());
+        EXPECT_EQ(ReadFile(strPath), "Unknown NUTS XZ9 for rate.\n");
+        ASSERT_TRUE(log.Open(strPath, ui));
+    }  // a log still open when it goes is closed and put in place
+    EXPECT_EQ(ReadFile(strPath), "");
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"Kestrova.log"});
+
+    // A link is followed and stays a link; a read-only log is refused and kept.
+    std::filesystem::create_directory(dir.File("logs"));
+    std::filesystem::remove(strPath);
+    std::filesystem::create_symlink("logs/last.log", strPath);
+    CalculationLog log;
+    ASSERT_TRUE(log.Open(strPath, ui));
+    log.Write("through the link\n");
+    log.Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(strPath));
+    EXPECT_EQ(ReadFile(dir.File("logs/last.log")), "through the link\n");
+
+    ASSERT_EQ(chmod(dir.File("logs/last.log").c_str(), 0444), 0);
+    EXPECT_FALSE(log.Open(strPath, ui));
+    ASSERT_EQ(ui.m_messages.size(), 1u);
+    EXPECT_EQ(ui.m_messages[0].m_strText, "Can't open logfile " + strPath);
+    EXPECT_EQ(ReadFile(dir.File("logs/last.log")), "through the link\n");
+    EXPECT_EQ(DirectoryEntries(dir.File("logs")), std::vector<std::string>{"last.log"});
 }
 
 }  // namespace

@@ -233,22 +233,30 @@ TEST_F(UpgradeTest, ASourceWithAnUnfinishedChangeIsRefusedAndLeftAlone)
 
 TEST_F(UpgradeTest, AReadOnlySourceGivesAnOrdinaryWritableTarget)
 {
-    ASSERT_EQ(chmod(Source().c_str(), 0444), 0);
-    ASSERT_TRUE(Upgrade::CheckSourceVersion(Source()).m_bOk);
-    const auto result = Upgrade::Convert(Source(), Target());
-    ASSERT_TRUE(result.m_bOk) << result.m_strMessage;
-
+    const std::string strAccess = m_dir.File("demo v3.mdb");
+    std::filesystem::copy_file(std::string(KESTROVA_FIXTURE_DIR) + "/jet/demo_inventory_v3.mdb", strAccess);
     const mode_t nMask = umask(0);
     umask(nMask);
-    struct stat target {};
-    ASSERT_EQ(stat(Target().c_str(), &target), 0);
-    EXPECT_EQ(target.st_mode & 07777, 0666 & ~nMask);
-    sqlite3* p = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(Target().c_str(), &p, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(p, "UPDATE Strings SET texts = '2002' WHERE name = 'CY'", nullptr, nullptr, nullptr),
-              SQLITE_OK) << sqlite3_errmsg(p);
-    sqlite3_close(p);
-    EXPECT_EQ(Rows(Target(), "SELECT texts FROM Strings WHERE name = 'CY'"), std::vector<std::string>{"2002"});
+    for (const std::string& strSource : {Source(), strAccess}) {
+        SCOPED_TRACE(strSource);
+        std::filesystem::remove(Target());
+        ASSERT_EQ(chmod(strSource.c_str(), 0444), 0);
+        const std::string strBefore = ReadFile(strSource);
+        ASSERT_TRUE(Upgrade::CheckSourceVersion(strSource).m_bOk);
+        const auto result = Upgrade::Convert(strSource, Target());
+        ASSERT_TRUE(result.m_bOk) << result.m_strMessage;
+        EXPECT_EQ(ReadFile(strSource), strBefore);
+
+        struct stat target {};
+        ASSERT_EQ(stat(Target().c_str(), &target), 0);
+        EXPECT_EQ(target.st_mode & 07777, 0666 & ~nMask);
+        sqlite3* p = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(Target().c_str(), &p, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(p, "UPDATE Strings SET texts = 'written' WHERE name = 'VR'", nullptr, nullptr, nullptr),
+                  SQLITE_OK) << sqlite3_errmsg(p);
+        sqlite3_close(p);
+        EXPECT_EQ(Rows(Target(), "SELECT texts FROM Strings WHERE name = 'VR'"), std::vector<std::string>{"written"});
+    }
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ bool Exec(sqlite3* p, const std::string& strSql, std::string& strError)
     return false;
 }
 
-// The structure changes, in order. Each stays made when a later one fails.
+// The structure changes, in order. A failure abandons the whole copy.
 const char* const kSchemaChanges[] = {
     "ALTER TABLE Lps_parts ADD COLUMN lcp_flag INTEGER",
     "ALTER TABLE Lps_def ADD COLUMN ippc_code VARCHAR(5) COLLATE NOCASE",
@@ -183,7 +183,8 @@ bool UpgradeCopy(const std::string& strPath, std::string& strError)
     }
     if (!Exec(p, "COMMIT", strError))
         return false;
-    if (sqlite3_close(connection.get()) != SQLITE_OK) {
+    if (sqlite3* pOpen = connection.release(); sqlite3_close(pOpen) != SQLITE_OK) {
+        sqlite3_close_v2(pOpen);
         strError = "Cannot write \"" + strPath + "\": the database could not be closed.";
         return false;
     }

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "OutputFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,31 +65,16 @@ ProgramHome HomeAt(HomeSource source, const std::string& strDir)
     return home;
 }
 
-// Copies strSource to strTarget through a temporary file beside the target, so that an
-// interrupted copy never leaves a half file under the name the program opens.
+// Copies a shipped file into the home through the program's output writer, so that an
+// interrupted copy never leaves a half file under the name the program opens. A file that
+// appeared meanwhile is the user's: it is kept.
 bool CopyNew(const fs::path& source, const fs::path& target, std::string& strError)
 {
     std::error_code ec;
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part");
-    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-    if (!ec) {
-        // A file that appeared meanwhile is the user's: keep it.
-        std::error_code ecTarget;
-        if (fs::exists(fs::symlink_status(target, ecTarget))) {
-            fs::remove(temporary, ecTarget);
-            return true;
-        }
-        fs::rename(temporary, target, ec);
-    }
-    if (ec) {
-        std::error_code ecRemove;
-        fs::remove(temporary, ecRemove);
-        strError = "Cannot copy " + source.string() + " to " + target.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
+    if (fs::exists(fs::symlink_status(target, ec)))
+        return true;
+    bool bUnreadable = false;
+    return CopyFileReplacing(source.string(), target.string(), bUnreadable, strError);
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+// vesk-cli check on the demo inventory of the program home.

@@ -574,9 +574,11 @@ CheckSection CrfAgainstNfr(const InventoryData& data)
                 crf[nSector] += dValue;
             }
         }
+        if (nNfrColumn < 0 && !bCrfColumn)
+            continue;  // a gas neither side reports
         if (nNfrColumn < 0 || !bCrfColumn) {
-            section.m_findings.push_back(strGas + ": " + (nNfrColumn < 0 ? "NFR table 1A" : "no CRF sector table") +
-                                         " has a column for pollutant " + strPolId + ".");
+            section.m_findings.push_back(strGas + ": only " + (bCrfColumn ? "the CRF sector tables have" : "NFR table 1A has") +
+                                         " a column for pollutant " + strPolId + ".");
             continue;
         }
         if (!strUnitProblem.empty()) {
@@ -769,10 +771,12 @@ struct CellKey {
 std::map<CellKey, double> OwnCells(const InventoryData& data)
 {
     std::map<CellKey, double> cells;
+    // The NFR tables share their categories and rates: a rate is compared in the first table.
+    std::set<std::pair<bool, std::string>> rated;
     for (const auto& t : data.m_tables) {
         for (size_t k = 0; k < t.m_categories.size(); ++k) {
             const std::string& strCategory = t.m_categories[k].m_strId;
-            if (!IsZero(t.m_rates[k]))
+            if (!IsZero(t.m_rates[k]) && rated.emplace(t.m_bNfr, strCategory).second)
                 cells[{t.m_strId, strCategory, "Rate"}] = t.m_rates[k];
             for (size_t j = 0; j < t.m_columns.size(); ++j) {
                 const double dValue = t.m_own[t.Cell(k, j)];

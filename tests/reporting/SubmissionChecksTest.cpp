@@ -92,7 +92,7 @@ protected:
 TEST_F(SubmissionChecksTest, CleanInventoryHasNoFindings)
 {
     const SubmissionCheckReport report = Run();
-    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
     EXPECT_EQ(AllFindings(report), std::vector<std::string>{});
     EXPECT_EQ(report.ExitStatus(), 0);
 
@@ -137,7 +137,7 @@ const std::vector<FindingCase> kFindingCases{
      "INSERT INTO SNAP_link VALUES ('010102', '', '', 1.0), ('010102', '002', '2A', 0.5);"
      "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
      {"unlinked: CRF: SNAP 010102, NOx: 0.5 t reach no table (link without category).",
-      "unlinked: Asked by the conversion of table 1s, 2s, 3s, 4s, 5s, 6s, 1sM: \"Activity 010102 can't be used. "
+      "unlinked: Asked by the conversion of table 1s, 2s: \"Activity 010102 can't be used. "
       "No link to VESK category.\" (answered Yes: the quantity is left out of the table).",
       "crfnfr: NOx, National total: CRF 110.5, NFR 111 t (difference -0.5).",
       "crfnfr: NOx, Industry total: CRF 0.5, NFR 1 t (difference -0.5)."}},
@@ -146,11 +146,12 @@ const std::vector<FindingCase> kFindingCases{
      "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '1A1a');",
      {"crfnfr: NOx, Energy total: CRF 110, NFR 111 t (difference -1).",
       "crfnfr: NOx, Industry total: CRF 1, NFR 0 t (difference 1)."}},
+    // SNAP 010102 burns LIQ01 with a NOx factor only; its SO2 factor is for SOL01, which it does not burn.
     {"rate without emission although a factor exists",
-     "INSERT INTO Act_area VALUES ('010102', 2, '', 'LIQ01', 4);"
+     "INSERT INTO Act_area VALUES ('010102', 2, '', 'LIQ01', 4), ('010102', 2, '', 'SOL01', 4);"
      "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES "
      "('010102', 2, '', 'LIQ01', 'XA', 0, 10);"
-     "INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'SOL01', '001', 1.0, 1);",
+     "INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'LIQ01', '002', 0.1, 1), ('010102', 2, '', 'SOL01', '001', 1.0, 1);",
      "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
      "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
      {"completeness: Table 2s, 2A, SO2: rate 10 but no emission, although SNAP 010102 (SO2) has an emission factor.",
@@ -178,8 +179,8 @@ TEST_P(SubmissionFindingTest, OneFindingPerCheck)
     m_strInventoryRows += GetParam().m_pszInventorySql;
     m_strAuxRows += GetParam().m_pszAuxSql;
     const SubmissionCheckReport report = Run();
-    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
-    EXPECT_EQ(AllFindings(report), GetParam().m_findings);
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
+    EXPECT_EQ(AllFindings(report), GetParam().m_findings) << SubmissionReportText(report);
     EXPECT_EQ(report.ExitStatus(), 1);
 }
 
@@ -207,7 +208,7 @@ TEST_F(SubmissionChecksTest, ChangesAgainstThePreviousInventory)
     const CheckedInventory previous{previousDb, "previous.db", "2023"};
 
     const SubmissionCheckReport report = Run(&previous, 30.0);
-    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
     const CheckSection& changes = Section(report, "changes");
     EXPECT_EQ(changes.m_findings,
               (std::vector<std::string>{

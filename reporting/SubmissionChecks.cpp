@@ -868,7 +868,8 @@ CheckSection LargestCategories(const InventoryData& data)
         if (t.m_strId == "1sM" || t.m_strId == "1B")
             continue;
         for (size_t j = 0; j < t.m_columns.size(); ++j) {
-            const std::string strTitle = std::string(t.m_bNfr ? "NFR " : "CRF ") + t.m_columns[j].m_strName;
+            const std::string strTitle = std::string(t.m_bNfr ? "NFR " : "CRF ") + t.m_columns[j].m_strName + " [" +
+                                         data.Unit(t.m_columns[j].m_nUnit) + "]";
             if (perGas.find(strTitle) == perGas.end())
                 order.push_back(strTitle);
             auto& values = perGas[strTitle];

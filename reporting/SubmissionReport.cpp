@@ -52,14 +52,15 @@ void WriteTextTable(std::ostringstream& out, const CheckTable& table)
                 widths[j] = std::max(widths[j], row[j].size());
     }
     auto line = [&](const std::vector<std::string>& cells, bool bFlag) {
-        out << (bFlag ? "  ! " : "    ");
+        std::string strLine = bFlag ? "  ! " : "    ";
         for (size_t j = 0; j < widths.size(); ++j) {
             const std::string strCell = j < cells.size() ? cells[j] : "";
-            out << strCell;
+            strLine += strCell;
             if (j + 1 < widths.size())
-                out << std::string(widths[j] - strCell.size() + 2, ' ');
+                strLine += std::string(widths[j] - strCell.size() + 2, ' ');
         }
-        out << '\n';
+        strLine.erase(strLine.find_last_not_of(' ') + 1);
+        out << strLine << '\n';
     };
     line(table.m_columns, false);
     for (size_t i = 0; i < table.m_rows.size(); ++i)

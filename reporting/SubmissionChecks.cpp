@@ -267,9 +267,12 @@ void ReadRootData(CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb, SubmissionCh
     for (; !inv.IsEOF(); inv.MoveNext())
         data.m_ratios.emplace(std::make_pair(FieldInt(inv, 0), FieldInt(inv, 1)), FieldDouble(inv, 2));
     inv.Close();
-    inv.Open("SELECT snap_id,pol_id FROM Emfa_asz UNION SELECT snap_id,pol_id FROM Emfa_lps");
-    for (; !inv.IsEOF(); inv.MoveNext())
-        data.m_factors.emplace(FieldText(inv, 0), FieldText(inv, 1));
+    for (const char* pszSql : {"SELECT snap_id,pol_id FROM Emfa_asz", "SELECT snap_id,pol_id FROM Emfa_lps"}) {
+        inv.Open(pszSql);
+        for (; !inv.IsEOF(); inv.MoveNext())
+            data.m_factors.emplace(FieldText(inv, 0), FieldText(inv, 1));
+        inv.Close();
+    }
 }
 
 // The emission a SNAP row brought itself, before the roll-up of its calculation put its

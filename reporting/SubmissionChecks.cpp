@@ -33,7 +33,11 @@ bool Differs(double dA, double dB)
 std::string Percent(double dValue)
 {
     char sz[64];
-    std::snprintf(sz, sizeof sz, "%.1f %%", dValue);
+    // A change too small for one decimal keeps two significant digits rather than reading 0.0.
+    if (dValue != 0.0 && std::fabs(dValue) < 0.05)
+        std::snprintf(sz, sizeof sz, "%.2g %%", dValue);
+    else
+        std::snprintf(sz, sizeof sz, "%.1f %%", dValue);
     return sz;
 }
 

@@ -236,6 +236,39 @@ TEST_F(SubmissionChecksTest, ChangesAgainstThePreviousInventory)
     EXPECT_TRUE(Section(same, "changes").m_tables.at(0).m_rows.empty());
 }
 
+TEST_F(SubmissionChecksTest, SignChangesAndDisappearingValues)
+{
+    // Previous: SNAP 010102 in 2A burns 10 GJ of LIQ01 (NOx +1 t) and 5 GJ of SOL01 (SO2 5 t).
+    // Current: only the LIQ01, with a NOx factor of -0.1 (a sink of -1 t).
+    const std::string strLinks = "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+                                 "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');";
+    m_strAuxRows += strLinks;
+    CreateDatabase(m_dir.File("previous.db"),
+                   "BEGIN;" + m_strInventorySchema + BaseInventoryRows() + kInventoryRows + kSecondActivity +
+                       "INSERT INTO Act_area VALUES ('010102', 2, '', 'SOL01', 4);"
+                       "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES "
+                       "('010102', 2, '', 'SOL01', 'XA', 0, 5);"
+                       "INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'SOL01', '001', 1.0, 1);"
+                       ";COMMIT;");
+    m_strInventoryRows += kSecondActivity;
+    m_strInventoryRows += "UPDATE Emfa_asz SET emfa_val = -0.1 WHERE snap_id = '010102';";
+    CMDaoDatabase previousDb;
+    std::string strError;
+    ASSERT_TRUE(previousDb.Open(m_dir.File("previous.db"), strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+    const CheckedInventory previous{previousDb, "previous.db", "2023"};
+
+    const SubmissionCheckReport report = Run(&previous);
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
+    EXPECT_EQ(Section(report, "changes").m_findings, (std::vector<std::string>{
+                                                          "Table 1A, 2A, NOx: 1 -> -1 (-200.0 %), sign changed.",
+                                                          "Table 1A, 2A, Rate: 15 -> 10 (-33.3 %), over 20 %.",
+                                                          "Table 1A, 2A, SOx: 5 -> 0 (-100.0 %), disappears.",
+                                                          "Table 2s, 2A, NOx: 1 -> -1 (-200.0 %), sign changed.",
+                                                          "Table 2s, 2A, Rate: 15 -> 10 (-33.3 %), over 20 %.",
+                                                          "Table 2s, 2A, SO2: 5 -> 0 (-100.0 %), disappears.",
+                                                      }));
+}
+
 TEST_F(SubmissionChecksTest, StoppedCalculationIsAFailure)
 {
     // A factor in kg without a conversion to t: the calculation asks, the scripted answer is No.

@@ -66,6 +66,8 @@ QTableWidget* MakeTable(const CheckTable& table, QWidget* pParent)
                 pItem->setBackground(QColor(0xfd, 0xe2, 0xe1));
             pTable->setItem(static_cast<int>(i), static_cast<int>(j), pItem);
         }
+    // Rows stay in the report's order until a column title is clicked.
+    pTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     pTable->setSortingEnabled(true);
     pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     pTable->verticalHeader()->hide();

@@ -74,6 +74,11 @@ TEST_F(ChecksWindowTest, RunsTheChecksAgainstAPreviousInventoryAndSavesTheHtmlRe
     QTabWidget* pTabs = window.Tabs();
     ASSERT_EQ(pTabs->count(), 1 + static_cast<int>(window.Report().m_sections.size()));
     EXPECT_EQ(pTabs->tabText(0), "Summary");
+    auto* pSummary = pTabs->widget(0)->findChild<QTableWidget*>();
+    ASSERT_NE(pSummary, nullptr);
+    ASSERT_EQ(pSummary->rowCount(), pTabs->count() - 1);
+    EXPECT_EQ(pSummary->item(0, 0)->text(), "Emissions that reach no table");  // in the report's order
+    EXPECT_EQ(pSummary->item(0, 1)->text().toStdString(), std::to_string(window.Report().m_sections[0].m_findings.size()));
     int nChanges = -1;
     for (int i = 1; i < pTabs->count(); ++i)
         if (pTabs->tabText(i).startsWith("Changes against the previous inventory"))

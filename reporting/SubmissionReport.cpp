@@ -171,6 +171,8 @@ std::string SubmissionReportText(const SubmissionCheckReport& report)
             out << "  - " << strFinding << '\n';
         for (const auto& table : section.m_tables)
             WriteTextTable(out, table);
+        if (!section.m_charts.empty())
+            out << "\n  (" << section.m_charts.size() << " bar charts: see the HTML report, --html FILE)\n";
     }
     out << "\nFindings in all: " << report.FindingCount() << '\n';
     return out.str();

@@ -62,7 +62,7 @@ public:
     Answer AskContinue(const std::string& strText, const std::string&) override
     {
         Record(strText);
-        return Answer::YesToAll;
+        return Answer::Yes;  // not Yes to All: every later question is heard and listed too
     }
     std::optional<std::string> ChooseOpenFile(const std::string& strTitle, const std::string& strFilter,
                                               const std::string& strDefaultExt) override
@@ -567,10 +567,11 @@ CheckSection CrfAgainstNfr(const InventoryData& data)
             const int nUnit = pCrf->m_columns[static_cast<size_t>(nColumn)].m_nUnit;
             if (nNfrColumn >= 0 && nUnit != nNfrUnit) {
                 const auto found = data.m_ratios.find({nUnit, nNfrUnit});
-                if (found == data.m_ratios.end())
+                if (found == data.m_ratios.end()) {
                     strUnitProblem = data.Unit(nUnit) + " of table " + strId;
-                else
-                    dRatio = found->second;
+                    continue;
+                }
+                dRatio = found->second;
             }
             for (size_t k = 0; k < pCrf->m_categories.size(); ++k) {
                 const int nSector = SectorOf(pCrf->m_categories[k]);

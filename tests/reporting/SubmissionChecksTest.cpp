@@ -141,6 +141,18 @@ const std::vector<FindingCase> kFindingCases{
       "No link to VESK category.\" (answered Yes: the quantity is left out of the table).",
       "crfnfr: NOx, National total: CRF 110.5, NFR 111 t (difference -0.5).",
       "crfnfr: NOx, Industry total: CRF 0.5, NFR 1 t (difference -0.5)."}},
+    // Table 2s reports NOx in kt, and the inventory has no conversion from t to kt: the cell of 2A is
+    // defined but 0, and the CRF totals leave table 2s out.
+    {"unit without conversion", kSecondActivity,
+     "UPDATE Pol_table SET uni_id = 2 WHERE vesk_pol_id = 'NOX' AND table_id = '2s';"
+     "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
+     {"unlinked: Asked by the conversion of table 2s: \"Pollutant 002. For reporting unit: No conversion t : kt . "
+      "Emission will be lost.\" (answered Yes: the quantity is left out of the table).",
+      "crfnfr: NOx: no unit conversion from kt of table 2s to t of NFR table 1A; that table's values are left out.",
+      "crfnfr: NOx, National total: CRF 110, NFR 111 t (difference -1).",
+      "crfnfr: NOx, Industry total: CRF 0, NFR 1 t (difference -1).",
+      "completeness: Table 2s, 2A, NOx: reported as zero although the rate is 10."}},
     {"CRF and NFR in different sectors", kSecondActivity,
      "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
      "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '1A1a');",

@@ -257,6 +257,7 @@ bool KestrovaApp::IsCommandEnabled(int nCommandId, bool bFormOpen) const
     case ID_REPORT_FUELS:
     case ID_REPORT_XML:
     case ID_REPORT_NFR:
+    case ID_REPORT_CHECKS:
         return bInventory;
     case ID_REPORT_IPPC:
     case ID_REPORT_LCP:

@@ -30,6 +30,7 @@ enum CommandId : int {
     ID_REPORT_IPPC = 32802,
     ID_REPORT_LCP = 32799,
     ID_REPORT_NACE = 32804,
+    ID_REPORT_CHECKS = 32820,  // Reports > Checks before submission
     ID_VIEW_STATUS_BAR = 59393,
     ID_VIEW_LOG_FILE = 32797,
     ID_APP_ABOUT = 57664,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CalcCommands.h"
+#include "CheckCommand.h"
 #include "CliArguments.h"
 #include "ExportCommands.h"
 #include "KestrovaApp.h"
@@ -44,6 +45,9 @@ struct CliCommand {
     std::function<int(CliContext&)> m_run;
     // Whether the auxiliary database is opened before the command runs.
     bool m_bNeedsAuxDb = true;
+    // The exit status when the program home, the auxiliary database or the inventory cannot
+    // be opened.
+    int m_nOpenFailureStatus = 1;
 };
 
 int RunInfo(CliContext& ctx)
@@ -105,6 +109,14 @@ const std::map<std::string, CliCommand>& Commands()
                     true, [](CliContext& ctx) {
                         return RunReportCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
                     }}},
+        {"check", {"[--previous FILE] [--html FILE] [--threshold PCT]: checks before submission (emissions that reach "
+                   "no table, CRF against NFR, completeness, implied emission factors, changes against a previous "
+                   "inventory); exit status 0 no findings, 1 findings, 2 the checks could not run",
+                   true,
+                   [](CliContext& ctx) {
+                       return RunCheckCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_out, ctx.m_err);
+                   },
+                   true, 2}},
     };
     return commands;
 }
@@ -202,13 +214,13 @@ int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const ProgramHome home = ResolveProgramHome(options.m_strHome);
     if (std::string strError; !PrepareProgramHome(home, strError)) {
         err << "vesk-cli: " << strError << '\n';
-        return 1;
+        return command.m_nOpenFailureStatus;
     }
     app.SetHome(home);
     if (command.m_bNeedsAuxDb && !app.OpenAuxDatabase())
-        return 1;
+        return command.m_nOpenFailureStatus;
     if (options.m_strInventory && !app.OpenDatabase(*options.m_strInventory, false))
-        return 1;
+        return command.m_nOpenFailureStatus;
 
     CliContext context{options, app, ui, out, err};
     return command.m_run(context);

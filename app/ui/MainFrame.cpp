@@ -24,6 +24,7 @@
 #include "CFMPTABLES.h"
 #include "CMFormScrollArea.h"
 #include "CategoryTables.h"
+#include "ChecksWindow.h"
 #include "CodeListForms.h"
 #include "CountryProfileImport.h"
 #include "EditCommands.h"
@@ -222,6 +223,8 @@ void CMainFrame::BuildMenus()
     AddCommand(pReports, QStringLiteral("IPPC"), ID_REPORT_IPPC);
     AddCommand(pReports, QStringLiteral("LCP"), ID_REPORT_LCP);
     AddCommand(pReports, QStringLiteral("NACE"), ID_REPORT_NACE);
+    pReports->addSeparator();
+    AddCommand(pReports, QStringLiteral("Checks before submission"), ID_REPORT_CHECKS);
 
     QMenu* pView = pBar->addMenu(QStringLiteral("&View"));
     QAction* pStatus = AddCommand(pView, QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR);
@@ -414,6 +417,12 @@ bool CMainFrame::OnCommand(int nCommandId)
     case ID_REPORT_NACE:
         OpenOrActivate("CFMPNACE", [this] {
             return new CFMPNACE(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi);
+        });
+        break;
+    case ID_REPORT_CHECKS:
+        OpenOrActivate("CHECKS", [this] {
+            return new CChecksWindow(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_app.m_strDbPath,
+                                     m_app.m_strCY, m_pFormUi);
         });
         break;
     case ID_REPORT_COUNTRY_PROFILE:

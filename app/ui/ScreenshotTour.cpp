@@ -24,6 +24,7 @@
 
 #include "CMFormBase.h"
 #include "CalcForms.h"
+#include "ChecksWindow.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"
@@ -544,6 +545,10 @@ void Tour::Visit(const MenuCommand& command, bool bKeepOpen)
     case ID_REPORT_IPPC:
     case ID_REPORT_NACE:
         VisitPlantReport(command.m_nId, strStep, pForm);
+        break;
+    case ID_REPORT_CHECKS:
+        if (pForm != nullptr && Click(pForm, CChecksWindow::kRunButton, strStep + "_question"))
+            Shot(strStep + "_run", QStringLiteral("after Run checks"));
         break;
     case ID_VIEW_STATUS_BAR:
         m_frame.OnCommand(ID_VIEW_STATUS_BAR);  // the status bar comes back

@@ -1,0 +1,936 @@
+#include "SubmissionChecks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "CMDaoDatabase.h"
+#include "CMDaoException.h"
+#include "CMDaoRecordset.h"
+#include "CalculationEngine.h"
+#include "CategoryTables.h"
+#include "FieldValues.h"
+#include "UserInteraction.h"
+
+namespace {
+
+// Differences below this share of the larger value are rounding, not findings.
+constexpr double kRelativeTolerance = 1e-6;
+
+bool IsZero(double dValue)
+{
+    return std::fabs(dValue) < 1e-12;
+}
+
+bool Differs(double dA, double dB)
+{
+    const double dScale = std::max(std::fabs(dA), std::fabs(dB));
+    return std::fabs(dA - dB) > std::max(1e-12, kRelativeTolerance * dScale);
+}
+
+std::string Percent(double dValue)
+{
+    char sz[64];
+    // A change too small for one decimal keeps two significant digits rather than reading 0.0.
+    if (dValue != 0.0 && std::fabs(dValue) < 0.05)
+        std::snprintf(sz, sizeof sz, "%.2g %%", dValue);
+    else
+        std::snprintf(sz, sizeof sz, "%.1f %%", dValue);
+    return sz;
+}
+
+// Answers the "Continue?" questions of the table conversions with Yes and keeps their texts;
+// everything else goes to the user's interaction.
+class ConversionInteraction : public UserInteraction {
+public:
+    explicit ConversionInteraction(UserInteraction& inner) : m_inner(inner) {}
+
+    using UserInteraction::ShowMessage;
+    void ShowMessage(const std::string& strText, const std::string& strCaption, Icon icon) override
+    {
+        m_inner.ShowMessage(strText, strCaption, icon);
+    }
+    bool AskYesNo(const std::string& strText, const std::string& strCaption, Icon icon) override
+    {
+        if (strCaption != "Continue?")
+            return m_inner.AskYesNo(strText, strCaption, icon);
+        Record(strText);
+        return true;
+    }
+    Answer AskContinue(const std::string& strText, const std::string&) override
+    {
+        Record(strText);
+        return Answer::Yes;  // not Yes to All: every later question is heard and listed too
+    }
+    std::optional<std::string> ChooseOpenFile(const std::string& strTitle, const std::string& strFilter,
+                                              const std::string& strDefaultExt) override
+    {
+        return m_inner.ChooseOpenFile(strTitle, strFilter, strDefaultExt);
+    }
+    std::optional<std::string> ChooseSaveFile(const std::string& strTitle, const std::string& strFilter,
+                                              const std::string& strDefaultExt) override
+    {
+        return m_inner.ChooseSaveFile(strTitle, strFilter, strDefaultExt);
+    }
+    void SetProgressRange(int nLower, int nUpper) override { m_inner.SetProgressRange(nLower, nUpper); }
+    void SetProgressPos(int nPos) override { m_inner.SetProgressPos(nPos); }
+    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
+    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
+
+    // The questions asked, each once, with the tables whose conversion asked it.
+    std::vector<std::string> Asked() const
+    {
+        std::vector<std::string> asked;
+        for (const auto& [strText, tables] : m_asked) {
+            std::string strTables;
+            for (const auto& strTable : tables)
+                strTables += (strTables.empty() ? "" : ", ") + strTable;
+            asked.push_back("Asked by the conversion of table " + strTables + ": \"" + strText +
+                            "\" (answered Yes: the quantity is left out of the table).");
+        }
+        return asked;
+    }
+
+    std::string m_strTable;
+
+private:
+    void Record(std::string strText)
+    {
+        for (size_t n; (n = strText.find("\r\n")) != std::string::npos;)
+            strText.replace(n, 2, " ");
+        for (auto& [strAsked, tables] : m_asked)
+            if (strAsked == strText) {
+                if (tables.back() != m_strTable)
+                    tables.push_back(m_strTable);
+                return;
+            }
+        m_asked.push_back({strText, {m_strTable}});
+    }
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_asked;
+    UserInteraction& m_inner;
+};
+
+// A row of SNAP_link or SNAP_to_NFR.
+struct LinkRow {
+    std::string m_strSnapId;
+    std::string m_strPolId;
+    std::string m_strCategory;
+    double m_dContrib = 1.0;
+};
+
+bool Covers(const LinkRow& link, const std::string& strPolId)
+{
+    return link.m_strPolId.empty() || link.m_strPolId == strPolId;
+}
+
+std::string Trimmed(std::string strText)
+{
+    while (!strText.empty() && strText.back() == ' ')
+        strText.pop_back();
+    return strText;
+}
+
+}  // namespace
+
+// One converted table: rows, columns, the rolled-up values the table shows, each row's own
+// values (without what its children brought), the defined flags and the rates.
+struct SubmissionChecks::TableData {
+    std::string m_strId;
+    std::string m_strTitle;
+    bool m_bNfr = false;
+    std::vector<CategoryRow> m_categories;
+    std::vector<PollutantColumn> m_columns;
+    std::vector<double> m_values;
+    std::vector<double> m_own;
+    std::vector<unsigned char> m_defined;
+    std::vector<double> m_rates;
+
+    size_t Cell(size_t nCategory, size_t nColumn) const { return nCategory * m_columns.size() + nColumn; }
+    int FindCategory(const std::string& strId) const
+    {
+        for (size_t i = 0; i < m_categories.size(); ++i)
+            if (m_categories[i].m_strId == strId)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+// What the checks read of one inventory: the finished calculations, the converted tables and
+// the root data and inventory rows the checks compare them with.
+struct SubmissionChecks::InventoryData {
+    std::unique_ptr<CalculationEngine> m_crf;
+    std::unique_ptr<CalculationEngine> m_nfr;
+    std::unique_ptr<CalculationEngine> m_fuel;
+    std::vector<TableData> m_tables;  // CRF tables, then NFR tables
+    std::vector<std::string> m_asked; // questions of the conversions, answered Yes
+
+    std::vector<LinkRow> m_crfLinks;
+    std::vector<LinkRow> m_nfrLinks;
+    std::multimap<std::string, std::string> m_crfPolLinks;  // pol_id -> vesk_pol_id (koef 1)
+    std::multimap<std::string, std::string> m_nfrPolLinks;  // pol_id -> nfr_pol_id
+    std::map<std::string, std::string> m_polAbbr;           // pol_id -> pol_abbr
+    std::map<int, std::string> m_unitAbbr;
+    std::map<std::pair<int, int>, double> m_ratios;         // UConvert, first row of a pair
+    std::set<std::pair<std::string, std::string>> m_factors;  // (snap_id, pol_id) with an EF
+
+    const TableData* Table(const std::string& strId) const
+    {
+        for (const auto& table : m_tables)
+            if (table.m_strId == strId)
+                return &table;
+        return nullptr;
+    }
+    std::string Abbr(const std::string& strPolId) const
+    {
+        const auto found = m_polAbbr.find(strPolId);
+        return found == m_polAbbr.end() || found->second.empty() ? strPolId : found->second;
+    }
+    std::string Unit(int nUnit) const
+    {
+        const auto found = m_unitAbbr.find(nUnit);
+        return found == m_unitAbbr.end() ? std::to_string(nUnit) : found->second;
+    }
+};
+
+int SubmissionCheckReport::FindingCount() const
+{
+    int nCount = 0;
+    for (const auto& section : m_sections)
+        nCount += static_cast<int>(section.m_findings.size());
+    return nCount;
+}
+
+int SubmissionCheckReport::ExitStatus() const
+{
+    if (m_bFailed)
+        return 2;
+    return FindingCount() > 0 ? 1 : 0;
+}
+
+std::string FormatCheckNumber(double dValue)
+{
+    if (IsZero(dValue))
+        return "0";
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.6g", dValue);
+    return sz;
+}
+
+SubmissionChecks::SubmissionChecks(CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction& ui)
+    : m_auxDb(auxDb), m_strProgramDir(std::move(strProgramDir)), m_ui(ui)
+{
+}
+
+const std::vector<std::string>& SubmissionChecks::CrfTables()
+{
+    static const std::vector<std::string> ids{"1s", "2s", "3s", "4s", "5s", "6s", "1sM"};
+    return ids;
+}
+
+const std::vector<std::string>& SubmissionChecks::NfrTables()
+{
+    static const std::vector<std::string> ids{"1A", "1B"};
+    return ids;
+}
+
+namespace {
+
+void ReadRootData(CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb, SubmissionChecks::InventoryData& data)
+{
+    CMDaoRecordset rs(auxDb);
+    rs.Open("SELECT snap_id,pol_id,vesk_id,contrib FROM SNAP_link ORDER BY snap_id");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        data.m_crfLinks.push_back({FieldText(rs, 0), Trimmed(FieldText(rs, 1)), Trimmed(FieldText(rs, 2)), FieldDouble(rs, 3)});
+    rs.Close();
+    rs.Open("SELECT snap_id,pol_id,nfr_id FROM SNAP_to_NFR ORDER BY snap_id");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        data.m_nfrLinks.push_back({FieldText(rs, 0), Trimmed(FieldText(rs, 1)), Trimmed(FieldText(rs, 2)), 1.0});
+    rs.Close();
+    rs.Open("SELECT pol_id,vesk_pol_id FROM Pol_link WHERE koef=1 ORDER BY pol_id");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        data.m_crfPolLinks.emplace(FieldText(rs, 0), FieldText(rs, 1));
+    rs.Close();
+    rs.Open("SELECT pol_id,nfr_pol_id FROM NFR_Pol_link ORDER BY pol_id");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        data.m_nfrPolLinks.emplace(FieldText(rs, 0), FieldText(rs, 1));
+    rs.Close();
+
+    CMDaoRecordset inv(inventoryDb);
+    inv.Open("SELECT pol_id,pol_abbr FROM pollutants ORDER BY pol_id");
+    for (; !inv.IsEOF(); inv.MoveNext())
+        data.m_polAbbr[FieldText(inv, 0)] = FieldText(inv, 1);
+    inv.Close();
+    inv.Open("SELECT uni_id,uni_abbr FROM Unidef");
+    for (; !inv.IsEOF(); inv.MoveNext())
+        data.m_unitAbbr[FieldInt(inv, 0)] = FieldText(inv, 1);
+    inv.Close();
+    inv.Open("SELECT uni_id1,uni_id2,ratio FROM UConvert");
+    for (; !inv.IsEOF(); inv.MoveNext())
+        data.m_ratios.emplace(std::make_pair(FieldInt(inv, 0), FieldInt(inv, 1)), FieldDouble(inv, 2));
+    inv.Close();
+    for (const char* pszSql : {"SELECT snap_id,pol_id FROM Emfa_asz", "SELECT snap_id,pol_id FROM Emfa_lps"}) {
+        inv.Open(pszSql);
+        for (; !inv.IsEOF(); inv.MoveNext())
+            data.m_factors.emplace(FieldText(inv, 0), FieldText(inv, 1));
+        inv.Close();
+    }
+}
+
+// The emission a SNAP row brought itself, before the roll-up of its calculation put its
+// children's emissions into it.
+std::vector<double> OwnSnapEmissions(const CalculationEngine& engine, int nColumn)
+{
+    const SnapList& snaps = engine.Lists().m_snaps;
+    const CalculationResults& results = engine.Results();
+    const int nCount = snaps.Count();
+    std::vector<double> own(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i)
+        own[static_cast<size_t>(i)] = results.Emission(i, nColumn);
+    const bool bNfr = engine.Variant() != CalcVariant::Crf;
+    // UNFCCC: a sector row holds every deeper row of its sector. NFR: each row holds its subtree,
+    // so a row less its direct children is its own.
+    for (int i = 0; i < nCount; ++i) {
+        const int nLevel = snaps.m_items[static_cast<size_t>(i)].m_nLevel;
+        if (!bNfr && nLevel != 0)
+            continue;
+        for (int k = i + 1; k < nCount; ++k) {
+            const int nChild = snaps.m_items[static_cast<size_t>(k)].m_nLevel;
+            if (nChild <= nLevel)
+                break;
+            if (!bNfr || nChild == nLevel + 1)
+                own[static_cast<size_t>(i)] -= results.Emission(k, nColumn);
+        }
+    }
+    for (auto& dValue : own)
+        if (std::fabs(dValue) < 1e-9 * std::max(1.0, std::fabs(dValue)))
+            dValue = 0.0;
+    return own;
+}
+
+}  // namespace
+
+bool SubmissionChecks::Compute(CMDaoDatabase& inventoryDb, InventoryData& data, std::string& strFailure)
+{
+    const std::string strLog = CalculationLog::PathIn(m_strProgramDir);
+    const std::pair<CalcVariant, const char*> variants[] = {
+        {CalcVariant::Crf, "UNFCCC"}, {CalcVariant::Fuel, "UNFCCC fuel"}, {CalcVariant::Nfr, "NFR"}};
+    for (const auto& [variant, pszName] : variants) {
+        auto engine = std::make_unique<CalculationEngine>(variant, inventoryDb, m_auxDb, m_strProgramDir, m_ui);
+        if (!engine->LoadReferenceLists() || !engine->Calculate()) {
+            strFailure = std::string("The ") + pszName + " calculation did not complete (see the messages and the log " +
+                         strLog + ").";
+            return false;
+        }
+        (variant == CalcVariant::Crf ? data.m_crf : variant == CalcVariant::Fuel ? data.m_fuel : data.m_nfr) =
+            std::move(engine);
+    }
+
+    ConversionInteraction conversionUi(m_ui);
+    auto convert = [&](CategoryTableForm& form, bool bNfr) {
+        conversionUi.m_strTable = form.TableId();
+        form.m_bAutoRun = false;
+        if (!form.InitForm() || !form.Calculate()) {
+            strFailure = "The conversion into table " + form.TableId() + " did not complete (see the messages and the log " +
+                         strLog + ").";
+            return false;
+        }
+        TableData table;
+        table.m_strId = form.TableId();
+        table.m_strTitle = form.Title();
+        table.m_bNfr = bNfr;
+        table.m_categories = form.Categories();
+        table.m_columns = form.Columns();
+        const size_t nRows = table.m_categories.size(), nColumns = table.m_columns.size();
+        for (size_t k = 0; k < nRows; ++k) {
+            table.m_rates.push_back(form.Rate(static_cast<int>(k)));
+            for (size_t j = 0; j < nColumns; ++j) {
+                table.m_values.push_back(form.Value(static_cast<int>(k), static_cast<int>(j)));
+                table.m_defined.push_back(form.IsDefined(static_cast<int>(k), static_cast<int>(j)) ? 1 : 0);
+            }
+        }
+        table.m_own = table.m_values;
+        RollUpLevels(table.m_categories, bNfr ? 8 : 4, bNfr, [&](int nChild, int nParent) {
+            for (size_t j = 0; j < nColumns; ++j)
+                table.m_own[table.Cell(static_cast<size_t>(nParent), j)] -=
+                    table.m_values[table.Cell(static_cast<size_t>(nChild), j)];
+        });
+        for (auto& dValue : table.m_own)
+            if (std::fabs(dValue) < 1e-9)
+                dValue = 0.0;
+        data.m_tables.push_back(std::move(table));
+        return true;
+    };
+    for (const auto& strId : CrfTables()) {
+        CFMPTABLE form(SourceOf(*data.m_crf), strId, m_auxDb, inventoryDb, m_strProgramDir, conversionUi);
+        if (!convert(form, false))
+            return false;
+    }
+    for (const auto& strId : NfrTables()) {
+        CFMPTABLE1 form(SourceOf(*data.m_nfr), strId, m_auxDb, inventoryDb, m_strProgramDir, conversionUi);
+        if (!convert(form, true))
+            return false;
+    }
+    data.m_asked = conversionUi.Asked();
+    try {
+        ReadRootData(m_auxDb, inventoryDb, data);
+    } catch (const CMDaoException& e) {
+        strFailure = "Reading the link tables failed: " + e.m_strMessage;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+using TableData = SubmissionChecks::TableData;
+using InventoryData = SubmissionChecks::InventoryData;
+
+// Emissions that reach no table: per calculation, the SNAP rows whose own emission of a
+// pollutant the tables carry has no link (or only part of it) into a category a table shows.
+CheckSection UnlinkedEmissions(const InventoryData& data)
+{
+    CheckSection section;
+    section.m_strId = "unlinked";
+    section.m_strTitle = "Emissions that reach no table";
+    section.m_strExplanation =
+        "SNAP activities with an emission of a pollutant that the tables carry, whose links (SNAP_link for the CRF "
+        "tables, SNAP_to_NFR for the NFR tables) do not bring all of it into a category that a table shows; and links "
+        "to categories that no table shows.";
+    CheckTable lost{"Emission lost per SNAP activity and pollutant",
+                    {"Tables", "SNAP", "Pollutant", "Unit", "Emission", "Lost", "Reason"}, {}, {}};
+    CheckTable perGas{"Emission lost per pollutant", {"Tables", "Pollutant", "Unit", "Lost"}, {}, {}};
+    CheckTable links{"Links to categories that no table shows", {"Tables", "SNAP", "Pollutant", "Category"}, {}, {}};
+
+    struct Family {
+        const char* m_pszName;
+        const CalculationEngine* m_pEngine;
+        const std::vector<LinkRow>* m_pLinks;
+        const std::multimap<std::string, std::string>* m_pPolLinks;
+        bool m_bNfr;
+    };
+    const Family families[] = {{"CRF", data.m_crf.get(), &data.m_crfLinks, &data.m_crfPolLinks, false},
+                               {"NFR", data.m_nfr.get(), &data.m_nfrLinks, &data.m_nfrPolLinks, true}};
+    for (const Family& family : families) {
+        std::set<std::string> shown;
+        std::set<std::string> columns;
+        for (const auto& table : data.m_tables) {
+            if (table.m_bNfr != family.m_bNfr)
+                continue;
+            for (const auto& category : table.m_categories)
+                shown.insert(category.m_strId);
+            for (const auto& column : table.m_columns)
+                columns.insert(column.m_strId);
+        }
+        const ReferenceLists& lists = family.m_pEngine->Lists();
+        const SnapList& snaps = lists.m_snaps;
+        std::map<std::string, std::vector<const LinkRow*>> linksOf;
+        for (const auto& link : *family.m_pLinks)
+            linksOf[link.m_strSnapId].push_back(&link);
+
+        for (const auto& pollutant : lists.m_pollutants.m_items) {
+            if (pollutant.m_nSelected == 0 || pollutant.m_nColumn < 0)
+                continue;
+            bool bCarried = false;
+            const auto range = family.m_pPolLinks->equal_range(pollutant.m_strPolId);
+            for (auto it = range.first; it != range.second; ++it)
+                bCarried = bCarried || columns.count(it->second) > 0;
+            if (!bCarried)
+                continue;
+            const std::vector<double> own = OwnSnapEmissions(*family.m_pEngine, pollutant.m_nColumn);
+            double dLostTotal = 0.0;
+            for (int i = 0; i < snaps.Count(); ++i) {
+                const double dEmission = own[static_cast<size_t>(i)];
+                if (IsZero(dEmission))
+                    continue;
+                const std::string& strSnap = snaps.m_items[static_cast<size_t>(i)].m_strSnapId;
+                double dShare = 0.0;
+                std::string strReason;
+                bool bAny = false;
+                for (const LinkRow* pLink : linksOf[strSnap]) {
+                    if (!Covers(*pLink, pollutant.m_strPolId))
+                        continue;
+                    bAny = true;
+                    if (pLink->m_strCategory.empty())
+                        strReason = "link without category";
+                    else if (shown.count(pLink->m_strCategory) == 0)
+                        strReason = "link to category " + pLink->m_strCategory + ", which no table shows";
+                    else
+                        dShare += pLink->m_dContrib;
+                }
+                if (!bAny)
+                    strReason = "no link";
+                else if (strReason.empty())
+                    strReason = "links carry " + Percent(dShare * 100.0);
+                const double dLost = dEmission * (1.0 - dShare);
+                if (dShare >= 1.0 - 1e-9 || IsZero(dLost))
+                    continue;
+                dLostTotal += dLost;
+                const std::string strAbbr = data.Abbr(pollutant.m_strPolId);
+                const std::string strUnit = data.Unit(pollutant.m_nUnit);
+                lost.AddRow({family.m_pszName, strSnap, strAbbr, strUnit, FormatCheckNumber(dEmission),
+                             FormatCheckNumber(dLost), strReason},
+                            true);
+                section.m_findings.push_back(std::string(family.m_pszName) + ": SNAP " + strSnap + ", " + strAbbr + ": " +
+                                             FormatCheckNumber(dLost) + " " + strUnit + " reach no table (" + strReason + ").");
+            }
+            if (!IsZero(dLostTotal))
+                perGas.AddRow({family.m_pszName, data.Abbr(pollutant.m_strPolId), data.Unit(pollutant.m_nUnit),
+                               FormatCheckNumber(dLostTotal)});
+        }
+        for (const auto& link : *family.m_pLinks) {
+            if (link.m_strCategory.empty() || shown.count(link.m_strCategory) > 0)
+                continue;
+            links.AddRow({family.m_pszName, link.m_strSnapId, link.m_strPolId.empty() ? "(all)" : link.m_strPolId,
+                          link.m_strCategory},
+                         true);
+            section.m_findings.push_back(std::string(family.m_pszName) + ": the link of SNAP " + link.m_strSnapId +
+                                         (link.m_strPolId.empty() ? "" : " (pollutant " + link.m_strPolId + ")") +
+                                         " goes to category " + link.m_strCategory + ", which no table shows.");
+        }
+    }
+    for (const auto& strAsked : data.m_asked)
+        section.m_findings.push_back(strAsked);
+    section.m_tables = {std::move(perGas), std::move(lost), std::move(links)};
+    return section;
+}
+
+// The pollutant ids of the gases compared between the CRF and the NFR tables.
+const std::vector<std::pair<std::string, std::vector<std::string>>>& ComparedGases()
+{
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> gases{
+        {"NOx", {"NOX"}}, {"CO", {"CO"}}, {"NMVOC", {"NMVOC"}}, {"SO2", {"SO2", "SOX"}}};
+    return gases;
+}
+
+std::string Upper(std::string strText)
+{
+    for (auto& c : strText)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return strText;
+}
+
+// The column of a table that a pollutant's links fill; -1 for none.
+int ColumnOf(const TableData& table, const std::multimap<std::string, std::string>& polLinks, const std::string& strPolId)
+{
+    const auto range = polLinks.equal_range(strPolId);
+    for (size_t j = 0; j < table.m_columns.size(); ++j)
+        for (auto it = range.first; it != range.second; ++it)
+            if (table.m_columns[j].m_strId == it->second)
+                return static_cast<int>(j);
+    return -1;
+}
+
+// Whether a category is a sector of the national total: codes "1" to "7" of level 1.
+int SectorOf(const CategoryRow& category)
+{
+    if (category.m_nLevel != 1 || category.m_strId.size() != 1 || category.m_strId[0] < '1' || category.m_strId[0] > '7')
+        return -1;
+    return category.m_strId[0] == '1' ? 1 : category.m_strId[0] == '2' ? 2 : 3;
+}
+
+CheckSection CrfAgainstNfr(const InventoryData& data)
+{
+    CheckSection section;
+    section.m_strId = "crfnfr";
+    section.m_strTitle = "CRF against NFR";
+    section.m_strExplanation =
+        "For NOx, CO, NMVOC and SO2: the national total and the energy (1), industry (2) and other (3 to 7) sector "
+        "totals of the CRF sector tables 1s to 6s and of the NFR table 1A, side by side. Memo items and other "
+        "categories outside sectors 1 to 7 are not counted. CRF values are turned into the unit of the NFR column.";
+    CheckTable table{"National and sector totals", {"Gas", "Total", "Unit", "CRF", "NFR", "CRF - NFR", "Difference %"}, {}, {}};
+    const TableData* pNfr = data.Table("1A");
+    static const char* const totals[] = {"National", "Energy", "Industry", "Other"};
+    for (const auto& [strGas, polNames] : ComparedGases()) {
+        std::string strPolId;
+        for (const auto& [strId, strAbbr] : data.m_polAbbr)
+            if (strPolId.empty() && std::find(polNames.begin(), polNames.end(), Upper(strAbbr)) != polNames.end())
+                strPolId = strId;
+        if (strPolId.empty() || pNfr == nullptr)
+            continue;
+        const int nNfrColumn = ColumnOf(*pNfr, data.m_nfrPolLinks, strPolId);
+        double crf[4] = {0, 0, 0, 0}, nfr[4] = {0, 0, 0, 0};
+        bool bCrfColumn = false;
+        std::string strUnitProblem;
+        const int nNfrUnit = nNfrColumn >= 0 ? pNfr->m_columns[static_cast<size_t>(nNfrColumn)].m_nUnit : 0;
+        for (const auto& strId : SubmissionChecks::CrfTables()) {
+            const TableData* pCrf = data.Table(strId);
+            if (pCrf == nullptr)
+                continue;
+            const int nColumn = ColumnOf(*pCrf, data.m_crfPolLinks, strPolId);
+            if (nColumn < 0)
+                continue;
+            bCrfColumn = true;
+            double dRatio = 1.0;
+            const int nUnit = pCrf->m_columns[static_cast<size_t>(nColumn)].m_nUnit;
+            if (nNfrColumn >= 0 && nUnit != nNfrUnit) {
+                const auto found = data.m_ratios.find({nUnit, nNfrUnit});
+                if (found == data.m_ratios.end()) {
+                    strUnitProblem = data.Unit(nUnit) + " of table " + strId;
+                    continue;
+                }
+                dRatio = found->second;
+            }
+            for (size_t k = 0; k < pCrf->m_categories.size(); ++k) {
+                const int nSector = SectorOf(pCrf->m_categories[k]);
+                if (nSector < 0)
+                    continue;
+                const double dValue = pCrf->m_values[pCrf->Cell(k, static_cast<size_t>(nColumn))] * dRatio;
+                crf[0] += dValue;
+                crf[nSector] += dValue;
+            }
+        }
+        if (nNfrColumn < 0 && !bCrfColumn)
+            continue;  // a gas neither side reports
+        if (nNfrColumn < 0 || !bCrfColumn) {
+            section.m_findings.push_back(strGas + ": only " + (bCrfColumn ? "the CRF sector tables have" : "NFR table 1A has") +
+                                         " a column for pollutant " + strPolId + ".");
+            continue;
+        }
+        if (!strUnitProblem.empty()) {
+            section.m_findings.push_back(strGas + ": no unit conversion from " + strUnitProblem + " to " +
+                                         data.Unit(nNfrUnit) + " of NFR table 1A; that table's values are left out.");
+        }
+        for (size_t k = 0; k < pNfr->m_categories.size(); ++k) {
+            const int nSector = SectorOf(pNfr->m_categories[k]);
+            if (nSector < 0)
+                continue;
+            const double dValue = pNfr->m_values[pNfr->Cell(k, static_cast<size_t>(nNfrColumn))];
+            nfr[0] += dValue;
+            nfr[nSector] += dValue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const bool bDiffers = Differs(crf[i], nfr[i]);
+            const double dDiff = crf[i] - nfr[i];
+            table.AddRow({strGas, totals[i], data.Unit(nNfrUnit), FormatCheckNumber(crf[i]), FormatCheckNumber(nfr[i]),
+                          FormatCheckNumber(dDiff), IsZero(nfr[i]) ? "" : Percent(dDiff / std::fabs(nfr[i]) * 100.0)},
+                         bDiffers);
+            if (bDiffers)
+                section.m_findings.push_back(strGas + ", " + totals[i] + " total: CRF " + FormatCheckNumber(crf[i]) +
+                                             ", NFR " + FormatCheckNumber(nfr[i]) + " " + data.Unit(nNfrUnit) +
+                                             " (difference " + FormatCheckNumber(dDiff) + ").");
+        }
+    }
+    section.m_tables.push_back(std::move(table));
+    return section;
+}
+
+CheckSection Completeness(const InventoryData& data)
+{
+    CheckSection section;
+    section.m_strId = "completeness";
+    section.m_strTitle = "Completeness";
+    section.m_strExplanation =
+        "Categories with an activity rate but no emission of a gas, although an emission factor of that gas exists "
+        "(Emfa_asz or Emfa_lps) for a SNAP activity linked to the category; and cells reported as zero although the "
+        "category's rate is not zero.";
+    CheckTable table{"Gaps", {"Table", "Category", "Rate", "Gas", "Problem", "SNAP with a factor"}, {}, {}};
+    for (const auto& t : data.m_tables) {
+        const auto& polLinks = t.m_bNfr ? data.m_nfrPolLinks : data.m_crfPolLinks;
+        std::map<std::string, std::vector<const LinkRow*>> linksTo;
+        for (const auto& link : t.m_bNfr ? data.m_nfrLinks : data.m_crfLinks)
+            linksTo[link.m_strCategory].push_back(&link);
+        for (size_t k = 0; k < t.m_categories.size(); ++k) {
+            const double dRate = t.m_rates[k];
+            if (IsZero(dRate))
+                continue;
+            const std::string& strCategory = t.m_categories[k].m_strId;
+            for (size_t j = 0; j < t.m_columns.size(); ++j) {
+                const size_t nCell = t.Cell(k, j);
+                const std::string& strGas = t.m_columns[j].m_strName;
+                if (t.m_defined[nCell] != 0) {
+                    if (!IsZero(t.m_values[nCell]))
+                        continue;
+                    table.AddRow({t.m_strId, strCategory, FormatCheckNumber(dRate), strGas, "reported as zero", ""}, true);
+                    section.m_findings.push_back("Table " + t.m_strId + ", " + strCategory + ", " + strGas +
+                                                 ": reported as zero although the rate is " + FormatCheckNumber(dRate) + ".");
+                    continue;
+                }
+                std::string strWith;
+                for (const auto& [strPolId, strColumnId] : polLinks) {
+                    if (strColumnId != t.m_columns[j].m_strId)
+                        continue;
+                    for (const LinkRow* pLink : linksTo[strCategory])
+                        if (strWith.empty() && Covers(*pLink, strPolId) &&
+                            data.m_factors.count({pLink->m_strSnapId, strPolId}) > 0)
+                            strWith = pLink->m_strSnapId + " (" + data.Abbr(strPolId) + ")";
+                }
+                if (strWith.empty())
+                    continue;
+                table.AddRow({t.m_strId, strCategory, FormatCheckNumber(dRate), strGas, "no emission", strWith}, true);
+                section.m_findings.push_back("Table " + t.m_strId + ", " + strCategory + ", " + strGas + ": rate " +
+                                             FormatCheckNumber(dRate) + " but no emission, although SNAP " + strWith +
+                                             " has an emission factor.");
+            }
+        }
+    }
+    section.m_tables.push_back(std::move(table));
+    return section;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// Implied emission factors of the UNFCCC fuel calculation: emission per GJ of each SNAP
+// activity and fuel group, grouped by the CRF category the activity is linked to.
+CheckSection ImpliedFactors(const InventoryData& data)
+{
+    CheckSection section;
+    section.m_strId = "ief";
+    section.m_strTitle = "Implied emission factors";
+    section.m_strExplanation =
+        "Emission divided by activity rate (GJ) of every SNAP activity and fuel group of the UNFCCC fuel calculation, "
+        "grouped by the CRF category it is linked to. Where a category and gas have at least 3 such factors, a factor "
+        "more than 10 times above or below their median is a finding.";
+    CheckTable perCategory{"Implied emission factors per category and gas",
+                           {"Category", "Gas", "Emission", "Activity [GJ]", "Implied factor [per GJ]"}, {}, {}};
+    CheckTable entries{"Implied emission factors per SNAP activity and fuel group",
+                       {"Category", "Gas", "SNAP", "Fuel group", "Activity [GJ]", "Emission", "Implied factor [per GJ]",
+                        "Category median", "Factor / median"},
+                       {}, {}};
+    const CalculationEngine& engine = *data.m_fuel;
+    const ReferenceLists& lists = engine.Lists();
+    const CalculationResults& results = engine.Results();
+    std::set<std::string> shown;
+    for (const auto& t : data.m_tables)
+        if (!t.m_bNfr)
+            for (const auto& category : t.m_categories)
+                shown.insert(category.m_strId);
+
+    struct Entry {
+        std::string m_strSnap;
+        std::string m_strFuel;
+        double m_dActivity;
+        double m_dEmission;
+    };
+    std::map<std::pair<std::string, std::string>, std::vector<Entry>> groups;  // (category, pol_id)
+    const int nGroups = static_cast<int>(lists.m_fuelGroups.size());
+    for (const auto& pollutant : lists.m_pollutants.m_items) {
+        if (pollutant.m_nSelected == 0 || pollutant.m_nColumn < 0)
+            continue;
+        std::set<std::tuple<std::string, std::string>> seen;  // (category, snap)
+        for (const auto& link : data.m_crfLinks) {
+            if (!Covers(link, pollutant.m_strPolId) || shown.count(link.m_strCategory) == 0 ||
+                !seen.emplace(link.m_strCategory, link.m_strSnapId).second)
+                continue;
+            const int nSnap = lists.m_snaps.Find(link.m_strSnapId);
+            if (nSnap < 0)
+                continue;
+            for (int g = 0; g < nGroups; ++g) {
+                const double dActivity = results.FuelGroupActivity(nSnap, g);
+                if (dActivity <= 0.0 || results.FuelGroupDefined(nSnap, pollutant.m_nColumn, g) == 0)
+                    continue;
+                groups[{link.m_strCategory, pollutant.m_strPolId}].push_back(
+                    {link.m_strSnapId, lists.m_fuelGroups[static_cast<size_t>(g)], dActivity,
+                     results.FuelGroupEmission(nSnap, pollutant.m_nColumn, g)});
+            }
+        }
+    }
+    for (const auto& [key, list] : groups) {
+        const std::string strGas = data.Abbr(key.second);
+        double dEmission = 0.0, dActivity = 0.0;
+        std::vector<double> positive;
+        for (const auto& entry : list) {
+            dEmission += entry.m_dEmission;
+            dActivity += entry.m_dActivity;
+            if (entry.m_dEmission > 0.0)
+                positive.push_back(entry.m_dEmission / entry.m_dActivity);
+        }
+        const int nUnit = lists.m_pollutants.m_items[static_cast<size_t>(lists.m_pollutants.Find(key.second))].m_nUnit;
+        perCategory.AddRow({key.first, strGas, FormatCheckNumber(dEmission) + " " + data.Unit(nUnit),
+                            FormatCheckNumber(dActivity), FormatCheckNumber(dEmission / dActivity)});
+        const bool bJudged = static_cast<int>(positive.size()) >= SubmissionChecks::kIefMinimumEntries;
+        const double dMedian = positive.empty() ? 0.0 : Median(positive);
+        for (const auto& entry : list) {
+            const double dIef = entry.m_dEmission / entry.m_dActivity;
+            const double dRatio = dMedian > 0.0 ? dIef / dMedian : 0.0;
+            const bool bFlagged = bJudged && dMedian > 0.0 && dIef > 0.0 &&
+                                  (dRatio > SubmissionChecks::kIefSpread || dRatio < 1.0 / SubmissionChecks::kIefSpread);
+            entries.AddRow({key.first, strGas, entry.m_strSnap, entry.m_strFuel, FormatCheckNumber(entry.m_dActivity),
+                            FormatCheckNumber(entry.m_dEmission), FormatCheckNumber(dIef),
+                            bJudged ? FormatCheckNumber(dMedian) : "", bJudged ? FormatCheckNumber(dRatio) : ""},
+                           bFlagged);
+            if (bFlagged)
+                section.m_findings.push_back("Category " + key.first + ", " + strGas + ": SNAP " + entry.m_strSnap +
+                                             ", fuel group " + entry.m_strFuel + " has an implied factor of " +
+                                             FormatCheckNumber(dIef) + " " + data.Unit(nUnit) + "/GJ, " +
+                                             FormatCheckNumber(dRatio) + " times the category's median " +
+                                             FormatCheckNumber(dMedian) + ".");
+        }
+    }
+    section.m_tables = {std::move(perCategory), std::move(entries)};
+    return section;
+}
+
+// Own values of every (table, category, column) with a value, the rate as the column "Rate".
+struct CellKey {
+    std::string m_strTable;
+    std::string m_strCategory;
+    std::string m_strColumn;
+    auto operator<=>(const CellKey&) const = default;
+};
+
+std::map<CellKey, double> OwnCells(const InventoryData& data)
+{
+    std::map<CellKey, double> cells;
+    // The NFR tables share their categories and rates: a rate is compared in the first table.
+    std::set<std::pair<bool, std::string>> rated;
+    for (const auto& t : data.m_tables) {
+        for (size_t k = 0; k < t.m_categories.size(); ++k) {
+            const std::string& strCategory = t.m_categories[k].m_strId;
+            if (!IsZero(t.m_rates[k]) && rated.emplace(t.m_bNfr, strCategory).second)
+                cells[{t.m_strId, strCategory, "Rate"}] = t.m_rates[k];
+            for (size_t j = 0; j < t.m_columns.size(); ++j) {
+                const double dValue = t.m_own[t.Cell(k, j)];
+                if (!IsZero(dValue))
+                    cells[{t.m_strId, strCategory, t.m_columns[j].m_strName}] += dValue;
+            }
+        }
+    }
+    return cells;
+}
+
+CheckSection Changes(const InventoryData& current, const InventoryData& previous, double dThreshold)
+{
+    CheckSection section;
+    section.m_strId = "changes";
+    section.m_strTitle = "Changes against the previous inventory";
+    section.m_strExplanation =
+        "The value each category brings itself (without its sub-categories) per table and gas, and its rate, "
+        "against the same tables of the previous inventory. A change of more than the threshold, a category that "
+        "appears or disappears and a change of sign are findings.";
+    CheckTable table{"Changed values", {"Table", "Category", "Gas", "Previous", "Current", "Change", "Change %", "Note"}, {}, {}};
+    CheckChart chart{"Largest changes against the previous inventory", {}};
+    const auto now = OwnCells(current);
+    const auto before = OwnCells(previous);
+    std::set<CellKey> keys;
+    for (const auto& [key, dValue] : now)
+        keys.insert(key);
+    for (const auto& [key, dValue] : before)
+        keys.insert(key);
+    std::vector<std::pair<double, std::string>> largest;
+    for (const auto& key : keys) {
+        const auto itNow = now.find(key);
+        const auto itBefore = before.find(key);
+        const double dNow = itNow == now.end() ? 0.0 : itNow->second;
+        const double dBefore = itBefore == before.end() ? 0.0 : itBefore->second;
+        if (!Differs(dNow, dBefore))
+            continue;
+        const double dChange = dNow - dBefore;
+        std::string strNote;
+        std::string strPercent;
+        if (IsZero(dBefore)) {
+            strNote = "appears";
+        } else if (IsZero(dNow)) {
+            strNote = "disappears";
+            strPercent = Percent(-100.0);
+        } else {
+            const double dPercent = dChange / std::fabs(dBefore) * 100.0;
+            strPercent = Percent(dPercent);
+            if ((dNow < 0.0) != (dBefore < 0.0))
+                strNote = "sign changed";
+            else if (std::fabs(dPercent) > dThreshold)
+                strNote = "over " + FormatCheckNumber(dThreshold) + " %";
+        }
+        const bool bFlagged = !strNote.empty();
+        table.AddRow({key.m_strTable, key.m_strCategory, key.m_strColumn, FormatCheckNumber(dBefore),
+                      FormatCheckNumber(dNow), FormatCheckNumber(dChange), strPercent, strNote},
+                     bFlagged);
+        if (bFlagged)
+            section.m_findings.push_back("Table " + key.m_strTable + ", " + key.m_strCategory + ", " + key.m_strColumn +
+                                         ": " + FormatCheckNumber(dBefore) + " -> " + FormatCheckNumber(dNow) +
+                                         (strPercent.empty() ? "" : " (" + strPercent + ")") + ", " + strNote + ".");
+        if (key.m_strColumn != "Rate")
+            largest.emplace_back(dBefore != 0.0 ? dChange / std::fabs(dBefore) * 100.0 : 100.0,
+                                 key.m_strTable + " " + key.m_strCategory + " " + key.m_strColumn);
+    }
+    std::stable_sort(largest.begin(), largest.end(),
+                     [](const auto& a, const auto& b) { return std::fabs(a.first) > std::fabs(b.first); });
+    chart.m_strTitle = "Largest changes against the previous inventory (%)";
+    for (size_t i = 0; i < largest.size() && i < 15; ++i)
+        chart.m_bars.emplace_back(largest[i].second, largest[i].first);
+    section.m_tables.push_back(std::move(table));
+    if (!chart.m_bars.empty())
+        section.m_charts.push_back(std::move(chart));
+    return section;
+}
+
+// Bar charts of the largest categories per gas: the CRF sector tables together, and NFR table 1A.
+CheckSection LargestCategories(const InventoryData& data)
+{
+    CheckSection section;
+    section.m_strId = "largest";
+    section.m_strTitle = "Largest categories";
+    section.m_strExplanation =
+        "The ten categories with the largest values of their own (without their sub-categories) per gas, in the CRF "
+        "sector tables and in NFR table 1A.";
+    std::map<std::string, std::vector<std::pair<double, std::string>>> perGas;
+    std::vector<std::string> order;
+    for (const auto& t : data.m_tables) {
+        if (t.m_strId == "1sM" || t.m_strId == "1B")
+            continue;
+        for (size_t j = 0; j < t.m_columns.size(); ++j) {
+            const std::string strTitle = std::string(t.m_bNfr ? "NFR " : "CRF ") + t.m_columns[j].m_strName + " [" +
+                                         data.Unit(t.m_columns[j].m_nUnit) + "]";
+            if (perGas.find(strTitle) == perGas.end())
+                order.push_back(strTitle);
+            auto& values = perGas[strTitle];
+            for (size_t k = 0; k < t.m_categories.size(); ++k) {
+                const double dValue = t.m_own[t.Cell(k, j)];
+                if (!IsZero(dValue))
+                    values.emplace_back(dValue, t.m_categories[k].m_strId);
+            }
+        }
+    }
+    for (const auto& strTitle : order) {
+        auto values = perGas[strTitle];
+        if (values.empty())
+            continue;
+        std::stable_sort(values.begin(), values.end(),
+                         [](const auto& a, const auto& b) { return std::fabs(a.first) > std::fabs(b.first); });
+        CheckChart chart{strTitle, {}};
+        for (size_t i = 0; i < values.size() && i < 10; ++i)
+            chart.m_bars.emplace_back(values[i].second, values[i].first);
+        section.m_charts.push_back(std::move(chart));
+    }
+    return section;
+}
+
+}  // namespace
+
+SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, const CheckedInventory* pPrevious,
+                                            double dThresholdPercent)
+{
+    SubmissionCheckReport report;
+    report.m_strInventory = inventory.m_strPath;
+    report.m_strYear = inventory.m_strYear;
+    report.m_dThreshold = dThresholdPercent;
+    InventoryData current;
+    if (!Compute(inventory.m_db, current, report.m_strFailure)) {
+        report.m_bFailed = true;
+        return report;
+    }
+    report.m_sections.push_back(UnlinkedEmissions(current));
+    report.m_sections.push_back(CrfAgainstNfr(current));
+    report.m_sections.push_back(Completeness(current));
+    report.m_sections.push_back(ImpliedFactors(current));
+    if (pPrevious != nullptr) {
+        report.m_strPrevious = pPrevious->m_strPath;
+        report.m_strPreviousYear = pPrevious->m_strYear;
+        InventoryData previous;
+        if (!Compute(pPrevious->m_db, previous, report.m_strFailure)) {
+            report.m_strFailure = "Previous inventory: " + report.m_strFailure;
+            report.m_bFailed = true;
+            return report;
+        }
+        report.m_sections.push_back(Changes(current, previous, dThresholdPercent));
+    }
+    report.m_sections.push_back(LargestCategories(current));
+    return report;
+}

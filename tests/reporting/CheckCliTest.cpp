@@ -1,0 +1,161 @@
+// vesk-cli check on the demo inventory of the program home.
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "CMDaoDatabase.h"
+#include "TestSupport.h"
+
+namespace {
+
+const std::string kCli = VESK_CLI_PATH;
+const std::string kHome = KESTROVA_HOME_DIR;
+const std::string kDemo = kHome + "/demo/demo_inventory_v4.db";
+
+CommandResult Check(const std::string& strInventory, const std::string& strArguments)
+{
+    return RunCommand(ShellQuote(kCli) + " --home " + ShellQuote(kHome) + " --inventory " + ShellQuote(strInventory) +
+                      " check " + strArguments);
+}
+
+// The text of a section of the text report, from its heading to the next one.
+std::string SectionText(const std::string& strReport, const std::string& strTitle)
+{
+    const size_t nStart = strReport.find("== " + strTitle + " ==");
+    if (nStart == std::string::npos)
+        return {};
+    const size_t nEnd = strReport.find("\n== ", nStart + 1);
+    return strReport.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
+}
+
+// The cells of a text table's rows (cells are separated by two blanks or more); the first row
+// is the header.
+std::vector<std::vector<std::string>> TableRows(const std::string& strSection, const std::string& strTitle)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(strSection.substr(strSection.find("  " + strTitle + " (")));
+    std::string strLine;
+    std::getline(in, strLine);
+    while (std::getline(in, strLine) && strLine.size() > 4) {
+        std::vector<std::string> cells;
+        std::string strRest = strLine.substr(4);
+        for (size_t nGap; (nGap = strRest.find("  ")) != std::string::npos;) {
+            cells.push_back(strRest.substr(0, nGap));
+            strRest = strRest.substr(strRest.find_first_not_of(' ', nGap));
+        }
+        cells.push_back(strRest);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST(CheckCliTest, OneChangedActivityRateShowsOnlyItsCategory)
+{
+    // The previous inventory burns half as much again in SNAP 020202 (residential boilers,
+    // CRF 1A4b, NFR 1A4b1), whose rates add up to 26 000 000 GJ in the demo.
+    TempDir dir;
+    const std::string strPrevious = dir.File("previous.db");
+    std::filesystem::copy_file(kDemo, strPrevious);
+    {
+        CMDaoDatabase db;
+        std::string strError;
+        ASSERT_TRUE(db.Open(strPrevious, strError)) << strError;
+        EXPECT_GT(db.Execute("UPDATE As_rates SET asrat_val = asrat_val * 1.5 WHERE snap_id = '020202'"), 0);
+    }
+    const std::string strHtml = dir.File("report.html");
+    const CommandResult result = Check(kDemo, "--previous " + ShellQuote(strPrevious) + " --html " + ShellQuote(strHtml));
+    EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
+    EXPECT_EQ(result.m_strErr, "");
+
+    const std::string strChanges = SectionText(result.m_strOut, "Changes against the previous inventory");
+    ASSERT_FALSE(strChanges.empty()) << result.m_strOut;
+    const auto rows = TableRows(strChanges, "Changed values");
+    ASSERT_GT(rows.size(), 1u) << strChanges;
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Table", "Category", "Gas", "Previous", "Current", "Change",
+                                                 "Change %", "Note"}));
+    // Every changed value is that category's, for the gases whose factors the activity has.
+    std::set<std::string> crfGases, nfrGases;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_GE(rows[i].size(), 7u) << strChanges;
+        if (rows[i][0] == "1s") {
+            EXPECT_EQ(rows[i][1], "1A4b") << strChanges;
+            crfGases.insert(rows[i][2]);
+        } else {
+            EXPECT_EQ(rows[i][0], "1A") << strChanges;
+            EXPECT_EQ(rows[i][1], "1A4b1") << strChanges;
+            nfrGases.insert(rows[i][2]);
+        }
+        // A third of 26 000 000 GJ less (13 000 TJ), at 45 g NOx per GJ 585 t = 0.585 Gg less.
+        if (rows[i][2] == "Rate") {
+            EXPECT_EQ(rows[i][5], "-13000") << strChanges;
+        }
+        if (rows[i][2] == "NOx" || rows[i][2] == "NOx (as NO2)") {
+            EXPECT_EQ(rows[i][5], "-0.585") << strChanges;
+        }
+    }
+    EXPECT_EQ(crfGases, (std::set<std::string>{"Rate", "CO2", "CH4", "N2O", "NOx", "CO", "NMVOC", "SO2"}));
+    EXPECT_EQ(nfrGases, (std::set<std::string>{"Rate", "NOx (as NO2)", "CO", "NMVOC", "SOx (as SO2)", "TSP", "PM10",
+                                               "PM2.5"}));
+    // Over 20 %: the rates, NOx and CO2 of the category; nothing else is a finding.
+    EXPECT_NE(strChanges.find("Findings: 5\n"), std::string::npos) << strChanges;
+    EXPECT_NE(strChanges.find("  - Table 1s, 1A4b, NOx: 2.524 -> 1.939 (-23.2 %), over 20 %.\n"), std::string::npos)
+        << strChanges;
+
+    // The HTML report: one file that parses, with its sortable tables and charts.
+    const std::string strPage = ReadFile(strHtml);
+    EXPECT_EQ(strPage.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(strPage.find("<table class=\"sortable\">"), std::string::npos);
+    EXPECT_NE(strPage.find("<figcaption>Largest changes against the previous inventory (%)</figcaption>"),
+              std::string::npos);
+    EXPECT_NE(strPage.find("<figcaption>CRF CO2 [Gg]</figcaption>"), std::string::npos);
+    EXPECT_EQ(strPage.find("src="), std::string::npos);   // nothing loaded from elsewhere
+    EXPECT_EQ(strPage.find("href=\"http"), std::string::npos);
+    const CommandResult parse = RunCommand("python3 " + ShellQuote(HTML_CHECK_SCRIPT) + " " + ShellQuote(strHtml));
+    EXPECT_EQ(parse.m_nStatus, 0) << parse.m_strOut;
+}
+
+TEST(CheckCliTest, TheDemoAgainstItselfChangesNothing)
+{
+    const CommandResult result = Check(kDemo, "--previous " + ShellQuote(kDemo) + " --threshold 5");
+    const std::string strChanges = SectionText(result.m_strOut, "Changes against the previous inventory");
+    EXPECT_NE(strChanges.find("No findings.\n"), std::string::npos) << strChanges;
+    EXPECT_NE(strChanges.find("  Changed values (0 rows)"), std::string::npos) << strChanges;
+    EXPECT_NE(result.m_strOut.find("threshold 5 %"), std::string::npos);
+    // The demo's own findings (CRF and NFR mapped differently) still make the status 1.
+    EXPECT_EQ(result.m_nStatus, 1);
+    EXPECT_NE(SectionText(result.m_strOut, "CRF against NFR").find("  - NOx, National total: CRF "), std::string::npos);
+}
+
+TEST(CheckCliTest, FailuresExitWithTwo)
+{
+    TempDir dir;
+    WriteFile(dir.File("notes.db"), "not a database");
+    struct Case {
+        const char* m_pszName;
+        std::string m_strInventory;
+        std::string m_strArguments;
+        std::string m_strError;  // expected on standard error
+    };
+    const std::vector<Case> cases{
+        {"missing inventory", dir.File("missing.db"), "", ""},
+        {"inventory that is no database", dir.File("notes.db"), "", ""},
+        {"previous that is no database", kDemo, "--previous " + ShellQuote(dir.File("notes.db")),
+         "vesk-cli: the previous inventory " + dir.File("notes.db") + " cannot be opened\n"},
+        {"threshold that is no number", kDemo, "--threshold 2x",
+         "vesk-cli: --threshold takes a percentage greater than 0 (for example 20)\n"},
+        {"HTML into a folder", kDemo, "--html " + ShellQuote(dir.Path()), "vesk-cli: the HTML report cannot be written: "},
+    };
+    for (const auto& c : cases) {
+        const CommandResult result = Check(c.m_strInventory, c.m_strArguments);
+        EXPECT_EQ(result.m_nStatus, 2) << c.m_pszName << ": " << result.m_strErr;
+        EXPECT_FALSE(result.m_strErr.empty()) << c.m_pszName;
+        if (!c.m_strError.empty()) {
+            EXPECT_NE(result.m_strErr.find(c.m_strError), std::string::npos) << c.m_pszName << ": " << result.m_strErr;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The checks before submission on small hand-made inventories: a clean case, one finding per
+// check, and the changes against a previous inventory.
+
+#include <algorithm>
+#include <cctype>
+
+#include "CalcFixture.h"
+#include "SubmissionChecks.h"
+
+namespace {
+
+// Fuel groups LIQ, SOL, GAS. SNAP 010101 burns 100 GJ of LIQ01, 200 GJ of SOL01 and 300 GJ of
+// GAS01 (all at XA). Factors in t per GJ: SO2 0.5 / 1.0 / 0.8, NOx 0.2 / 0.3 / 0.1, so SO2 is
+// 50 + 200 + 240 = 490 t and NOx 20 + 60 + 30 = 110 t.
+constexpr const char* kInventoryRows = R"SQL(
+INSERT INTO Fuel_grp (fuel_gr_id) VALUES ('GAS'), ('LIQ'), ('SOL');
+INSERT INTO Fuels (fuel_id, fuel_gr_id) VALUES ('GAS01', 'GAS'), ('LIQ01', 'LIQ'), ('SOL01', 'SOL');
+INSERT INTO Act_area VALUES ('010101', 2, '', 'GAS01', 4), ('010101', 2, '', 'LIQ01', 4), ('010101', 2, '', 'SOL01', 4);
+INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES
+  ('010101', 2, '', 'GAS01', 'XA', 0, 300), ('010101', 2, '', 'LIQ01', 'XA', 0, 100),
+  ('010101', 2, '', 'SOL01', 'XA', 0, 200);
+INSERT INTO Emfa_asz VALUES
+  ('010101', 2, '', 'GAS01', '001', 0.8, 1), ('010101', 2, '', 'GAS01', '002', 0.1, 1),
+  ('010101', 2, '', 'LIQ01', '001', 0.5, 1), ('010101', 2, '', 'LIQ01', '002', 0.2, 1),
+  ('010101', 2, '', 'SOL01', '001', 1.0, 1), ('010101', 2, '', 'SOL01', '002', 0.3, 1);
+)SQL";
+
+// CRF: 1 (1) > 1A1a (2, GJ) in table 1s; 2 (1) > 2A (2, GJ) in table 2s; columns SO2 and NOx in
+// t. NFR: 1 > 1A1a, 2 > 2A, columns SOx and NOx in t (table 1A). SNAP 010101 goes to 1A1a in both.
+constexpr const char* kAuxRows = R"SQL(
+INSERT INTO Table_text VALUES ('1s', 'Energy'), ('2s', 'Industry'), ('1A', 'NFR');
+INSERT INTO VESK (vesk_id, vesk_name, lev_vesk, uni_id, vesk_ord) VALUES
+  ('1', 'Energy', 1, -1, 10), ('1A1a', 'Public power', 2, 4, 20), ('2', 'Industry', 1, -1, 30), ('2A', 'Minerals', 2, 4, 40);
+INSERT INTO Unfccc_table VALUES ('1', '1s', 1), ('1A1a', '1s', 1), ('2', '2s', 1), ('2A', '2s', 1);
+INSERT INTO VESK_pol (vesk_pol_id, vesk_pol_name, uni_id, uni_abbr, order_pol) VALUES ('SO2', 'SO2', 1, 't', 1),
+  ('NOX', 'NOx', 1, 't', 2);
+INSERT INTO Pol_table VALUES ('SO2', '1s', 'N', 0), ('NOX', '1s', 'N', 0), ('SO2', '2s', 'N', 0), ('NOX', '2s', 'N', 0);
+INSERT INTO Pol_link VALUES ('001', 'SO2', 1), ('002', 'NOX', 1);
+INSERT INTO SNAP_link VALUES ('010101', '', '1A1a', 1.0);
+INSERT INTO NFR (nfr_id, nfr_name, lev_nfr, uni_id, nfr_ord) VALUES ('1', 'Energy', 1, -1, 10),
+  ('1A1a', 'Public power', 2, 4, 20), ('2', 'Industry', 1, -1, 30), ('2A', 'Minerals', 2, 4, 40);
+INSERT INTO NFR_pol (nfr_pol_id, nfr_pol_name, uni_id, order_pol) VALUES ('SOX', 'SOx', 1, 1), ('NOX', 'NOx', 1, 2);
+INSERT INTO NFR_pol_table VALUES ('SOX', '1A', 'N', 0), ('NOX', '1A', 'N', 0);
+INSERT INTO NFR_Pol_link VALUES ('001', 'SOX'), ('002', 'NOX');
+INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010101', '', '1A1a');
+)SQL";
+
+// SNAP 010102 with 10 GJ of LIQ01 and 1 t of NOx (factor 0.1).
+constexpr const char* kSecondActivity = R"SQL(
+INSERT INTO Act_area VALUES ('010102', 2, '', 'LIQ01', 4);
+INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES ('010102', 2, '', 'LIQ01', 'XA', 0, 10);
+INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'LIQ01', '002', 0.1, 1);
+)SQL";
+
+class SubmissionChecksTest : public CalcFixture {
+protected:
+    SubmissionChecksTest()
+    {
+        m_strInventoryRows += kInventoryRows;
+        m_strAuxRows += kAuxRows;
+    }
+
+    SubmissionCheckReport Run(const CheckedInventory* pPrevious = nullptr, double dThreshold = 20.0)
+    {
+        OpenDatabases();
+        SubmissionChecks checks(m_auxDb, m_dir.Path(), m_ui);
+        return checks.Run(CheckedInventory{m_inventoryDb, m_dir.File("inventory.db"), "2024"}, pPrevious, dThreshold);
+    }
+
+    static const CheckSection& Section(const SubmissionCheckReport& report, const std::string& strId)
+    {
+        const auto found = std::find_if(report.m_sections.begin(), report.m_sections.end(),
+                                        [&](const CheckSection& section) { return section.m_strId == strId; });
+        if (found == report.m_sections.end())
+            throw std::runtime_error("no section " + strId);
+        return *found;
+    }
+
+    // The findings of every section, "id: finding", in report order.
+    static std::vector<std::string> AllFindings(const SubmissionCheckReport& report)
+    {
+        std::vector<std::string> findings;
+        for (const auto& section : report.m_sections)
+            for (const auto& strFinding : section.m_findings)
+                findings.push_back(section.m_strId + ": " + strFinding);
+        return findings;
+    }
+
+    static std::vector<std::string> Row(const CheckTable& table, size_t nRow) { return table.m_rows.at(nRow); }
+};
+
+TEST_F(SubmissionChecksTest, CleanInventoryHasNoFindings)
+{
+    const SubmissionCheckReport report = Run();
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
+    EXPECT_EQ(AllFindings(report), std::vector<std::string>{});
+    EXPECT_EQ(report.ExitStatus(), 0);
+
+    // The totals behind the comparison are the calculation's: SO2 490 t, NOx 110 t, all energy.
+    const CheckTable& totals = Section(report, "crfnfr").m_tables.at(0);
+    ASSERT_EQ(totals.m_rows.size(), 8u);  // NOx and SO2, four totals each; CO and NMVOC have no pollutant
+    EXPECT_EQ(Row(totals, 0), (std::vector<std::string>{"NOx", "National", "t", "110", "110", "0", "0.0 %"}));
+    EXPECT_EQ(Row(totals, 2), (std::vector<std::string>{"NOx", "Industry", "t", "0", "0", "0", ""}));
+    EXPECT_EQ(Row(totals, 5), (std::vector<std::string>{"SO2", "Energy", "t", "490", "490", "0", "0.0 %"}));
+
+    // Implied factors: 490 t over 600 GJ for the category, one row per fuel group with the median 0.8.
+    const CheckSection& ief = Section(report, "ief");
+    const auto& perCategory = ief.m_tables.at(0).m_rows;
+    EXPECT_NE(std::find(perCategory.begin(), perCategory.end(),
+                        std::vector<std::string>{"1A1a", "SO2", "490 t", "600", "0.816667"}),
+              perCategory.end());
+    const auto& entries = ief.m_tables.at(1).m_rows;
+    EXPECT_NE(std::find(entries.begin(), entries.end(),
+                        std::vector<std::string>{"1A1a", "SO2", "010101", "LIQ", "100", "50", "0.5", "0.8", "0.625"}),
+              entries.end());
+}
+
+struct FindingCase {
+    const char* m_pszName;
+    const char* m_pszInventorySql;
+    const char* m_pszAuxSql;
+    std::vector<std::string> m_findings;  // every finding of the report, "section id: finding"
+};
+
+const std::vector<FindingCase> kFindingCases{
+    {"no link", kSecondActivity, "",
+     {"unlinked: CRF: SNAP 010102, NOx: 1 t reach no table (no link).",
+      "unlinked: NFR: SNAP 010102, NOx: 1 t reach no table (no link)."}},
+    {"link to a category no table shows", kSecondActivity,
+     "INSERT INTO SNAP_link VALUES ('010102', '', '9Z', 1.0);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
+     {"unlinked: CRF: SNAP 010102, NOx: 1 t reach no table (link to category 9Z, which no table shows).",
+      "unlinked: CRF: the link of SNAP 010102 goes to category 9Z, which no table shows.",
+      "crfnfr: NOx, National total: CRF 110, NFR 111 t (difference -1).",
+      "crfnfr: NOx, Industry total: CRF 0, NFR 1 t (difference -1)."}},
+    {"link without category, half a contribution", kSecondActivity,
+     "INSERT INTO SNAP_link VALUES ('010102', '', '', 1.0), ('010102', '002', '2A', 0.5);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
+     {"unlinked: CRF: SNAP 010102, NOx: 0.5 t reach no table (link without category).",
+      "unlinked: Asked by the conversion of table 1s, 2s: \"Activity 010102 can't be used. "
+      "No link to VESK category.\" (answered Yes: the quantity is left out of the table).",
+      "crfnfr: NOx, National total: CRF 110.5, NFR 111 t (difference -0.5).",
+      "crfnfr: NOx, Industry total: CRF 0.5, NFR 1 t (difference -0.5)."}},
+    // Table 2s reports NOx in kt, and the inventory has no conversion from t to kt: the cell of 2A is
+    // defined but 0, and the CRF totals leave table 2s out.
+    {"unit without conversion", kSecondActivity,
+     "UPDATE Pol_table SET uni_id = 2 WHERE vesk_pol_id = 'NOX' AND table_id = '2s';"
+     "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
+     {"unlinked: Asked by the conversion of table 2s: \"Pollutant 002. For reporting unit: No conversion t : kt . "
+      "Emission will be lost.\" (answered Yes: the quantity is left out of the table).",
+      "crfnfr: NOx: no unit conversion from kt of table 2s to t of NFR table 1A; that table's values are left out.",
+      "crfnfr: NOx, National total: CRF 110, NFR 111 t (difference -1).",
+      "crfnfr: NOx, Industry total: CRF 0, NFR 1 t (difference -1).",
+      "completeness: Table 2s, 2A, NOx: reported as zero although the rate is 10."}},
+    {"CRF and NFR in different sectors", kSecondActivity,
+     "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '1A1a');",
+     {"crfnfr: NOx, Energy total: CRF 110, NFR 111 t (difference -1).",
+      "crfnfr: NOx, Industry total: CRF 1, NFR 0 t (difference 1)."}},
+    // SNAP 010102 burns LIQ01 with a NOx factor only; its SO2 factor is for SOL01, which it does not burn.
+    {"rate without emission although a factor exists",
+     "INSERT INTO Act_area VALUES ('010102', 2, '', 'LIQ01', 4), ('010102', 2, '', 'SOL01', 4);"
+     "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES "
+     "('010102', 2, '', 'LIQ01', 'XA', 0, 10);"
+     "INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'LIQ01', '002', 0.1, 1), ('010102', 2, '', 'SOL01', '001', 1.0, 1);",
+     "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
+     {"completeness: Table 2s, 2A, SO2: rate 10 but no emission, although SNAP 010102 (SO2) has an emission factor.",
+      "completeness: Table 1A, 2A, SOx: rate 10 but no emission, although SNAP 010102 (SO2) has an emission factor."}},
+    {"cell reported as zero",
+     "INSERT INTO Act_area VALUES ('010102', 2, '', 'LIQ01', 4);"
+     "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES "
+     "('010102', 2, '', 'LIQ01', 'XA', 0, 10);"
+     "INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'LIQ01', '001', 0.0, 1), ('010102', 2, '', 'LIQ01', '002', 0.1, 1);",
+     "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
+     {"completeness: Table 2s, 2A, SO2: reported as zero although the rate is 10.",
+      "completeness: Table 1A, 2A, SOx: reported as zero although the rate is 10."}},
+    // SO2 per GJ: LIQ 0.5, SOL 1.0, GAS 20, median 1.0: GAS is 20 times the median.
+    {"implied factor far from the category's others",
+     "UPDATE Emfa_asz SET emfa_val = 20 WHERE fuel_id = 'GAS01' AND pol_id = '001';", "",
+     {"ief: Category 1A1a, SO2: SNAP 010101, fuel group GAS has an implied factor of 20 t/GJ, 20 times the "
+      "category's median 1."}},
+};
+
+class SubmissionFindingTest : public SubmissionChecksTest, public ::testing::WithParamInterface<FindingCase> {};
+
+TEST_P(SubmissionFindingTest, OneFindingPerCheck)
+{
+    m_strInventoryRows += GetParam().m_pszInventorySql;
+    m_strAuxRows += GetParam().m_pszAuxSql;
+    const SubmissionCheckReport report = Run();
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
+    EXPECT_EQ(AllFindings(report), GetParam().m_findings) << SubmissionReportText(report);
+    EXPECT_EQ(report.ExitStatus(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, SubmissionFindingTest, ::testing::ValuesIn(kFindingCases),
+                         [](const ::testing::TestParamInfo<FindingCase>& info) {
+                             std::string strName;
+                             for (const char* p = info.param.m_pszName; *p != '\0'; ++p)
+                                 strName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return strName;
+                         });
+
+TEST_F(SubmissionChecksTest, ChangesAgainstThePreviousInventory)
+{
+    // The previous inventory is the base; the current one burns 600 GJ of GAS01 instead of 300
+    // (SO2 +240 t = +49 %, NOx +30 t = +27.3 %, rate +50 %) and has SNAP 010102 in 2A.
+    CreateDatabase(m_dir.File("previous.db"),
+                   "BEGIN;" + m_strInventorySchema + BaseInventoryRows() + kInventoryRows + ";COMMIT;");
+    m_strInventoryRows += "UPDATE As_rates SET asrat_val = 600 WHERE fuel_id = 'GAS01';";
+    m_strInventoryRows += kSecondActivity;
+    m_strAuxRows += "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+                    "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');";
+    CMDaoDatabase previousDb;
+    std::string strError;
+    ASSERT_TRUE(previousDb.Open(m_dir.File("previous.db"), strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+    const CheckedInventory previous{previousDb, "previous.db", "2023"};
+
+    const SubmissionCheckReport report = Run(&previous, 30.0);
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
+    const CheckSection& changes = Section(report, "changes");
+    EXPECT_EQ(changes.m_findings,
+              (std::vector<std::string>{
+                  "Table 1A, 1A1a, Rate: 600 -> 900 (50.0 %), over 30 %.",
+                  "Table 1A, 1A1a, SOx: 490 -> 730 (49.0 %), over 30 %.",
+                  "Table 1A, 2A, NOx: 0 -> 1, appears.",
+                  "Table 1A, 2A, Rate: 0 -> 10, appears.",
+                  "Table 1s, 1A1a, Rate: 600 -> 900 (50.0 %), over 30 %.",
+                  "Table 1s, 1A1a, SO2: 490 -> 730 (49.0 %), over 30 %.",
+                  "Table 2s, 2A, NOx: 0 -> 1, appears.",
+                  "Table 2s, 2A, Rate: 0 -> 10, appears.",
+              }));
+    // NOx of 1A1a changed by less than the threshold: listed, not a finding.
+    const auto& rows = changes.m_tables.at(0).m_rows;
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        std::vector<std::string>{"1s", "1A1a", "NOx", "110", "140", "30", "27.3 %", ""}),
+              rows.end());
+    ASSERT_EQ(changes.m_charts.size(), 1u);
+    EXPECT_EQ(changes.m_charts[0].m_bars.at(0).first.substr(0, 3), "1A ");
+
+    // The same inventory against itself changes nothing.
+    const CheckedInventory itself{m_inventoryDb, "inventory.db", "2024"};
+    const SubmissionCheckReport same = Run(&itself);
+    EXPECT_EQ(Section(same, "changes").m_findings, std::vector<std::string>{});
+    EXPECT_TRUE(Section(same, "changes").m_tables.at(0).m_rows.empty());
+}
+
+TEST_F(SubmissionChecksTest, SignChangesAndDisappearingValues)
+{
+    // Previous: SNAP 010102 in 2A burns 10 GJ of LIQ01 (NOx +1 t) and 5 GJ of SOL01 (SO2 5 t).
+    // Current: only the LIQ01, with a NOx factor of -0.1 (a sink of -1 t).
+    const std::string strLinks = "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+                                 "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');";
+    m_strAuxRows += strLinks;
+    CreateDatabase(m_dir.File("previous.db"),
+                   "BEGIN;" + m_strInventorySchema + BaseInventoryRows() + kInventoryRows + kSecondActivity +
+                       "INSERT INTO Act_area VALUES ('010102', 2, '', 'SOL01', 4);"
+                       "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES "
+                       "('010102', 2, '', 'SOL01', 'XA', 0, 5);"
+                       "INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'SOL01', '001', 1.0, 1);"
+                       ";COMMIT;");
+    m_strInventoryRows += kSecondActivity;
+    m_strInventoryRows += "UPDATE Emfa_asz SET emfa_val = -0.1 WHERE snap_id = '010102';";
+    CMDaoDatabase previousDb;
+    std::string strError;
+    ASSERT_TRUE(previousDb.Open(m_dir.File("previous.db"), strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+    const CheckedInventory previous{previousDb, "previous.db", "2023"};
+
+    const SubmissionCheckReport report = Run(&previous);
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
+    EXPECT_EQ(Section(report, "changes").m_findings, (std::vector<std::string>{
+                                                          "Table 1A, 2A, NOx: 1 -> -1 (-200.0 %), sign changed.",
+                                                          "Table 1A, 2A, Rate: 15 -> 10 (-33.3 %), over 20 %.",
+                                                          "Table 1A, 2A, SOx: 5 -> 0 (-100.0 %), disappears.",
+                                                          "Table 2s, 2A, NOx: 1 -> -1 (-200.0 %), sign changed.",
+                                                          "Table 2s, 2A, Rate: 15 -> 10 (-33.3 %), over 20 %.",
+                                                          "Table 2s, 2A, SO2: 5 -> 0 (-100.0 %), disappears.",
+                                                      }));
+}
+
+TEST_F(SubmissionChecksTest, StoppedCalculationIsAFailure)
+{
+    // A factor in kg without a conversion to t: the calculation asks, the scripted answer is No.
+    m_strInventoryRows += "UPDATE Emfa_asz SET uni_id = 5 WHERE fuel_id = 'LIQ01' AND pol_id = '001';";
+    const SubmissionCheckReport report = Run();
+    EXPECT_TRUE(report.m_bFailed);
+    EXPECT_EQ(report.m_strFailure.rfind("The UNFCCC calculation did not complete", 0), 0u) << report.m_strFailure;
+    EXPECT_EQ(report.ExitStatus(), 2);
+    EXPECT_TRUE(report.m_sections.empty());
+}
+
+TEST(SubmissionReportTest, HtmlEscapesTextAndKeepsItsStructure)
+{
+    SubmissionCheckReport report;
+    report.m_strInventory = "/tmp/a<b>&\"c\".db";
+    report.m_strYear = "2024";
+    CheckSection section;
+    section.m_strId = "x";
+    section.m_strTitle = "Title <script>";
+    section.m_strExplanation = "Explains & more";
+    section.m_findings = {"1 < 2 & 3 > 2"};
+    CheckTable table{"T", {"A", "B"}, {}, {}};
+    table.AddRow({"1A1a", "12.5"}, true);
+    table.AddRow({"<i>", "-3"});
+    section.m_tables.push_back(table);
+    section.m_charts.push_back(CheckChart{"Chart & co", {{"up", 2.0}, {"down <", -1.0}}});
+    report.m_sections.push_back(section);
+
+    const std::string strHtml = SubmissionReportHtml(report);
+    EXPECT_NE(strHtml.find("/tmp/a&lt;b&gt;&amp;&quot;c&quot;.db"), std::string::npos);
+    EXPECT_NE(strHtml.find("<li>1 &lt; 2 &amp; 3 &gt; 2</li>"), std::string::npos);
+    EXPECT_NE(strHtml.find("<tr class=\"flag\"><td>1A1a</td><td class=\"num\">12.5</td></tr>"), std::string::npos);
+    EXPECT_NE(strHtml.find("<td>&lt;i&gt;</td><td class=\"num\">-3</td>"), std::string::npos);
+    EXPECT_EQ(strHtml.find("<script>\n") , strHtml.rfind("<script>"));  // the one script is the page's own
+    EXPECT_NE(strHtml.find(">down &lt;</text>"), std::string::npos);
+    EXPECT_NE(strHtml.find("class=\"neg\""), std::string::npos);
+
+    // Every element opened is closed in order (void elements aside).
+    TempDir dir;
+    WriteFile(dir.File("r.html"), strHtml);
+    const CommandResult check = RunCommand("python3 " + ShellQuote(HTML_CHECK_SCRIPT) + " " + ShellQuote(dir.File("r.html")));
+    EXPECT_EQ(check.m_nStatus, 0) << check.m_strOut << check.m_strErr;
+
+    const std::string strText = SubmissionReportText(report);
+    EXPECT_NE(strText.find("== Title <script> ==\nExplains & more\nFindings: 1\n  - 1 < 2 & 3 > 2\n"), std::string::npos)
+        << strText;
+    EXPECT_NE(strText.find("  ! 1A1a  12.5\n"), std::string::npos) << strText;
+}
+
+}  // namespace

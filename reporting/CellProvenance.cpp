@@ -234,9 +234,12 @@ ProvenanceNode TableProvenance::TermNode(const TableTerm& term) const
         if (term.m_nActivity >= 0) {
             const ActivityEntry& activity = m_source.m_results.m_activities[static_cast<size_t>(term.m_nActivity)];
             node.m_strItem = "Activity " + activity.m_strSnapId + (activity.m_strFuelId.empty() ? "" : " fuel " + activity.m_strFuelId);
-            if (const auto it = m_ratesOfActivity.find(term.m_nActivity); it != m_ratesOfActivity.end())
+            if (const auto it = m_ratesOfActivity.find(term.m_nActivity); it != m_ratesOfActivity.end()) {
+                // The pass's record names the activity with all its codes.
+                node.m_strItem = "Activity " + ActivityText(m_collector.Rates()[it->second.front()].m_strActivity);
                 for (size_t i : it->second)
                     node.m_children.push_back(RateLeaf(m_collector.Rates()[i]));
+            }
         } else {
             node.m_strItem = "SNAP " + snaps.m_items[static_cast<size_t>(term.m_nSnap)].m_strSnapId;
             if (const auto it = m_ratesOfGroup.find({term.m_nSnap, term.m_nGroup}); it != m_ratesOfGroup.end())

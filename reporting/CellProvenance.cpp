@@ -398,7 +398,9 @@ int TableExplainer::FindColumn(const std::string& strTitle) const
     for (int c = nFirst; c <= grid.ColumnCount(); ++c) {
         const std::string strColumn = grid.GetColumn(c)->m_strTitle;
         const size_t nUnit = strColumn.rfind(" [");
-        if (strColumn == strTitle || (nUnit != std::string::npos && strColumn.substr(0, nUnit) == strTitle))
+        const size_t nNote = strColumn.find(" (");
+        if (strColumn == strTitle || (nUnit != std::string::npos && strColumn.substr(0, nUnit) == strTitle) ||
+            (nNote != std::string::npos && strColumn.substr(0, nNote) == strTitle))
             return c;
     }
     return -1;

@@ -91,8 +91,9 @@ public:
     // The grid row of a category code (in the CRF fuel tables "category, fuel type", or the
     // category alone for its first row); -1 when there is none.
     int FindRow(const std::string& strCategory) const;
-    // The grid column of a title, as shown or without its " [unit]"; -1 when there is none,
-    // or when it is not a number column.
+    // The grid column of a title: as shown, without its " [unit]", or its name before a
+    // bracket ("NOx" for "NOx (as NO2) [Gg]"); -1 when there is none, or when it is not a
+    // number column.
     int FindColumn(const std::string& strTitle) const;
     // The explanation of a number cell of the grid; none for another cell.
     std::optional<CellExplanation> Explain(int nRow, int nColumn) const;

@@ -255,7 +255,7 @@ TEST_F(DemoProvenanceTest, HandCheckedCells)
         {"1As", "1A1c", "CO2", 418.56, "SNAP 010406"},
         {"1As", "1A1c", "Rate", 3600.0, "Activity 010406 fuel 30501"},
         {"2IA-G", "2A1", "CO2", 603.75, "SNAP 040612"},
-        {"1A", "1A1c", "NOx (as NO2)", 0.396, ""},
+        {"1A", "1A1c", "NOx", 0.396, ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_strTable + " " + test.m_strCategory + " " + test.m_strColumn);

@@ -289,7 +289,8 @@ void PointSourcePass::NoteRate(const PartRow& part, const RateRow& rate, int nSn
     RateContribution note;
     note.m_nActivity = nGroup < 0 ? static_cast<int>(m_run.m_results.m_activities.size()) - 1 : -1;
     note.m_bPoint = true;
-    note.m_nSnap = nSnap;
+    // An activity-list rate counts under the rate's own SNAP code, a fuel-group rate on the part's row.
+    note.m_nSnap = nGroup < 0 ? m_lists.m_snaps.Find(rate.m_activity.m_strSnapId) : nSnap;
     note.m_nGroup = nGroup;
     note.m_dValue = rate.m_dRate * dRatio;
     note.m_strActivity = rate.m_activity.Codes();

@@ -197,6 +197,8 @@ ProvenanceNode TableProvenance::SnapRowNode(int nSnap, int nColumn, int nGroup) 
     const int nPollutant = pollutants.IndexOfColumn(nColumn);
     ProvenanceNode node;
     node.m_strItem = "SNAP " + snaps.m_items[static_cast<size_t>(nSnap)].m_strSnapId;
+    if (m_pVisited != nullptr)
+        m_pVisited->at(static_cast<size_t>(nSnap)) = 1;
     AddOwnContributions(node, nSnap, nPollutant, nGroup);
 
     if (const auto steps = m_nmvocOfSnap.find(nSnap); steps != m_nmvocOfSnap.end()) {
@@ -233,6 +235,8 @@ ProvenanceNode TableProvenance::TermNode(const TableTerm& term) const
     if (term.m_bRate || term.m_nPollutant < 0) {
         if (term.m_nActivity >= 0) {
             const ActivityEntry& activity = m_source.m_results.m_activities[static_cast<size_t>(term.m_nActivity)];
+            if (const int nSnap = snaps.Find(activity.m_strSnapId); m_pVisited != nullptr && nSnap >= 0)
+                m_pVisited->at(static_cast<size_t>(nSnap)) = 1;
             node.m_strItem = "Activity " + activity.m_strSnapId + (activity.m_strFuelId.empty() ? "" : " fuel " + activity.m_strFuelId);
             if (const auto it = m_ratesOfActivity.find(term.m_nActivity); it != m_ratesOfActivity.end()) {
                 // The pass's record names the activity with all its codes.
@@ -242,6 +246,8 @@ ProvenanceNode TableProvenance::TermNode(const TableTerm& term) const
             }
         } else {
             node.m_strItem = "SNAP " + snaps.m_items[static_cast<size_t>(term.m_nSnap)].m_strSnapId;
+            if (m_pVisited != nullptr)
+                m_pVisited->at(static_cast<size_t>(term.m_nSnap)) = 1;
             if (const auto it = m_ratesOfGroup.find({term.m_nSnap, term.m_nGroup}); it != m_ratesOfGroup.end())
                 for (size_t i : it->second)
                     node.m_children.push_back(RateLeaf(m_collector.Rates()[i]));
@@ -328,6 +334,15 @@ std::optional<ProvenanceNode> TableProvenance::Explain(int nRow, int nColumn) co
     return root;
 }
 
+std::vector<unsigned char> TableProvenance::RowsOfCell(int nRow, int nColumn) const
+{
+    std::vector<unsigned char> rows(static_cast<size_t>(m_source.m_lists.m_snaps.Count()), 0);
+    m_pVisited = &rows;
+    Explain(nRow, nColumn);
+    m_pVisited = nullptr;
+    return rows;
+}
+
 // ---- TableExplainer -------------------------------------------------------------------------
 
 TableExplainer::TableExplainer(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir,
@@ -340,18 +355,42 @@ TableExplainer::~TableExplainer() = default;
 
 bool TableExplainer::Load(const std::string& strTableId, std::string& strError)
 {
+    m_strTableId = strTableId;
+    m_collector.SetWantedRows({});
+    return Run(true, strError);
+}
+
+bool TableExplainer::LoadGrid(const std::string& strTableId, std::string& strError)
+{
+    m_strTableId = strTableId;
+    return Run(false, strError);
+}
+
+bool TableExplainer::FocusOn(int nRow, int nColumn, std::string& strError)
+{
+    if (!m_pProvenance)
+        return false;
+    std::vector<unsigned char> rows = m_pProvenance->RowsOfCell(nRow, nColumn);
+    rows.resize(std::max<size_t>(rows.size(), 1), 0);  // an empty list would keep everything
+    m_collector.SetWantedRows(std::move(rows));
+    return Run(true, strError);
+}
+
+bool TableExplainer::Run(bool bRecord, std::string& strError)
+{
+    const std::string strTableId = m_strTableId;
     m_pProvenance.reset();
     m_pForm.reset();
     m_terms.clear();
+    m_collector.Clear();
     const TableFormKind kind = TableFormKindOf(strTableId);
     if (kind == TableFormKind::None) {
         strError = "Unknown table " + strTableId + ": not a CRF, CRF fuel, NFR or NFR fuel table.";
         return false;
     }
-    m_strTableId = strTableId;
     const CalcVariant variant = CalculationOf(kind);
     m_pEngine = std::make_unique<CalculationEngine>(variant, m_inventoryDb, m_auxDb, m_strProgramDir, m_ui);
-    m_pEngine->SetProvenanceCollector(&m_collector);
+    m_pEngine->SetProvenanceCollector(bRecord ? &m_collector : nullptr);
     if (!m_pEngine->LoadReferenceLists() || !m_pEngine->Calculate()) {
         strError = "The calculation of table " + strTableId + " did not complete.";
         return false;

@@ -45,6 +45,9 @@ public:
     // The tree of a number cell of the grid (display row, column from 1); none for a cell of
     // the category or fuel-type columns or outside the grid.
     std::optional<ProvenanceNode> Explain(int nRow, int nColumn) const;
+    // The SNAP rows whose records the tree of a cell reads (flags by SNAP row): what a
+    // collector for that cell alone must keep.
+    std::vector<unsigned char> RowsOfCell(int nRow, int nColumn) const;
 
 private:
     ProvenanceNode CategoryNode(int nCategory, int nColumn, int nFuel, bool bRolledUp) const;
@@ -71,6 +74,7 @@ private:
     std::map<int, std::vector<int>> m_categoryChildren;
     std::map<int, std::vector<const TableTerm*>> m_valueTerms;
     std::map<int, std::vector<const TableTerm*>> m_rateTerms;
+    mutable std::vector<unsigned char>* m_pVisited = nullptr;  // set while RowsOfCell walks
 };
 
 // A table form over a fresh calculation that records where its numbers come from: what
@@ -82,11 +86,19 @@ public:
     TableExplainer(const TableExplainer&) = delete;
     TableExplainer& operator=(const TableExplainer&) = delete;
 
-    // Calculates the table's calculation and converts the table. False with the reason in
-    // strError for an id of no table form ("Unknown table ..."), or when the calculation or
-    // the conversion did not complete.
+    // Calculates the table's calculation and converts the table, recording the sources of
+    // every cell. False with the reason in strError for an id of no table form ("Unknown
+    // table ..."), or when the calculation or the conversion did not complete.
     bool Load(const std::string& strTableId, std::string& strError);
+    // Calculates and converts the table without recording; then FocusOn records what one
+    // cell needs. False as Load.
+    bool LoadGrid(const std::string& strTableId, std::string& strError);
+    // Calculates again, recording only the sources of the cell (its SNAP rows): what Explain
+    // then gives for that cell. False as Load.
+    bool FocusOn(int nRow, int nColumn, std::string& strError);
     const TableFormBase& Form() const { return *m_pForm; }
+    // What the last calculation recorded.
+    const ProvenanceCollector& Collector() const { return m_collector; }
 
     // The grid row of a category code (in the CRF fuel tables "category, fuel type", or the
     // category alone for its first row); -1 when there is none.
@@ -109,6 +121,9 @@ private:
     std::vector<TableTerm> m_terms;
     std::unique_ptr<TableFormBase> m_pForm;
     std::unique_ptr<TableProvenance> m_pProvenance;
+
+    // The calculation (with the collector when bRecord) and the conversion with its terms.
+    bool Run(bool bRecord, std::string& strError);
 };
 
 // The explanation as an indented text tree: one line per step with its value, its share of

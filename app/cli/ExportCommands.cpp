@@ -176,7 +176,7 @@ int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
     }
     TableExplainer explainer(app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
     std::string strError;
-    if (!explainer.Load(strTableId, strError)) {
+    if (!explainer.LoadGrid(strTableId, strError)) {
         err << "vesk-cli: " << strError << '\n';
         return 1;
     }
@@ -194,6 +194,10 @@ int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
             err << (c > nFirst ? ", " : " ") << grid.GetColumn(c)->m_strTitle;
         err << ")\n";
         return 2;
+    }
+    if (!explainer.FocusOn(nRow, nColumn, strError)) {
+        err << "vesk-cli: " << strError << '\n';
+        return 1;
     }
     const std::optional<CellExplanation> explanation = explainer.Explain(nRow, nColumn);
     if (!explanation) {

@@ -738,7 +738,7 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
         pWindow->SetCellExplainer([&auxDb, &inventoryDb, pUi, strProgramDir, strTableId](
                                       int nRow, int nColumn, std::string& strError) -> std::optional<CellExplanation> {
             TableExplainer explainer(inventoryDb, auxDb, strProgramDir, *pUi);
-            if (!explainer.Load(strTableId, strError))
+            if (!explainer.LoadGrid(strTableId, strError) || !explainer.FocusOn(nRow, nColumn, strError))
                 return std::nullopt;
             return explainer.Explain(nRow, nColumn);
         });

@@ -171,6 +171,25 @@ TEST_F(HandMadeProvenanceTest, NmvocCarbonAndRates)
                                     "Activity 010101,NUTS XA12,20,,66.7,activity 010101: rate 20 GJ\r\n");
 }
 
+TEST_F(HandMadeProvenanceTest, FocusedCalculationRecordsOnlyTheCellsRows)
+{
+    TableExplainer explainer(m_inventoryDb, m_auxDb, m_dir.Path(), m_ui);
+    std::string strError;
+    ASSERT_TRUE(explainer.LoadGrid("1s", strError)) << strError;
+    EXPECT_TRUE(explainer.Collector().Emissions().empty());
+    const int nRow = explainer.FindRow("1A1b");
+    const int nColumn = explainer.FindColumn("NOx");
+    ASSERT_TRUE(explainer.FocusOn(nRow, nColumn, strError)) << strError;
+    // Only the plant's SNAP row 010102 is kept: one rate times its EF, one rate.
+    ASSERT_EQ(explainer.Collector().Emissions().size(), 1u);
+    EXPECT_EQ(explainer.Collector().Emissions()[0].m_strPlace, "P1 1");
+    EXPECT_EQ(explainer.Collector().Rates().size(), 1u);
+    EXPECT_TRUE(explainer.Collector().NmvocSteps().empty());
+    const auto explanation = explainer.Explain(nRow, nColumn);
+    ASSERT_TRUE(explanation.has_value());
+    EXPECT_DOUBLE_EQ(explanation->m_root.m_dValue, 150.0);
+}
+
 TEST_F(HandMadeProvenanceTest, UnknownTableCategoryAndColumn)
 {
     TableExplainer explainer(m_inventoryDb, m_auxDb, m_dir.Path(), m_ui);
@@ -270,6 +289,15 @@ TEST_F(DemoProvenanceTest, HandCheckedCells)
         if (!test.m_strFirstItem.empty()) {
             EXPECT_EQ(explanation->m_root.m_children[0].m_strItem, test.m_strFirstItem);
         }
+        // Recording only what the cell needs gives the same tree.
+        TableExplainer focused(m_inventoryDb, m_auxDb, m_dir.Path(), m_ui);
+        ASSERT_TRUE(focused.LoadGrid(test.m_strTable, strError)) << strError;
+        const int nRow = focused.FindRow(test.m_strCategory);
+        const int nColumn = focused.FindColumn(test.m_strColumn);
+        ASSERT_TRUE(focused.FocusOn(nRow, nColumn, strError)) << strError;
+        const auto focusedExplanation = focused.Explain(nRow, nColumn);
+        ASSERT_TRUE(focusedExplanation.has_value());
+        EXPECT_EQ(ExplanationText(*focusedExplanation), ExplanationText(*explanation));
     }
 }
 

@@ -399,6 +399,8 @@ bool AreaSourcePass::PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double
 void AreaSourcePass::NoteEmission(const ActivityKey& key, int nSnap, int nNuts, int nDepth, size_t i, int nGroup,
                                   double dValue)
 {
+    if (!m_run.m_pProvenance->Wants(nSnap))
+        return;
     const EfEntry& entry = m_entries[i];
     const Pollutant& pollutant = m_lists.m_pollutants.m_items[static_cast<size_t>(entry.m_nPollutant)];
     EmissionContribution note;
@@ -424,7 +426,7 @@ void AreaSourcePass::NoteEmission(const ActivityKey& key, int nSnap, int nNuts, 
 void AreaSourcePass::NoteRate(const ActivityKey& key, int nSnap, int nNuts, int nGroup, double dRatio)
 {
     const double r = m_rateOfUnit[static_cast<size_t>(nNuts)];
-    if (r == 0.0)
+    if (r == 0.0 || !m_run.m_pProvenance->Wants(nSnap))
         return;  // a unit without a rate of the activity adds nothing
     RateContribution note;
     note.m_nActivity = nGroup < 0 ? static_cast<int>(m_run.m_results.m_activities.size()) - 1 : -1;

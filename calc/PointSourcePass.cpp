@@ -267,6 +267,8 @@ void PointSourcePass::NoteRateEmission(const PartRow& part, const RateRow& rate,
 {
     if (m_run.m_variant == CalcVariant::Fuel && nGroup < 0 && !rate.m_activity.m_strFuelId.empty())
         return;  // a fuel of no fuel group counts nowhere
+    if (!m_run.m_pProvenance->Wants(nSnap))
+        return;
     EmissionContribution note;
     note.m_kind = EmissionContribution::Kind::PointRate;
     note.m_nSnap = nSnap;

@@ -12,6 +12,7 @@
 #include "CalculationRun.h"
 #include "FieldValues.h"
 #include "PassSupport.h"
+#include "Provenance.h"
 #include "ReferenceLists.h"
 #include "UnitConverter.h"
 #include "UserInteraction.h"
@@ -150,6 +151,9 @@ private:
     void BufferLocalEfs(const ActivityKey& key);
     bool PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double dCo2Share);
     bool Accumulate(const ActivityKey& key, int nSnap, int nNuts, int nDepth, double& dTotal);
+    // With a provenance collector: the emission of EF entry i at a unit, and a unit's rate.
+    void NoteEmission(const ActivityKey& key, int nSnap, int nNuts, int nDepth, size_t i, int nGroup, double dValue);
+    void NoteRate(const ActivityKey& key, int nSnap, int nNuts, int nGroup, double dRatio);
 
     CalculationRun& m_run;
     const ReferenceLists& m_lists;
@@ -174,6 +178,8 @@ private:
     };
     std::vector<EfEntry> m_entries;
     std::array<std::vector<double>, kNutsLevels + 1> m_efRows;
+    // With a provenance collector: per EF row, the NUTS unit of each local EF, else -1.
+    std::array<std::vector<int>, kNutsLevels + 1> m_localUnits;
     int m_nFuelGroup = -1;                // CFMPCALCF: the fuel group of the current activity
     std::vector<double> m_rateOfUnit;     // per NutsList unit, the current activity's rate
     std::vector<int> m_ratedUnits;        // units whose rate must be reset
@@ -362,6 +368,8 @@ bool AreaSourcePass::PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double
 {
     std::vector<double>& row = m_efRows[static_cast<size_t>(nDepth)];
     row = m_efRows[0];
+    if (m_run.m_pProvenance != nullptr)
+        m_localUnits[static_cast<size_t>(nDepth)].assign(row.size(), -1);
     const PollutantList& pollutants = m_lists.m_pollutants;
     size_t nEntry = 0;
     for (size_t i = nFirst; i < nEnd; ++i) {
@@ -382,14 +390,63 @@ bool AreaSourcePass::PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double
         if (local.m_strPolId == "006" && SplitsCo2(m_run.m_variant))
             dEf = dCo2Share * dEf;
         row[nFound] = dEf;
+        if (m_run.m_pProvenance != nullptr)
+            m_localUnits[static_cast<size_t>(nDepth)][nFound] = local.m_nNuts;
     }
     return true;
+}
+
+void AreaSourcePass::NoteEmission(const ActivityKey& key, int nSnap, int nNuts, int nDepth, size_t i, int nGroup,
+                                  double dValue)
+{
+    if (!m_run.m_pProvenance->Wants(nSnap))
+        return;
+    const EfEntry& entry = m_entries[i];
+    const Pollutant& pollutant = m_lists.m_pollutants.m_items[static_cast<size_t>(entry.m_nPollutant)];
+    EmissionContribution note;
+    note.m_kind = EmissionContribution::Kind::Area;
+    note.m_nSnap = nSnap;
+    note.m_nPollutant = entry.m_nPollutant;
+    note.m_nGroup = nGroup;
+    note.m_dValue = dValue;
+    note.m_strActivity = key.Codes();
+    note.m_strPlace = m_lists.m_nuts.m_items[static_cast<size_t>(nNuts)].m_strNutsId;
+    note.m_dRate = m_rateOfUnit[static_cast<size_t>(nNuts)];
+    note.m_nRateUnit = m_activities.Current().m_nUnit;
+    note.m_dFactor = m_efRows[static_cast<size_t>(nDepth)][i];
+    if (pollutant.m_strPolId == "006" && SplitsCo2(m_run.m_variant))
+        note.m_dCo2Share = Co2ContributionFactor(m_lists.m_co2Contributions, key.m_strSnapId);
+    note.m_dUnitRatio = entry.m_dRatio;
+    const int nLocal = nDepth > 0 ? m_localUnits[static_cast<size_t>(nDepth)][i] : -1;
+    if (nLocal >= 0)
+        note.m_strLocalNuts = m_lists.m_nuts.m_items[static_cast<size_t>(nLocal)].m_strNutsId;
+    m_run.m_pProvenance->Add(std::move(note));
+}
+
+void AreaSourcePass::NoteRate(const ActivityKey& key, int nSnap, int nNuts, int nGroup, double dRatio)
+{
+    const double r = m_rateOfUnit[static_cast<size_t>(nNuts)];
+    if (r == 0.0 || !m_run.m_pProvenance->Wants(nSnap))
+        return;  // a unit without a rate of the activity adds nothing
+    RateContribution note;
+    note.m_nActivity = nGroup < 0 ? static_cast<int>(m_run.m_results.m_activities.size()) - 1 : -1;
+    note.m_nSnap = nSnap;
+    note.m_nGroup = nGroup;
+    note.m_dValue = r * dRatio;
+    note.m_strActivity = key.Codes();
+    note.m_strPlace = m_lists.m_nuts.m_items[static_cast<size_t>(nNuts)].m_strNutsId;
+    note.m_dRate = r;
+    note.m_nUnit = m_activities.Current().m_nUnit;
+    note.m_dRatio = dRatio;
+    m_run.m_pProvenance->AddRate(std::move(note));
 }
 
 bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, int nDepth, double& dTotal)
 {
     const double r = m_rateOfUnit[static_cast<size_t>(nNuts)];
     dTotal += r;
+    if (m_run.m_pProvenance != nullptr && HasActivityList(m_run.m_variant))
+        NoteRate(key, nSnap, nNuts, -1, 1.0);
     const std::vector<double>& efs = m_efRows[static_cast<size_t>(nDepth)];
     const PollutantList& pollutants = m_lists.m_pollutants;
     CalculationResults& results = m_run.m_results;
@@ -401,6 +458,8 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
                 continue;
             results.Emission(nSnap, nColumn) += efs[i] * r * m_entries[i].m_dRatio;
             results.Defined(nSnap, nColumn) = 1;
+            if (m_run.m_pProvenance != nullptr && r != 0.0)
+                NoteEmission(key, nSnap, nNuts, nDepth, i, -1, efs[i] * r * m_entries[i].m_dRatio);
         }
         return true;
     }
@@ -418,6 +477,8 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
             dActivityRatio = m_run.m_converter.m_dConvRatio;
         }
         results.FuelGroupActivity(nSnap, nGroup) += r * dActivityRatio;
+        if (m_run.m_pProvenance != nullptr)
+            NoteRate(key, nSnap, nNuts, nGroup, dActivityRatio);
     } else if (!key.m_strFuelId.empty()) {
         return true;  // a fuel of no fuel group counts nowhere
     }
@@ -426,6 +487,8 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
         if (!pollutant.m_nSelected)
             continue;
         const double dEmission = efs[i] * r * m_entries[i].m_dRatio;
+        if (m_run.m_pProvenance != nullptr && r != 0.0)
+            NoteEmission(key, nSnap, nNuts, nDepth, i, nGroup, dEmission);
         if (nGroup >= 0) {
             results.FuelGroupEmission(nSnap, pollutant.m_nColumn, nGroup) += dEmission;
             results.FuelGroupDefined(nSnap, pollutant.m_nColumn, nGroup) = 1;

@@ -7,6 +7,7 @@
 #include "InventoryStrings.h"
 #include "InventoryXml.h"
 #include "PostProcessing.h"
+#include "Provenance.h"
 #include "UserInteraction.h"
 
 CalculationEngine::CalculationEngine(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
@@ -150,7 +151,9 @@ bool CalculationEngine::Calculate()
 
     CalculationResults results(m_variant, m_lists.m_snaps.Count(), m_lists.m_pollutants.SelectedCount(),
                                static_cast<int>(m_lists.m_fuelGroups.size()));
-    CalculationRun run{m_variant, m_inventoryDb, m_ui, m_lists, m_converter, m_log, results};
+    if (m_pProvenance != nullptr)
+        m_pProvenance->Clear();
+    CalculationRun run{m_variant, m_inventoryDb, m_ui, m_lists, m_converter, m_log, results, m_pProvenance};
     if (!RunAreaSourcePass(run) || !RunPointSourcePass(run)) {
         m_ui.SetProgressPos(0);
         m_log.Close();

@@ -12,6 +12,7 @@
 
 class CMDaoDatabase;
 class CMGridModel;
+class ProvenanceCollector;
 class UserInteraction;
 
 // The engine of a calculation form (CFMPCALCN, CFMPCALCF, CFMPCALC1, CFMPCALCX): its
@@ -53,6 +54,10 @@ public:
     // The grid that every successful calculation fills; the engine does not own it.
     void AttachGrid(CMGridModel* pGrid) { m_pGrid = pGrid; }
 
+    // The collector the next calculations record their sources into (cleared at the start of
+    // each); null, the default, records nothing. The engine does not own it.
+    void SetProvenanceCollector(ProvenanceCollector* pCollector) { m_pProvenance = pCollector; }
+
     // True once a calculation succeeded: the table buttons are enabled for good.
     bool HasResults() const { return m_bHasResults; }
     const ReferenceLists& Lists() const { return m_lists; }
@@ -86,4 +91,5 @@ private:
     bool m_bHasResults = false;
     bool m_bXmlWritten = false;
     CMGridModel* m_pGrid = nullptr;
+    ProvenanceCollector* m_pProvenance = nullptr;
 };

@@ -8,6 +8,7 @@
 class CMDaoDatabase;
 class CalculationLog;
 class CalculationResults;
+class ProvenanceCollector;
 class UnitConverter;
 class UserInteraction;
 struct ReferenceLists;
@@ -22,6 +23,8 @@ struct CalculationRun {
     UnitConverter& m_converter;
     CalculationLog& m_log;
     CalculationResults& m_results;
+    // Records where each number comes from when set; null in a normal calculation.
+    ProvenanceCollector* m_pProvenance = nullptr;
 };
 
 // The area-source pass: emissions of the activities given per NUTS unit (As_rates with

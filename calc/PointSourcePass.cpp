@@ -12,6 +12,7 @@
 #include "CalculationRun.h"
 #include "FieldValues.h"
 #include "PassSupport.h"
+#include "Provenance.h"
 #include "ReferenceLists.h"
 #include "UnitConverter.h"
 #include "UserInteraction.h"
@@ -155,6 +156,11 @@ private:
     bool ProcessRate(const PartRow& part, const RateRow& rate, bool bUse, int nSnap);
     void BookPart(int nSnap);
     void ReportUnusedEf(const EfRow& ef);
+    // With a provenance collector: what a direct emission, a rate's emission or a rate adds.
+    void NoteDirect(const PartRow& part, int nPollutant, const DirectRow& direct, double dRatio, double dValue);
+    void NoteRateEmission(const PartRow& part, const RateRow& rate, const EfRow& ef, int nPollutant, int nSnap,
+                          int nGroup, double dRatio, double dValue);
+    void NoteRate(const PartRow& part, const RateRow& rate, int nSnap, int nGroup, double dRatio);
 
     CalculationRun& m_run;
     PlantPassTarget* m_pPlant;  // the plant reports' pass: their lists, codes and booking
@@ -237,6 +243,66 @@ void PointSourcePass::SkipRowsBefore(const PartKey* pKey)
     }
 }
 
+void PointSourcePass::NoteDirect(const PartRow& part, int nPollutant, const DirectRow& direct, double dRatio,
+                                 double dValue)
+{
+    EmissionContribution note;
+    note.m_kind = EmissionContribution::Kind::PointDirect;
+    note.m_nSnap = m_lists.m_snaps.Find(part.m_strSnapId);
+    note.m_nPollutant = nPollutant;
+    note.m_nGroup = -1;  // the fuel calculation books direct emissions as no-fuel amounts
+    note.m_dValue = dValue;
+    note.m_strActivity = part.m_strSnapId;
+    note.m_strPlace = part.m_key.m_strLpsId + " " + part.m_key.m_strPartId;
+    note.m_dFactor = direct.m_dValue;
+    note.m_nRateUnit = direct.m_nUnit;
+    if (direct.m_strPolId == "006" && SplitsCo2(m_run.m_variant))
+        note.m_dCo2Share = Co2ContributionFactor(m_lists.m_co2Contributions, part.m_strSnapId);
+    note.m_dUnitRatio = dRatio;
+    m_run.m_pProvenance->SetDirect(std::move(note));
+}
+
+void PointSourcePass::NoteRateEmission(const PartRow& part, const RateRow& rate, const EfRow& ef, int nPollutant,
+                                       int nSnap, int nGroup, double dRatio, double dValue)
+{
+    if (m_run.m_variant == CalcVariant::Fuel && nGroup < 0 && !rate.m_activity.m_strFuelId.empty())
+        return;  // a fuel of no fuel group counts nowhere
+    if (!m_run.m_pProvenance->Wants(nSnap))
+        return;
+    EmissionContribution note;
+    note.m_kind = EmissionContribution::Kind::PointRate;
+    note.m_nSnap = nSnap;
+    note.m_nPollutant = nPollutant;
+    note.m_nGroup = nGroup;
+    note.m_dValue = dValue;
+    note.m_strActivity = rate.m_activity.Codes();
+    note.m_strPlace = part.m_key.m_strLpsId + " " + part.m_key.m_strPartId;
+    note.m_dRate = rate.m_dRate;
+    note.m_nRateUnit = rate.m_nUnit;
+    note.m_dFactor = ef.m_dValue;
+    if (ef.m_strPolId == "006" && SplitsCo2(m_run.m_variant))
+        note.m_dCo2Share = Co2ContributionFactor(m_lists.m_co2Contributions, rate.m_activity.m_strSnapId);
+    note.m_dUnitRatio = dRatio;
+    m_run.m_pProvenance->Add(std::move(note));
+}
+
+void PointSourcePass::NoteRate(const PartRow& part, const RateRow& rate, int nSnap, int nGroup, double dRatio)
+{
+    RateContribution note;
+    note.m_nActivity = nGroup < 0 ? static_cast<int>(m_run.m_results.m_activities.size()) - 1 : -1;
+    note.m_bPoint = true;
+    // An activity-list rate counts under the rate's own SNAP code, a fuel-group rate on the part's row.
+    note.m_nSnap = nGroup < 0 ? m_lists.m_snaps.Find(rate.m_activity.m_strSnapId) : nSnap;
+    note.m_nGroup = nGroup;
+    note.m_dValue = rate.m_dRate * dRatio;
+    note.m_strActivity = rate.m_activity.Codes();
+    note.m_strPlace = part.m_key.m_strLpsId + " " + part.m_key.m_strPartId;
+    note.m_dRate = rate.m_dRate;
+    note.m_nUnit = rate.m_nUnit;
+    note.m_dRatio = dRatio;
+    m_run.m_pProvenance->AddRate(std::move(note));
+}
+
 bool PointSourcePass::ReadDirectEmissions(const PartRow& part, bool bUse)
 {
     const PollutantList& pollutants = m_lists.m_pollutants;
@@ -267,6 +333,8 @@ bool PointSourcePass::ReadDirectEmissions(const PartRow& part, bool bUse)
             else
                 m_dAmount[p] = v * dRatio;
             m_nSeen[p] = 1;
+            if (m_run.m_pProvenance != nullptr)
+                NoteDirect(part, nPollutant, direct, dRatio, v * dRatio);
         }
         m_directs.Next();
     }
@@ -281,6 +349,8 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
     if (bUse && HasActivityList(variant))
         m_run.m_results.m_activities.push_back(
             {activity.m_strSnapId, rate.m_nUnit, r, IsNfrVariant(variant) ? activity.m_strFuelId : ""});
+    if (bUse && HasActivityList(variant) && m_run.m_pProvenance != nullptr)
+        NoteRate(part, rate, nSnap, -1, 1.0);
 
     int nGroup = -1;
     if (variant == CalcVariant::Fuel) {
@@ -293,6 +363,8 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
                 dActivityRatio = m_run.m_converter.m_dConvRatio;
             }
             m_run.m_results.FuelGroupActivity(nSnap, nGroup) += r * dActivityRatio;
+            if (m_run.m_pProvenance != nullptr)
+                NoteRate(part, rate, nSnap, nGroup, dActivityRatio);
         }
     }
 
@@ -326,6 +398,8 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
         if (!bUse || m_nDirect[p])
             continue;
         const double dEmission = e * r * dRatio;
+        if (m_run.m_pProvenance != nullptr)
+            NoteRateEmission(part, rate, ef, nPollutant, nSnap, nGroup, dRatio, dEmission);
         if (variant != CalcVariant::Fuel) {
             m_dAmount[p] += dEmission;
             m_nSeen[p] = 1;

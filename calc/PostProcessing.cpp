@@ -7,6 +7,7 @@
 #include "CalculationResults.h"
 #include "CalculationRun.h"
 #include "FieldValues.h"
+#include "Provenance.h"
 #include "ReferenceLists.h"
 #include "UnitConverter.h"
 
@@ -55,40 +56,51 @@ void ConvertNmvocToCo2(CalculationRun& run, CMDaoDatabase& auxDb)
             continue;
         results.Emission(s, co2.m_nColumn) += dFactor * results.Emission(s, nmvoc.m_nColumn);
         results.Defined(s, co2.m_nColumn) = 1;
+        if (run.m_pProvenance != nullptr)
+            run.m_pProvenance->AddNmvocCarbon({s, nNmvoc, nCo2, k, dRatio, dFactor});
     }
 }
 
 namespace {
 
-// Adds every row of a level that bChild accepts into the latest row of level nParentLevel.
+// Calls add(child, parent) for every row of a level that bChild accepts, with the latest row
+// of level nParentLevel before it as parent.
 template <class IsChild>
-void AddIntoParents(const SnapList& snaps, CalculationResults& results, int nParentLevel, IsChild bChild, bool bFlags)
+void WalkIntoParents(const SnapList& snaps, int nParentLevel, IsChild bChild,
+                     const std::function<void(int nChild, int nParent)>& add)
 {
     int nParent = -1;
     for (int s = 0; s < snaps.Count(); ++s) {
         const int nLevel = snaps.m_items[static_cast<size_t>(s)].m_nLevel;
-        if (nLevel == nParentLevel) {
+        if (nLevel == nParentLevel)
             nParent = s;
-        } else if (nParent >= 0 && bChild(nLevel)) {
-            for (int c = 0; c < results.SelectedCount(); ++c) {
-                results.Emission(nParent, c) += results.Emission(s, c);
-                if (bFlags)
-                    results.Defined(nParent, c) |= results.Defined(s, c);
-            }
-        }
+        else if (nParent >= 0 && bChild(nLevel))
+            add(s, nParent);
     }
 }
 
 }  // namespace
 
-void RollUpSnapRows(CalcVariant variant, const SnapList& snaps, CalculationResults& results)
+void WalkSnapRollUp(CalcVariant variant, const SnapList& snaps, const std::function<void(int nChild, int nParent)>& add)
 {
     if (IsNfrVariant(variant)) {
-        AddIntoParents(snaps, results, 1, [](int nLevel) { return nLevel == 2; }, false);
-        AddIntoParents(snaps, results, 0, [](int nLevel) { return nLevel == 1; }, false);
+        WalkIntoParents(snaps, 1, [](int nLevel) { return nLevel == 2; }, add);
+        WalkIntoParents(snaps, 0, [](int nLevel) { return nLevel == 1; }, add);
     } else {
-        AddIntoParents(snaps, results, 0, [](int nLevel) { return nLevel >= 1; }, true);
+        WalkIntoParents(snaps, 0, [](int nLevel) { return nLevel >= 1; }, add);
     }
+}
+
+void RollUpSnapRows(CalcVariant variant, const SnapList& snaps, CalculationResults& results)
+{
+    const bool bFlags = !IsNfrVariant(variant);
+    WalkSnapRollUp(variant, snaps, [&](int nChild, int nParent) {
+        for (int c = 0; c < results.SelectedCount(); ++c) {
+            results.Emission(nParent, c) += results.Emission(nChild, c);
+            if (bFlags)
+                results.Defined(nParent, c) |= results.Defined(nChild, c);
+        }
+    });
     results.m_dTotal.assign(static_cast<size_t>(results.SelectedCount()), 0.0);
     for (int s = 0; s < snaps.Count(); ++s)
         if (snaps.m_items[static_cast<size_t>(s)].m_nLevel == 0)

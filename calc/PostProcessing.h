@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "CalcVariant.h"
 
 class CMDaoDatabase;
@@ -17,3 +19,7 @@ void ConvertNmvocToCo2(CalculationRun& run, CMDaoDatabase& auxDb);
 // sub-sectors keep their own values. NFR: activities into sub-sectors, then sub-sectors into
 // sectors, so every row holds its subtree; flags untouched.
 void RollUpSnapRows(CalcVariant variant, const SnapList& snaps, CalculationResults& results);
+
+// The roll-up of RollUpSnapRows as (child, parent) pairs of SNAP rows, in the order it adds
+// them: a child added after its own children holds its whole subtree.
+void WalkSnapRollUp(CalcVariant variant, const SnapList& snaps, const std::function<void(int nChild, int nParent)>& add);

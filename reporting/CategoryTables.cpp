@@ -7,6 +7,7 @@
 #include "CMDaoRecordset.h"
 #include "CalculationResults.h"
 #include "FieldValues.h"
+#include "Provenance.h"
 #include "UserInteraction.h"
 
 const std::vector<std::string>& CrfTableIds()
@@ -132,6 +133,23 @@ bool ReadPollutantLinks(TableFormBase& form, CMDaoDatabase& auxDb, const std::st
     return true;
 }
 
+std::string LinkText(bool bNfr, const SnapLinkRow& link, const PollutantLinkRow& polLink, const std::string& strColumnId,
+                     bool bCeq)
+{
+    std::string strText = std::string(bNfr ? "SNAP_to_NFR " : "SNAP_link ") + link.m_strSnapId + " -> " +
+                          link.m_strCategoryId;
+    if (!link.m_strPolId.empty())
+        strText += " for pollutant " + link.m_strPolId;
+    if (!bNfr)
+        strText += ", contribution " + ProvenanceNumber(link.m_dContrib);
+    strText += std::string(bNfr ? "; NFR_Pol_link " : "; Pol_link ") + polLink.m_strPolId + " -> " + strColumnId;
+    if (polLink.m_dUnitFactor != 1.0)
+        strText += ", unit factor " + ProvenanceNumber(polLink.m_dUnitFactor);
+    if (bCeq)
+        strText += ", CO2 eq. " + ProvenanceNumber(polLink.m_dCeq);
+    return strText;
+}
+
 void RollUpLevels(const std::vector<CategoryRow>& categories, int nTop, bool bAnyLowerLevel,
                   const std::function<void(int nChild, int nParent)>& add)
 {
@@ -233,7 +251,9 @@ bool CategoryTableForm::CarryRate(const std::string& strSnapId, int nCategory)
 {
     const CategoryRow& category = m_categories[static_cast<size_t>(nCategory)];
     double dSum = 0.0;
-    for (const ActivityEntry& activity : m_source.m_results.m_activities) {
+    const std::vector<ActivityEntry>& activities = m_source.m_results.m_activities;
+    for (size_t a = 0; a < activities.size(); ++a) {
+        const ActivityEntry& activity = activities[a];
         if (activity.m_strSnapId != strSnapId)
             continue;
         double dFactor = 1.0;
@@ -243,6 +263,10 @@ bool CategoryTableForm::CarryRate(const std::string& strSnapId, int nCategory)
             dFactor = m_dConvFactor;
         }
         dSum += activity.m_dAmount * dFactor;
+        if (m_pTerms != nullptr)
+            m_pTerms->push_back({true, nCategory, -1, -1, -1, static_cast<int>(a), dFactor,
+                                 std::string(m_kind == Kind::Nfr ? "SNAP_to_NFR " : "SNAP_link ") + strSnapId + " -> " +
+                                     category.m_strId + (dFactor != 1.0 ? ", unit factor " + ProvenanceNumber(dFactor) : "")});
     }
     m_dRates[static_cast<size_t>(nCategory)] += dSum;
     return true;
@@ -284,6 +308,13 @@ bool CategoryTableForm::MainPass()
                 const size_t nCell = Cell(link.m_nCategory, polLink.m_nColumn);
                 m_dValues[nCell] += dValue;
                 m_nDefined[nCell] |= results.Defined(nSnap, polLink.m_nPollutant);
+                if (m_pTerms != nullptr) {
+                    const bool bCeq = m_kind == Kind::Crf && polLink.m_nCeq;
+                    m_pTerms->push_back({false, static_cast<int>(nCell), nSnap, polLink.m_nPollutant, -1, -1,
+                                         polLink.m_dUnitFactor * link.m_dContrib * (bCeq ? polLink.m_dCeq : 1.0),
+                                         LinkText(m_kind == Kind::Nfr, link, polLink,
+                                                  m_columns[static_cast<size_t>(polLink.m_nColumn)].m_strId, bCeq)});
+                }
                 if (!link.m_strPolId.empty())
                     break;  // the first pollutant link of that pollutant
             }

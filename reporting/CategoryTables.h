@@ -142,6 +142,11 @@ bool ReadPollutantLinks(TableFormBase& form, CMDaoDatabase& auxDb, const std::st
 void RollUpLevels(const std::vector<CategoryRow>& categories, int nTop, bool bAnyLowerLevel,
                   const std::function<void(int nChild, int nParent)>& add);
 
+// How a SNAP link and a pollutant link carry a calculation's number into a table, for the
+// explanation of a cell: "SNAP_link 010406 -> 1A1c, contribution 1; Pol_link 006 -> CO2 ...".
+std::string LinkText(bool bNfr, const SnapLinkRow& link, const PollutantLinkRow& polLink, const std::string& strColumnId,
+                     bool bCeq);
+
 // The CRF table ids a CFMPTABLE is opened for.
 const std::vector<std::string>& CrfTableIds();
 // Whether the table is converted with the Pol_link rows of koef 2.

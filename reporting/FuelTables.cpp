@@ -7,6 +7,7 @@
 #include "CMDaoRecordset.h"
 #include "CalculationResults.h"
 #include "FieldValues.h"
+#include "Provenance.h"
 #include "UserInteraction.h"
 
 TableFormKind TableFormKindOf(const std::string& strTableId)
@@ -95,9 +96,18 @@ bool CFMPTABLEF::Convert()
             const int k = link.m_nCategory;
             if (k < 0 || k == nCategories)
                 continue;
-            if (link.m_strPolId.empty())
+            // Rate terms: one per fuel group, into the rate cell of the category and group.
+            auto keepRateTerms = [&] {
+                if (m_pTerms != nullptr)
+                    for (int f = 0; f < nFuels; ++f)
+                        m_pTerms->push_back({true, k * nFuels + f, nSnap, -1, f, -1, 1.0,
+                                             "SNAP_link " + strSnapId + " -> " + link.m_strCategoryId});
+            };
+            if (link.m_strPolId.empty()) {
                 for (int f = 0; f < nFuels; ++f)
                     m_dRates[static_cast<size_t>(k) * FuelCount() + f] += results.FuelGroupActivity(nSnap, f);
+                keepRateTerms();
+            }
             for (const auto& polLink : m_polLinks) {
                 if (!link.m_strPolId.empty() && polLink.m_strPolId != link.m_strPolId)
                     continue;
@@ -114,10 +124,17 @@ bool CFMPTABLEF::Convert()
                     m_dValues[nCell] += results.FuelGroupEmission(nSnap, polLink.m_nPollutant, f) *
                                         polLink.m_dUnitFactor * link.m_dContrib;
                     m_nDefined[nCell] |= results.FuelGroupDefined(nSnap, polLink.m_nPollutant, f);
+                    if (m_pTerms != nullptr)
+                        m_pTerms->push_back({false, static_cast<int>(nCell), nSnap, polLink.m_nPollutant, f, -1,
+                                             polLink.m_dUnitFactor * link.m_dContrib,
+                                             LinkText(false, link, polLink,
+                                                      m_columns[static_cast<size_t>(polLink.m_nColumn)].m_strId, false)});
                 }
-                if (link.m_strPolId == "006")
+                if (link.m_strPolId == "006") {
                     for (int f = 0; f < nFuels; ++f)
                         m_dRates[static_cast<size_t>(k) * FuelCount() + f] += results.FuelGroupActivity(nSnap, f);
+                    keepRateTerms();
+                }
                 if (!link.m_strPolId.empty())
                     break;  // the first pollutant link of that pollutant
             }
@@ -142,6 +159,7 @@ void CFMPTABLEF::RollUp()
 void CFMPTABLEF::FillGrid()
 {
     m_grid.DeleteRow(-1);
+    m_gridRows.clear();
     if (m_categories.empty())
         return;
     struct FuelRow {
@@ -188,6 +206,8 @@ void CFMPTABLEF::FillGrid()
             }
         if (k < 0)
             m_log.Write("Category " + rows[nFirst].m_strCategory + " of CRF_fuel_1a is not in table 1Aa.\n");
+        GridRowSource& source = m_gridRows.emplace_back();
+        source.m_nCategory = k;
         double dRate = 0.0;
         std::vector<double> sums(m_columns.size(), 0.0);
         std::vector<unsigned char> flags(m_columns.size(), 0);
@@ -201,6 +221,7 @@ void CFMPTABLEF::FillGrid()
             if (f >= static_cast<int>(FuelCount()))
                 continue;
             dRate += rows[r].m_dContrib * m_dRates[static_cast<size_t>(k) * FuelCount() + f];
+            source.m_groups.emplace_back(f, rows[r].m_dContrib);
             for (int j = 0; j < nColumns; ++j) {
                 sums[j] += rows[r].m_dContrib * m_dValues[Cell(k, j, f)];
                 flags[j] |= m_nDefined[Cell(k, j, f)];
@@ -297,7 +318,9 @@ bool CFMPTABLE2::Convert()
 
     const int nRows = static_cast<int>(m_rows.size());
     const int nColumns = static_cast<int>(m_fuels.size());
-    for (const ActivityEntry& activity : m_source.m_results.m_activities) {
+    const std::vector<ActivityEntry>& activities = m_source.m_results.m_activities;
+    for (size_t a = 0; a < activities.size(); ++a) {
+        const ActivityEntry& activity = activities[a];
         const auto row = m_snapToRow.find(activity.m_strSnapId);
         if (row == m_snapToRow.end())
             continue;
@@ -318,6 +341,12 @@ bool CFMPTABLE2::Convert()
         const size_t nCell = static_cast<size_t>(r) * m_fuels.size() + static_cast<size_t>(j);
         m_dValues[nCell] += activity.m_dAmount * m_dConvFactor / 1000.0;
         m_nDefined[nCell] = 1;
+        if (m_pTerms != nullptr)
+            m_pTerms->push_back({false, static_cast<int>(nCell), -1, -1, -1, static_cast<int>(a), m_dConvFactor / 1000.0,
+                                 "SNAP_to_NFR " + activity.m_strSnapId + " -> row " + m_rows[static_cast<size_t>(r)].m_strId +
+                                     "; NFRtoNapfueLink " + activity.m_strFuelId.substr(0, 3) + " -> " +
+                                     m_fuels[static_cast<size_t>(j)].m_strName + ", to TJ x " +
+                                     ProvenanceNumber(m_dConvFactor / 1000.0)});
     }
     return true;
 }

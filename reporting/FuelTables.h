@@ -23,6 +23,16 @@ public:
     const std::vector<CategoryRow>& Categories() const { return m_categories; }
     const std::vector<PollutantColumn>& Columns() const { return m_columns; }
 
+    // Per grid row after Calculate: its category (-1 when not in table "1Aa") and the fuel
+    // groups folded into it with their contributions.
+    struct GridRowSource {
+        int m_nCategory = -1;
+        std::vector<std::pair<int, double>> m_groups;
+    };
+    const std::vector<GridRowSource>& GridRowSources() const { return m_gridRows; }
+    // The cell of a category, pollutant column and fuel group that TableTerm::m_nCell names.
+    int CellOf(int nCategory, int nColumn, int nFuel) const { return static_cast<int>(Cell(nCategory, nColumn, nFuel)); }
+
     std::string m_strYear;       // the inventory year (CY) written into the records
     bool m_bFuelYesToAll = false;  // "Yes to All" of the no-fuel emission question
 
@@ -44,6 +54,7 @@ private:
     std::vector<double> m_dValues;
     std::vector<unsigned char> m_nDefined;
     std::vector<double> m_dRates;  // per (category, fuel group)
+    std::vector<GridRowSource> m_gridRows;
 };
 
 // CFMPTABLE2: an NFR fuel table ("2B", "2D") of the NFR calculation: activity rates in TJ per
@@ -55,6 +66,9 @@ public:
 
     bool InitForm() override;
     bool Calculate() override;
+
+    // The cell of a row and fuel column that TableTerm::m_nCell names.
+    int CellOf(int nRow, int nColumn) const { return nRow * static_cast<int>(m_fuels.size()) + nColumn; }
 
     struct TableRow {
         std::string m_strId;

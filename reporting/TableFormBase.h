@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CMGridModel.h"
 #include "CalculationLog.h"
@@ -12,6 +13,20 @@ class CMDaoDatabase;
 class CalculationEngine;
 class CalculationResults;
 class UserInteraction;
+
+// A term of a table form's cell as its conversion adds it: a number of the calculation (a SNAP
+// row's emission of a pollutant, a fuel-group rate or an activity's rate) times a factor.
+// Kept only when the form is given a list to keep them in.
+struct TableTerm {
+    bool m_bRate = false;    // into a rate cell, else into a value cell
+    int m_nCell = -1;        // the form's cell (see the form's Cell), or its rate cell
+    int m_nSnap = -1;        // SNAP row of the calculation
+    int m_nPollutant = -1;   // selected pollutant column of the calculation, for value cells
+    int m_nGroup = -1;       // fuel group of the fuel calculation, else -1
+    int m_nActivity = -1;    // position in the activity list for a rate taken from it, else -1
+    double m_dFactor = 1.0;  // what the form multiplies the calculation's number by
+    std::string m_strLink;   // the link rows and factors the term goes through
+};
 
 // What a table form reads from the calculation form that opened it: its reference lists
 // and its results, both by reference, so a later calculation is seen by the next Calculate.
@@ -55,6 +70,8 @@ public:
     bool m_bAutoRun = true;   // set when the form is opened: InitForm computes at once
     double m_dConvFactor = 1.0;
     bool m_bYesToAll = false;  // "Yes to All" of ConvertTableUnit, for the life of the form
+    // Where the next Calculate writes the terms of its cells; null, the default, keeps none.
+    std::vector<TableTerm>* m_pTerms = nullptr;
 
 protected:
     // Reads the title of the table id (empty when Table_text has no row); throws on errors.

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "CalculationEngine.h"
+#include "CellProvenance.h"
 #include "CliArguments.h"
 #include "CrfXml.h"
 #include "FuelTables.h"
@@ -15,16 +16,6 @@
 #include "ScriptedInteraction.h"
 
 namespace {
-
-CalcVariant VariantOf(TableFormKind kind)
-{
-    switch (kind) {
-    case TableFormKind::CrfFuel: return CalcVariant::Fuel;
-    case TableFormKind::Nfr:
-    case TableFormKind::NfrFuel: return CalcVariant::Nfr;
-    default: return CalcVariant::Crf;
-    }
-}
 
 // The calculations of one command, one per calculation form, computed when first needed.
 class Calculations {
@@ -49,29 +40,16 @@ private:
     std::map<CalcVariant, bool> m_bOk;
 };
 
-// The table form of a table id over its calculation.
+// The table form of a table id over its calculation, with the inventory year for the CRF XML.
 std::unique_ptr<TableFormBase> MakeTableForm(KestrovaApp& app, ScriptedInteraction& ui, CalculationEngine& engine,
                                              const std::string& strTableId)
 {
-    const CalculationSource source = SourceOf(engine);
-    switch (TableFormKindOf(strTableId)) {
-    case TableFormKind::Crf: {
-        auto form = std::make_unique<CFMPTABLE>(source, strTableId, app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
-        form->m_strYear = app.m_strCY;
-        return form;
-    }
-    case TableFormKind::CrfFuel: {
-        auto form = std::make_unique<CFMPTABLEF>(source, strTableId, app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
-        form->m_strYear = app.m_strCY;
-        return form;
-    }
-    case TableFormKind::Nfr:
-        return std::make_unique<CFMPTABLE1>(source, strTableId, app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
-    case TableFormKind::NfrFuel:
-        return std::make_unique<CFMPTABLE2>(source, strTableId, app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
-    case TableFormKind::None: break;
-    }
-    return nullptr;
+    auto form = MakeTableForm(strTableId, SourceOf(engine), app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
+    if (auto* pCrf = dynamic_cast<CFMPTABLE*>(form.get()))
+        pCrf->m_strYear = app.m_strCY;
+    else if (auto* pFuel = dynamic_cast<CFMPTABLEF*>(form.get()))
+        pFuel->m_strYear = app.m_strCY;
+    return form;
 }
 
 // Loads and computes the table form; false when it did not complete.
@@ -96,7 +74,7 @@ int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
         return 2;
     }
     Calculations calculations(app, ui);
-    CalculationEngine* pEngine = calculations.Get(VariantOf(kind));
+    CalculationEngine* pEngine = calculations.Get(CalculationOf(kind));
     if (pEngine == nullptr)
         return 1;
     const auto form = MakeTableForm(app, ui, *pEngine, strTableId);
@@ -131,7 +109,7 @@ int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
     bool bComplete = true;
     for (const auto& strId : ids) {
         const TableFormKind kind = TableFormKindOf(strId);
-        CalculationEngine* pEngine = calculations.Get(VariantOf(kind));
+        CalculationEngine* pEngine = calculations.Get(CalculationOf(kind));
         if (pEngine == nullptr)
             return 1;
         const auto form = MakeTableForm(app, ui, *pEngine, strId);
@@ -176,5 +154,58 @@ int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
                              [kind]() -> std::optional<WorkbookKind> { return kind; }))
             return 1;
     }
+    return 0;
+}
+
+int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                      std::ostream& out, std::ostream& err)
+{
+    CommandArguments values;
+    if (!ParseCommandArguments(arguments, {"--table", "--category", "--column", "--csv"}, {}, false, values, err))
+        return 2;
+    const std::string strTableId = values.Value("--table").value_or("");
+    const std::optional<std::string> strCategory = values.Value("--category");
+    const std::optional<std::string> strColumn = values.Value("--column");
+    if (strTableId.empty() || !strCategory || !strColumn) {
+        err << "vesk-cli: explain needs --table ID, --category CODE and --column TITLE\n";
+        return 2;
+    }
+    if (TableFormKindOf(strTableId) == TableFormKind::None) {
+        err << "vesk-cli: unknown table \"" << strTableId << "\": explain needs a CRF, CRF fuel, NFR or NFR fuel table id\n";
+        return 2;
+    }
+    TableExplainer explainer(app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
+    std::string strError;
+    if (!explainer.LoadGrid(strTableId, strError)) {
+        err << "vesk-cli: " << strError << '\n';
+        return 1;
+    }
+    const int nRow = explainer.FindRow(*strCategory);
+    if (nRow < 0) {
+        err << "vesk-cli: table " << strTableId << " has no category \"" << *strCategory << "\"\n";
+        return 2;
+    }
+    const int nColumn = explainer.FindColumn(*strColumn);
+    if (nColumn < 0) {
+        const CMGridModel& grid = explainer.Form().Grid();
+        const int nFirst = TableFormKindOf(strTableId) == TableFormKind::CrfFuel ? 3 : 2;
+        err << "vesk-cli: table " << strTableId << " has no number column \"" << *strColumn << "\" (columns:";
+        for (int c = nFirst; c <= grid.ColumnCount(); ++c)
+            err << (c > nFirst ? ", " : " ") << grid.GetColumn(c)->m_strTitle;
+        err << ")\n";
+        return 2;
+    }
+    if (!explainer.FocusOn(nRow, nColumn, strError)) {
+        err << "vesk-cli: " << strError << '\n';
+        return 1;
+    }
+    const std::optional<CellExplanation> explanation = explainer.Explain(nRow, nColumn);
+    if (!explanation) {
+        err << "vesk-cli: the cell of " << *strCategory << " and " << *strColumn << " holds no number\n";
+        return 2;
+    }
+    if (values.Value("--csv"))
+        return WriteCsv(ExplanationCsv(*explanation), values.Value("--csv"), out, err) ? 0 : 1;
+    out << ExplanationText(*explanation);
     return 0;
 }

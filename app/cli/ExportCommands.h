@@ -13,6 +13,13 @@ class ScriptedInteraction;
 int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
                     std::ostream& out, std::ostream& err);
 
+// vesk-cli explain --table ID --category CODE --column TITLE [--csv FILE]: where the number of
+// one table cell comes from, as an indented tree (standard output) or as CSV, one row per
+// contribution with its path. Exit status 2 for an unknown table, category or column, 1 when
+// the calculation or the conversion did not complete or the file cannot be written.
+int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,
+                      std::ostream& out, std::ostream& err);
+
 // vesk-cli crf-xml --tables ID[,ID...] --out FILE [--existing]: the CRF XML records of the
 // tables, as a new file or inserted into an existing one.
 int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,

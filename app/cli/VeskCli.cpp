@@ -91,6 +91,12 @@ const std::map<std::string, CliCommand>& Commands()
                    true, [](CliContext& ctx) {
                        return RunTableCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_out, ctx.m_err);
                    }}},
+        {"explain", {"--table ID --category CODE --column TITLE [--csv FILE]: show where the number of a table cell "
+                     "comes from: its SNAP activities, link rows, rates, emission factors and plants, as a tree (or as "
+                     "CSV, one row per contribution)",
+                     true, [](CliContext& ctx) {
+                         return RunExplainCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_out, ctx.m_err);
+                     }}},
         {"crf-xml", {"--tables ID[,ID...] --out FILE [--existing]: export CRF tables into a CRF XML file (new, or "
                      "inserted into an existing file)",
                      true, [](CliContext& ctx) {

@@ -741,6 +741,16 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
     if (pFrame != nullptr && pWindow != nullptr) {
         if (auto* pNfr = dynamic_cast<CFMPCALC1*>(&form))
             pWindow->SetWorkbook(&pNfr->m_excel, &auxDb, strProgramDir);
+        // "Sources of this value": a calculation of its own that records where the numbers
+        // come from, so the form's calculation keeps its speed.
+        UserInteraction* pUi = m_pFormUi != nullptr ? m_pFormUi : &m_ui;
+        pWindow->SetCellExplainer([&auxDb, &inventoryDb, pUi, strProgramDir, strTableId](
+                                      int nRow, int nColumn, std::string& strError) -> std::optional<CellExplanation> {
+            TableExplainer explainer(inventoryDb, auxDb, strProgramDir, *pUi);
+            if (!explainer.LoadGrid(strTableId, strError) || !explainer.FocusOn(nRow, nColumn, strError))
+                return std::nullopt;
+            return explainer.Explain(nRow, nColumn);
+        });
         pWindow->InitForm();
         pFrame->adjustSize();
         UpdateCaption();

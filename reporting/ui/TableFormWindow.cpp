@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "CellSourcesWindow.h"
 #include "CrfXml.h"
 #include "FuelTables.h"
 #include "NfrWorkbookFill.h"
@@ -86,6 +88,15 @@ void CTableFormWindow::OnInitialUpdate()
     m_Grid.Create(this, FindControl(this, IDC_GRID_PLACEHOLDER));
     m_Grid.SetModel(&m_pEngine->Grid());
     m_pEngine->m_bAutoRun = true;
+    if (QMenu* pMenu = m_Grid.ContextMenu()) {
+        pMenu->addSeparator();
+        QAction* pSources = pMenu->addAction(QStringLiteral("Sources of this value"));
+        pSources->setObjectName(QStringLiteral("action_cell_sources"));
+        connect(pSources, &QAction::triggered, this, [this] {
+            const CMGridModel& grid = m_pEngine->Grid();
+            OpenCellSources(grid.GetCurSel(), grid.CurrentColumn());
+        });
+    }
     ConnectCommands({IDC_XML, IDC_EXCEL});
 }
 
@@ -112,6 +123,30 @@ void CTableFormWindow::OnCommand(int nId)
         return;
     }
     CMForm::OnCommand(nId);
+}
+
+bool CTableFormWindow::OnGridDblClk(CMGrid& grid, int nColumn)
+{
+    OpenCellSources(grid.GetCurSel(), nColumn);
+    return true;  // a table window has no detail form
+}
+
+CCellSourcesWindow* CTableFormWindow::OpenCellSources(int nRow, int nColumn)
+{
+    if (!m_explainCell || !ExportedCellNumber(m_pEngine->Grid(), nRow, nColumn))
+        return nullptr;
+    std::string strError;
+    CMWaitCursor wait(Interaction());
+    const std::optional<CellExplanation> explanation = m_explainCell(nRow, nColumn, strError);
+    if (!explanation) {
+        if (!strError.empty())
+            Interaction().ShowMessage(strError, UserInteraction::Icon::Exclamation);
+        return nullptr;
+    }
+    auto* pWindow = new CCellSourcesWindow(*explanation, this);
+    pWindow->setWindowFlag(Qt::Window);
+    pWindow->show();
+    return pWindow;
 }
 
 void CTableFormWindow::OnXml()

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "CMForm.h"
+#include "CellProvenance.h"
 #include "TableFormBase.h"
 
+class CCellSourcesWindow;
 class CMDaoDatabase;
 class ExcelConnection;
 class QtInteraction;
@@ -37,6 +39,17 @@ public:
     // NFR_Excel mapping of the auxiliary database and the template of the program directory.
     void SetWorkbook(ExcelConnection* pExcel, CMDaoDatabase* pAuxDb, std::string strProgramDir);
 
+    // Where a number cell's explanation comes from: a calculation of the table's form that
+    // records its sources (none: the cells cannot be explained). Gives the explanation of the
+    // cell at a grid row and column, or none with the reason in strError (empty for a cell
+    // that holds no number).
+    using CellExplainer =
+        std::function<std::optional<CellExplanation>(int nRow, int nColumn, std::string& strError)>;
+    void SetCellExplainer(CellExplainer explain) { m_explainCell = std::move(explain); }
+    // Opens the "Sources of this value" window of a number cell (a double-click on it, or its
+    // context menu); null, after a message when the calculation failed, for another cell.
+    CCellSourcesWindow* OpenCellSources(int nRow, int nColumn);
+
     // The "Select File" question of the exports: true for an existing file, no value when the
     // user cancels. The dialog by default.
     std::function<std::optional<bool>()> m_askExistingFile;
@@ -44,6 +57,7 @@ public:
 protected:
     void OnInitialUpdate() override;
     void OnCommand(int nId) override;
+    bool OnGridDblClk(CMGrid& grid, int nColumn) override;
 
 private:
     void OnXml();
@@ -56,4 +70,5 @@ private:
     CMDaoDatabase* m_pAuxDb = nullptr;
     std::string m_strProgramDir;
     QSize m_templateSize;
+    CellExplainer m_explainCell;
 };

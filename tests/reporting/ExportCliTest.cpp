@@ -211,3 +211,44 @@ TEST(ExportCliTest, OddTargetsAreRefusedAndAFailedWriteLeavesTheOldFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExplainCliTest, TreeCsvAndErrors)
+{
+    const CommandResult tree = Cli("explain --table 1s --category 1A1c --column CO2");
+    ASSERT_EQ(tree.m_nStatus, 0) << tree.m_strErr;
+    EXPECT_EQ(tree.m_strOut.substr(0, tree.m_strOut.find('\n')), "Table 1s, category 1A1c, column CO2 [Gg]: 418.56 Gg");
+    EXPECT_NE(tree.m_strOut.find("\n  SNAP 010406  418.56 Gg  100.0 %  SNAP_link 010406 -> 1A1c"), std::string::npos)
+        << tree.m_strOut;
+    EXPECT_NE(tree.m_strOut.find("\n    Plant ST01 part CO1  418.56 Gg  100.0 %"), std::string::npos) << tree.m_strOut;
+
+    TempDir dir;
+    const std::string strCsv = dir.File("sources.csv");
+    const CommandResult csv = Cli("explain --table 1s --category 1A1c --column 'CO2 [Gg]' --csv " + ShellQuote(strCsv));
+    ASSERT_EQ(csv.m_nStatus, 0) << csv.m_strErr;
+    EXPECT_EQ(csv.m_strOut, "");
+    const auto lines = Lines(ReadFile(strCsv));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Level 1,Level 2,Level 3,Value,Unit,Share %,Detail");
+    EXPECT_EQ(lines[1].rfind("SNAP 010406,Plant ST01 part CO1,Activity 010406 fuel 30501,106.56,Gg,25.5,rate 2400000 GJ", 0), 0u)
+        << lines[1];
+
+    struct Case {
+        const char* m_pszArguments;
+        const char* m_pszError;
+    };
+    for (const Case& test : {
+             Case{"explain --table 1s --category 1A1c", "vesk-cli: explain needs --table ID, --category CODE and --column TITLE\n"},
+             Case{"explain --table 9Z --category 1A1c --column CO2",
+                  "vesk-cli: unknown table \"9Z\": explain needs a CRF, CRF fuel, NFR or NFR fuel table id\n"},
+             Case{"explain --table 1s --category 9Z9 --column CO2", "vesk-cli: table 1s has no category \"9Z9\"\n"},
+             Case{"explain --table 1s --category 1A1c --column XYZ", "vesk-cli: table 1s has no number column \"XYZ\" (columns: Rate"},
+         }) {
+        const CommandResult result = Cli(test.m_pszArguments);
+        EXPECT_EQ(result.m_nStatus, 2) << test.m_pszArguments;
+        EXPECT_EQ(result.m_strErr.rfind(test.m_pszError, 0), 0u) << result.m_strErr;
+    }
+}
+
+}  // namespace

@@ -310,6 +310,34 @@ bool CMDaoRecordset::GetFieldDouble(int nIndex, double& dValue) const
     return true;
 }
 
+CMDaoRecordset::NumberCheck CMDaoRecordset::CheckNumber(int nIndex, std::string* pText) const
+{
+    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+        throw CMDaoException(kNoSuchField);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    switch (sqlite3_value_type(pValue)) {
+    case SQLITE_INTEGER:
+        return NumberCheck::Finite;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(pValue);
+        if (std::isfinite(d))
+            return NumberCheck::Finite;
+        if (pText != nullptr)
+            *pText = std::isnan(d) ? "NaN" : (d < 0 ? "-Infinity" : "Infinity");
+        return NumberCheck::NonFinite;
+    }
+    case SQLITE_NULL:
+        return NumberCheck::Null;
+    case SQLITE_TEXT:
+        if (pText != nullptr)
+            pText->assign(reinterpret_cast<const char*>(sqlite3_value_text(pValue)),
+                          static_cast<size_t>(sqlite3_value_bytes(pValue)));
+        return NumberCheck::Text;
+    default:
+        return NumberCheck::Blob;
+    }
+}
+
 long CMDaoRecordset::GetRecordCount()
 {
     if (m_pStatement == nullptr)

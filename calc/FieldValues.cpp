@@ -100,18 +100,22 @@ NumberCell CheckNumberCell(const CMDaoRecordset& rs, int nIndex, std::string& st
         --pEnd;
     double dValue = 0.0;
     const auto result = std::from_chars(p, pEnd, dValue);
-    strShown = "'" + (strText.size() > 40 ? strText.substr(0, 40) + "..." : strText) + "'";
-    if (p == pEnd || result.ptr != pEnd)
-        return NumberCell::NotANumber;
-    if (result.ec == std::errc::result_out_of_range) {
+    NumberCell cell = NumberCell::Number;
+    if (p == pEnd || result.ptr != pEnd) {
+        cell = NumberCell::NotANumber;
+    } else if (result.ec == std::errc::result_out_of_range) {
         // Too small reads as (nearly) 0, too large as no finite number.
         const auto nExponent = std::string_view(p, static_cast<size_t>(pEnd - p)).find_first_of("eE");
         const bool bTiny = nExponent != std::string_view::npos && p[nExponent + 1] == '-';
-        return bTiny ? NumberCell::Number : NumberCell::NotFinite;
+        cell = bTiny ? NumberCell::Number : NumberCell::NotFinite;
+    } else if (result.ec != std::errc()) {
+        cell = NumberCell::NotANumber;
+    } else if (!std::isfinite(dValue)) {
+        cell = NumberCell::NotFinite;
     }
-    if (result.ec != std::errc())
-        return NumberCell::NotANumber;
-    return std::isfinite(dValue) ? NumberCell::Number : NumberCell::NotFinite;
+    if (cell != NumberCell::Number)
+        strShown = "'" + (strText.size() > 40 ? strText.substr(0, 40) + "..." : strText) + "'";
+    return cell;
 }
 
 std::string FieldText(const CMDaoRecordset& rs, int nIndex)

@@ -105,6 +105,10 @@ void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::
 
 bool CFMPTABLE::BuildXmlRecords(std::string& strText)
 {
+    if (const std::string strLine = NonFiniteCell(); !strLine.empty()) {
+        m_ui.ShowMessage(strLine, "Error", UserInteraction::Icon::Stop);
+        return false;
+    }
     try {
         AppendXmlRecords(m_auxDb, m_grid, m_strTableId, false, m_strYear, ExportTime(), strText);
     } catch (const CMDaoException& e) {
@@ -116,6 +120,10 @@ bool CFMPTABLE::BuildXmlRecords(std::string& strText)
 
 bool CFMPTABLEF::BuildXmlRecords(std::string& strText)
 {
+    if (const std::string strLine = NonFiniteCell(); !strLine.empty()) {
+        m_ui.ShowMessage(strLine, "Error", UserInteraction::Icon::Stop);
+        return false;
+    }
     try {
         AppendXmlRecords(m_auxDb, m_grid, m_strTableId, true, m_strYear, ExportTime(), strText);
     } catch (const CMDaoException& e) {
@@ -245,6 +253,8 @@ bool CFMPTableAll::ExportXml(const std::string& strPath)
         if (!LoadForm())
             continue;
         Calculate();
+        if (!NonFiniteCell().empty())
+            return false;  // said by Calculate; no file holds a number that is not finite
         BuildXmlRecords(strText);
     }
     strText += kCrfXmlTail;

@@ -44,6 +44,10 @@ public:
     // ratio, else 0 after a log line and the "Continue?" question. 0 = stop, 1 = go on.
     int ConvertTableUnit(int nFrom, int nTo, const std::string& strText, const std::string& strLostText);
 
+    // The first grid cell whose number is not finite, as the line that names it (table, row,
+    // column); empty when every number is finite.
+    std::string NonFiniteCell() const;
+
     const std::string& TableId() const { return m_strTableId; }
     void SetTableId(const std::string& strTableId) { m_strTableId = strTableId; }
     // The document title: the table's text of Table_text.

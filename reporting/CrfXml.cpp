@@ -105,8 +105,9 @@ void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::
 
 bool CFMPTABLE::BuildXmlRecords(std::string& strText)
 {
-    if (const std::string strLine = NonFiniteCell(); !strLine.empty()) {
-        m_ui.ShowMessage(strLine, "Error", UserInteraction::Icon::Stop);
+    if (HasNonFiniteValue()) {
+        m_ui.ShowMessage("Table " + m_strTableId + " holds a number that is not finite; it is not exported.", "Error",
+                         UserInteraction::Icon::Stop);
         return false;
     }
     try {
@@ -120,8 +121,9 @@ bool CFMPTABLE::BuildXmlRecords(std::string& strText)
 
 bool CFMPTABLEF::BuildXmlRecords(std::string& strText)
 {
-    if (const std::string strLine = NonFiniteCell(); !strLine.empty()) {
-        m_ui.ShowMessage(strLine, "Error", UserInteraction::Icon::Stop);
+    if (HasNonFiniteValue()) {
+        m_ui.ShowMessage("Table " + m_strTableId + " holds a number that is not finite; it is not exported.", "Error",
+                         UserInteraction::Icon::Stop);
         return false;
     }
     try {
@@ -253,7 +255,7 @@ bool CFMPTableAll::ExportXml(const std::string& strPath)
         if (!LoadForm())
             continue;
         Calculate();
-        if (!NonFiniteCell().empty())
+        if (HasNonFiniteValue())
             return false;  // said by Calculate; no file holds a number that is not finite
         BuildXmlRecords(strText);
     }

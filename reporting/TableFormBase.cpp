@@ -131,7 +131,9 @@ bool TableFormBase::RunCalculation(const std::function<bool()>& convert, const s
     }
     show();
     // A number that is not finite is never shown as a result or exported.
-    if (const std::string strLine = NonFiniteCell(); !strLine.empty()) {
+    const std::string strLine = ClearNonFiniteCells();
+    m_bNonFinite = !strLine.empty();
+    if (m_bNonFinite) {
         m_log.Write(strLine + "\n");
         m_ui.ShowMessage(strLine, "Error", UserInteraction::Icon::Stop);
         bComplete = false;
@@ -140,19 +142,23 @@ bool TableFormBase::RunCalculation(const std::function<bool()>& convert, const s
     return bComplete;
 }
 
-std::string TableFormBase::NonFiniteCell() const
+std::string TableFormBase::ClearNonFiniteCells()
 {
     constexpr int kColumnNumbers = 150;  // the columns and the hidden cells beside them
+    std::string strFirst;
     for (int nRow = 0; nRow < m_grid.RowCount(); ++nRow) {
         for (int nColumn = 0; nColumn < kColumnNumbers; ++nColumn) {
             const std::optional<double> value = m_grid.GetCellValue(nRow, nColumn);
             if (!value || std::isfinite(*value))
                 continue;
-            const MGridColumn* pColumn = m_grid.GetColumn(nColumn);
-            return "Value of " + m_grid.GetCellText(nRow, 1) + " in column "
-                   + (pColumn != nullptr ? pColumn->m_strTitle : std::to_string(nColumn)) + " of table " + m_strTableId
-                   + " is not a finite number. Terminate calculation.";
+            if (strFirst.empty()) {
+                const MGridColumn* pColumn = m_grid.GetColumn(nColumn);
+                strFirst = "Value of " + m_grid.GetCellText(nRow, 1) + " in column "
+                           + (pColumn != nullptr ? pColumn->m_strTitle : std::to_string(nColumn)) + " of table "
+                           + m_strTableId + " is not a finite number. Terminate calculation.";
+            }
+            m_grid.SetCellText(nRow, nColumn, "");
         }
     }
-    return {};
+    return strFirst;
 }

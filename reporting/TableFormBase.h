@@ -44,9 +44,9 @@ public:
     // ratio, else 0 after a log line and the "Continue?" question. 0 = stop, 1 = go on.
     int ConvertTableUnit(int nFrom, int nTo, const std::string& strText, const std::string& strLostText);
 
-    // The first grid cell whose number is not finite, as the line that names it (table, row,
-    // column); empty when every number is finite.
-    std::string NonFiniteCell() const;
+    // True when the last calculation met a number that is not finite: it was reported and its
+    // cells left empty, and the table must not be exported.
+    bool HasNonFiniteValue() const { return m_bNonFinite; }
 
     const std::string& TableId() const { return m_strTableId; }
     void SetTableId(const std::string& strTableId) { m_strTableId = strTableId; }
@@ -88,6 +88,12 @@ protected:
     CalculationLog m_log;
     UnitConversionTable m_ratios;
     CMGridModel m_grid;
+    bool m_bNonFinite = false;
+
+private:
+    // Empties every grid cell whose number is not finite; the line that names the first one
+    // (table, row, column), empty when there was none.
+    std::string ClearNonFiniteCells();
 };
 
 // A unit id read from a column: -1 (no unit) when the column is NULL or empty.

@@ -93,11 +93,14 @@ TEST_F(CrfXmlTest, ANumberThatIsNotFiniteStopsTheConversionAndIsNeverExported)
     EXPECT_EQ(m_ui.m_messages[0].m_strText, strLine);
     EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Stop);
     EXPECT_NE(Log().find(strLine + "\n"), std::string::npos) << Log();
+    EXPECT_EQ(form.Grid().GetCellText(0, 4), "");  // the cell is left empty
+    EXPECT_FALSE(form.Grid().GetCellValue(0, 4));
     EXPECT_FALSE(form.Calculate());
 
     std::string strText;
     EXPECT_FALSE(form.BuildXmlRecords(strText));
     EXPECT_EQ(strText, "");
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Table 1Aa holds a number that is not finite; it is not exported.");
 }
 
 TEST(CrfXmlValueTest, DValueIsPlainDecimalWithAtLeastThreeDecimals)

@@ -57,7 +57,8 @@ public:
         Load();
     }
     // Opens the cursor over rows of strTable whose columns numberColumns the checks look at
-    // in every row read (which may throw BadValue).
+    // (which may throw BadValue). The row reads them with FieldInt or FieldDouble: a row whose
+    // reads all found plain finite numbers is not looked at again.
     void Open(const std::string& strSql, ValueChecks& checks, std::string strTable, std::vector<int> numberColumns)
     {
         m_pChecks = &checks;
@@ -79,9 +80,12 @@ private:
     void Load()
     {
         m_bEnd = m_rs.IsEOF();
-        if (!m_bEnd && !m_row.Read(m_rs))
+        if (m_bEnd)
+            return;
+        const unsigned nOddReads = m_rs.OddNumberReads();
+        if (!m_row.Read(m_rs))
             m_bAllPlain = false;
-        if (!m_bEnd && m_pChecks != nullptr)
+        if (m_pChecks != nullptr && m_rs.OddNumberReads() != nOddReads) [[unlikely]]
             m_pChecks->CheckRow(m_rs, m_strTable, m_numberColumns);
     }
 

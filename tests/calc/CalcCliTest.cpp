@@ -110,6 +110,10 @@ TEST_F(CalcCliTest, EveryStopSaysWhyOnStandardError)
         {"INSERT INTO Lps_def (lps_id, lps_name, nuts3_id) VALUES ('P1', 'Plant 1', NULL);"
          "INSERT INTO Lps_parts (lps_id, part_id, snap_id, lev_snap) VALUES ('P1', '1', '010102', 2)",
          "Unknown NUTS  for PS P1."},
+        // A NULL code is named as the empty code it reads as, never as the code of another row.
+        {"CREATE TABLE t AS SELECT * FROM Emfa_asz; DROP TABLE Emfa_asz; ALTER TABLE t RENAME TO Emfa_asz;"
+         "UPDATE Emfa_asz SET pol_id = NULL WHERE snap_id = '010101'",
+         "Unkmown pollutant  for EF."},
         {"UPDATE Emfa_asz SET emfa_val = '1,5' WHERE snap_id = '0101'",
          "Value '1,5' of emfa_val in Emfa_asz 0101 1   001 is not a number. Terminate calculation."},
     };

@@ -137,8 +137,8 @@ private:
     // Log, for a line that stops the pass (now or at its end).
     void Fail(const std::string& strLine);
     void StopOnBadValue(const BadValue& bad);
-    // An emission that is no finite number stops the pass (BadValue).
-    void CheckEmission(double dValue, const ActivityKey& key, int nNuts, size_t nEntry, double dEf, double r) const;
+    // Stops the pass (BadValue) for an emission that is no finite number.
+    [[noreturn]] void ReportNonFinite(const ActivityKey& key, int nNuts, size_t nEntry, double dEf, double r) const;
     // ConvertUnit, with the checks settled before a missing conversion is logged and asked.
     bool Convert(int nFrom, int nTo, const std::string& strContext);
     void SetUpProgress(long nRates);
@@ -233,11 +233,8 @@ void AreaSourcePass::StopOnBadValue(const BadValue& bad)
     }
 }
 
-void AreaSourcePass::CheckEmission(double dValue, const ActivityKey& key, int nNuts, size_t nEntry, double dEf,
-                                   double r) const
+void AreaSourcePass::ReportNonFinite(const ActivityKey& key, int nNuts, size_t nEntry, double dEf, double r) const
 {
-    if (std::isfinite(dValue)) [[likely]]
-        return;
     const Pollutant& pollutant = m_lists.m_pollutants.m_items[static_cast<size_t>(m_entries[nEntry].m_nPollutant)];
     char szFactors[160];
     std::snprintf(szFactors, sizeof szFactors, "asrat_val %g, emfa_val %g, unit ratio %g", r, dEf, m_entries[nEntry].m_dRatio);
@@ -441,7 +438,8 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
                 continue;
             double& dCell = results.Emission(nSnap, nColumn);
             dCell += efs[i] * r * m_entries[i].m_dRatio;
-            CheckEmission(dCell, key, nNuts, i, efs[i], r);
+            if (!std::isfinite(dCell)) [[unlikely]]
+                ReportNonFinite(key, nNuts, i, efs[i], r);
             results.Defined(nSnap, nColumn) = 1;
         }
         return true;
@@ -475,12 +473,14 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
         if (nGroup >= 0) {
             double& dCell = results.FuelGroupEmission(nSnap, pollutant.m_nColumn, nGroup);
             dCell += dEmission;
-            CheckEmission(dCell, key, nNuts, i, efs[i], r);
+            if (!std::isfinite(dCell)) [[unlikely]]
+                ReportNonFinite(key, nNuts, i, efs[i], r);
             results.FuelGroupDefined(nSnap, pollutant.m_nColumn, nGroup) = 1;
         } else {
             double& dCell = results.NoFuelEmission(nSnap, pollutant.m_nColumn);
             dCell += dEmission;
-            CheckEmission(dCell, key, nNuts, i, efs[i], r);
+            if (!std::isfinite(dCell)) [[unlikely]]
+                ReportNonFinite(key, nNuts, i, efs[i], r);
         }
     }
     return true;

@@ -160,8 +160,15 @@ private:
     // Log, for a line that stops the pass (now or at its end).
     void Fail(const std::string& strLine);
     void StopOnBadValue(const BadValue& bad);
-    // An amount that is no finite number stops the pass (BadValue); strWhat names its source.
-    static void CheckAmount(double dValue, const PartKey& part, const std::string& strPolId, const std::string& strWhat);
+    // An amount that is no finite number stops the pass (BadValue); what() names its source
+    // (asked only then).
+    template <class What>
+    static void CheckAmount(double dValue, const PartKey& part, const std::string& strPolId, What what)
+    {
+        if (!std::isfinite(dValue)) [[unlikely]]
+            ReportNonFinite(part, strPolId, what());
+    }
+    [[noreturn]] static void ReportNonFinite(const PartKey& part, const std::string& strPolId, const std::string& strWhat);
     // ConvertUnit, with the check settled before a missing conversion is logged and asked.
     bool Convert(int nFrom, int nTo, const std::string& strContext);
     // Reports and drops the rows of parts before key, which no part row of the plant
@@ -232,10 +239,8 @@ void PointSourcePass::StopOnBadValue(const BadValue& bad)
     }
 }
 
-void PointSourcePass::CheckAmount(double dValue, const PartKey& part, const std::string& strPolId, const std::string& strWhat)
+void PointSourcePass::ReportNonFinite(const PartKey& part, const std::string& strPolId, const std::string& strWhat)
 {
-    if (std::isfinite(dValue)) [[likely]]
-        return;
     throw BadValue{"Emission of pollutant " + strPolId + " for PS " + part.m_strLpsId + " " + part.m_strPartId + " ("
                    + strWhat + ") is not a finite number. Terminate calculation."};
 }
@@ -305,7 +310,7 @@ bool PointSourcePass::ReadDirectEmissions(const PartRow& part, bool bUse)
                 dRatio = m_run.m_converter.m_dConvRatio;
             }
             // A direct emission replaces; a later row of the same pollutant wins.
-            CheckAmount(v * dRatio, part.m_key, direct.m_strPolId, "Lps_act_emis em_val " + Number(direct.m_dValue));
+            CheckAmount(v * dRatio, part.m_key, direct.m_strPolId, [&] { return "Lps_act_emis em_val " + Number(direct.m_dValue); });
             if (m_run.m_variant == CalcVariant::Fuel)
                 m_dNoFuelAmount[p] = v * dRatio;
             else
@@ -338,7 +343,7 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
             }
             m_run.m_results.FuelGroupActivity(nSnap, nGroup) += r * dActivityRatio;
             CheckAmount(m_run.m_results.FuelGroupActivity(nSnap, nGroup), part.m_key, "",
-                        "activity of its fuel group, Lps_rates lpsrat_val " + Number(r));
+                        [&] { return "activity of its fuel group, Lps_rates lpsrat_val " + Number(r); });
         }
     }
 
@@ -383,9 +388,10 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
             pAmount = &(m_dNoFuelAmount[p] += dEmission);
         }
         if (pAmount != nullptr)
-            CheckAmount(*pAmount, part.m_key, ef.m_strPolId,
-                        "Lps_rates lpsrat_val " + Number(r) + " of activity " + activity.Codes() + ", Emfa_lps emfa_val "
-                            + Number(ef.m_dValue) + ", unit ratio " + Number(dRatio));
+            CheckAmount(*pAmount, part.m_key, ef.m_strPolId, [&] {
+                return "Lps_rates lpsrat_val " + Number(r) + " of activity " + activity.Codes() + ", Emfa_lps emfa_val "
+                       + Number(ef.m_dValue) + ", unit ratio " + Number(dRatio);
+            });
     }
     return true;
 }
@@ -399,7 +405,8 @@ void PointSourcePass::BookPart(int nSnap)
         const size_t p = static_cast<size_t>(pollutants.IndexOfColumn(nColumn));
         if (m_run.m_variant != CalcVariant::Fuel) {
             CheckAmount(results.Emission(nSnap, nColumn) += m_dAmount[p], m_parts.Current().m_key,
-                        pollutants.m_items[p].m_strPolId, "added to SNAP " + m_lists.m_snaps.m_items[static_cast<size_t>(nSnap)].m_strSnapId);
+                        pollutants.m_items[p].m_strPolId,
+                        [&] { return "added to SNAP " + m_lists.m_snaps.m_items[static_cast<size_t>(nSnap)].m_strSnapId; });
             results.Defined(nSnap, nColumn) |= m_nSeen[p];
             continue;
         }

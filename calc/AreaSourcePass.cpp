@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
@@ -125,12 +127,19 @@ public:
     {
     }
 
+    // The pass; when it stops for a reason that only its log gives, that reason is shown too.
     bool Run();
 
 private:
+    bool Walk();
     void AddConsistencyChecks();
     // Writes a line to the log once the checks have passed; throws ChecksFailed when one failed.
     void Log(const std::string& strLine);
+    // Log, for a line that stops the pass (now or at its end).
+    void Fail(const std::string& strLine);
+    void StopOnBadValue(const BadValue& bad);
+    // Stops the pass (BadValue) for an emission that is no finite number.
+    [[noreturn]] void ReportNonFinite(const ActivityKey& key, int nNuts, size_t nEntry, double dEf, double r) const;
     // ConvertUnit, with the checks settled before a missing conversion is logged and asked.
     bool Convert(int nFrom, int nTo, const std::string& strContext);
     void SetUpProgress(long nRates);
@@ -162,6 +171,8 @@ private:
     RowCursor<DefaultEfRow> m_efs;
     RowCursor<LocalEfRow> m_localEfs;
     DeferredChecks m_checks;
+    ValueChecks m_values;
+    std::vector<std::string> m_stopLines;  // the log lines that stop the pass
 
     long m_nStep = 1;
     long m_nConsumed = 0;
@@ -212,6 +223,32 @@ void AreaSourcePass::Log(const std::string& strLine)
     m_run.m_log.Write(strLine);
 }
 
+void AreaSourcePass::Fail(const std::string& strLine)
+{
+    Log(strLine);
+    m_stopLines.push_back(strLine.substr(0, strLine.find_last_not_of('\n') + 1));
+}
+
+void AreaSourcePass::StopOnBadValue(const BadValue& bad)
+{
+    try {
+        Fail(bad.m_strLine + "\n");
+    } catch (const ChecksFailed&) {
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_run.m_ui);
+    }
+}
+
+void AreaSourcePass::ReportNonFinite(const ActivityKey& key, int nNuts, size_t nEntry, double dEf, double r) const
+{
+    const Pollutant& pollutant = m_lists.m_pollutants.m_items[static_cast<size_t>(m_entries[nEntry].m_nPollutant)];
+    char szFactors[160];
+    std::snprintf(szFactors, sizeof szFactors, "asrat_val %g, emfa_val %g, unit ratio %g", r, dEf, m_entries[nEntry].m_dRatio);
+    throw BadValue{"Emission of pollutant " + pollutant.m_strPolId + " for activity " + key.Codes() + " in NUTS "
+                   + m_lists.m_nuts.m_items[static_cast<size_t>(nNuts)].m_strNutsId + " (As_rates " + szFactors
+                   + ") is not a finite number. Terminate calculation."};
+}
+
 bool AreaSourcePass::Convert(int nFrom, int nTo, const std::string& strContext)
 {
     if (m_lists.m_conversions.Find(nFrom, nTo) == nullptr && !(m_run.m_variant == CalcVariant::Fuel && nFrom == nTo)
@@ -246,7 +283,7 @@ bool AreaSourcePass::WalkActivities(Match bMatch)
             return true;
         m_activities.Next();
     }
-    Log("Unknown activity in area sources.\n");
+    Fail("Unknown activity in area sources.\n");
     return false;
 }
 
@@ -281,7 +318,7 @@ bool AreaSourcePass::BuildDefaultEfs(const ActivityKey& key, double dCo2Share)
             dEf = dCo2Share * dEf;
         const int nPollutant = m_lists.m_pollutants.Find(ef.m_strPolId);
         if (nPollutant < 0) {
-            Log("Unkmown pollutant " + ef.m_strPolId + " for EF.\n");
+            Fail("Unkmown pollutant " + ef.m_strPolId + " for EF.\n");
             return false;
         }
         double dRatio = 1.0;
@@ -323,12 +360,12 @@ bool AreaSourcePass::ReadRates(const ActivityKey& key)
         const int nUnit = FindUnit(rate.m_strNutsId, nHint);
         nHint = nUnit;
         if (nUnit < 0) {
-            Log("Unknown NUTS " + rate.m_strNutsId + " for activity rate.\n");
+            Fail("Unknown NUTS " + rate.m_strNutsId + " for activity rate.\n");
             return false;
         }
         // A rate of another level than its unit's would never be used by the walk below.
         if (rate.m_nLevNuts != nuts.m_items[static_cast<size_t>(nUnit)].m_nLevel) {
-            Log("Unknown NUTS " + rate.m_strNutsId + " level " + std::to_string(rate.m_nLevNuts) + " for activity rate "
+            Fail("Unknown NUTS " + rate.m_strNutsId + " level " + std::to_string(rate.m_nLevNuts) + " for activity rate "
                 + key.Codes() + ".\n");
             m_bPlacementFailed = true;
         }
@@ -350,7 +387,7 @@ void AreaSourcePass::BufferLocalEfs(const ActivityKey& key)
         row.m_nNuts = m_lists.m_nuts.Find(row.m_strNutsId);
         if (row.m_nNuts < 0 || row.m_nLevNuts != m_lists.m_nuts.m_items[static_cast<size_t>(row.m_nNuts)].m_nLevel) {
             // Such a local EF would apply to no unit: the activity's emissions would be wrong.
-            Log("Unknown NUTS " + row.m_strNutsId + " level " + std::to_string(row.m_nLevNuts) + " for local EF of activity "
+            Fail("Unknown NUTS " + row.m_strNutsId + " level " + std::to_string(row.m_nLevNuts) + " for local EF of activity "
                 + key.Codes() + ".\n");
             m_bPlacementFailed = true;
             m_localBuffer.pop_back();
@@ -382,7 +419,7 @@ bool AreaSourcePass::PushLocalEfs(size_t nFirst, size_t nEnd, int nDepth, double
                 nFound = nTry;
         }
         if (nFound == m_entries.size()) {
-            Log("Unkmown pollutant " + local.m_strPolId + " in for local EF.\n");
+            Fail("Unkmown pollutant " + local.m_strPolId + " in for local EF.\n");
             return false;
         }
         nEntry = nFound;
@@ -456,7 +493,10 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
             const int nColumn = m_entries[i].m_nColumn;
             if (nColumn < 0)
                 continue;
-            results.Emission(nSnap, nColumn) += efs[i] * r * m_entries[i].m_dRatio;
+            double& dCell = results.Emission(nSnap, nColumn);
+            dCell += efs[i] * r * m_entries[i].m_dRatio;
+            if (!std::isfinite(dCell)) [[unlikely]]
+                ReportNonFinite(key, nNuts, i, efs[i], r);
             results.Defined(nSnap, nColumn) = 1;
             if (m_run.m_pProvenance != nullptr && r != 0.0)
                 NoteEmission(key, nSnap, nNuts, nDepth, i, -1, efs[i] * r * m_entries[i].m_dRatio);
@@ -479,6 +519,10 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
         results.FuelGroupActivity(nSnap, nGroup) += r * dActivityRatio;
         if (m_run.m_pProvenance != nullptr)
             NoteRate(key, nSnap, nNuts, nGroup, dActivityRatio);
+        if (!std::isfinite(results.FuelGroupActivity(nSnap, nGroup)))
+            throw BadValue{"Activity of fuel group for activity " + key.Codes() + " in NUTS "
+                           + m_lists.m_nuts.m_items[static_cast<size_t>(nNuts)].m_strNutsId
+                           + " (As_rates asrat_val) is not a finite number. Terminate calculation."};
     } else if (!key.m_strFuelId.empty()) {
         return true;  // a fuel of no fuel group counts nowhere
     }
@@ -490,10 +534,16 @@ bool AreaSourcePass::Accumulate(const ActivityKey& key, int nSnap, int nNuts, in
         if (m_run.m_pProvenance != nullptr && r != 0.0)
             NoteEmission(key, nSnap, nNuts, nDepth, i, nGroup, dEmission);
         if (nGroup >= 0) {
-            results.FuelGroupEmission(nSnap, pollutant.m_nColumn, nGroup) += dEmission;
+            double& dCell = results.FuelGroupEmission(nSnap, pollutant.m_nColumn, nGroup);
+            dCell += dEmission;
+            if (!std::isfinite(dCell)) [[unlikely]]
+                ReportNonFinite(key, nNuts, i, efs[i], r);
             results.FuelGroupDefined(nSnap, pollutant.m_nColumn, nGroup) = 1;
         } else {
-            results.NoFuelEmission(nSnap, pollutant.m_nColumn) += dEmission;
+            double& dCell = results.NoFuelEmission(nSnap, pollutant.m_nColumn);
+            dCell += dEmission;
+            if (!std::isfinite(dCell)) [[unlikely]]
+                ReportNonFinite(key, nNuts, i, efs[i], r);
         }
     }
     return true;
@@ -508,7 +558,7 @@ bool AreaSourcePass::ProcessActivity()
 
     const int nSnap = m_lists.m_snaps.Find(key.m_strSnapId);
     if (nSnap < 0) {
-        Log("Unknown SNAP " + key.m_strSnapId + " in activity rate.\n");
+        Fail("Unknown SNAP " + key.m_strSnapId + " in activity rate.\n");
         return false;
     }
     ActivityEntry* pActivity = nullptr;
@@ -561,18 +611,31 @@ bool AreaSourcePass::ProcessActivity()
 
 bool AreaSourcePass::Run()
 {
+    const bool bDone = Walk();
+    m_values.LogEmptyCells(m_run.m_log);
+    if (!bDone && !m_stopLines.empty())
+        ShowStop(m_run.m_ui, m_stopLines);
+    return bDone;
+}
+
+bool AreaSourcePass::Walk()
+{
     m_run.m_log.Write("\nAS calculation:\n");
     CMWaitCursor wait(m_run.m_ui);
     try {
         AddConsistencyChecks();
         SetUpProgress(CountRows(m_run.m_inventoryDb, "SELECT COUNT(*) FROM As_rates"));
-        m_activities.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,uni_id FROM Act_area ORDER BY snap_id,lev_snap,spl_id,fuel_id");
+        m_activities.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,uni_id FROM Act_area ORDER BY snap_id,lev_snap,spl_id,fuel_id",
+                          m_values, "Act_area", {4});
         m_rates.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts,asrat_val FROM As_rates"
-                     " ORDER BY snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts");
+                     " ORDER BY snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts",
+                     m_values, "As_rates", {5, 6});
         m_efs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,pol_id,emfa_val,uni_id FROM Emfa_asz"
-                   " ORDER BY snap_id,lev_snap,spl_id,fuel_id,pol_id");
+                   " ORDER BY snap_id,lev_snap,spl_id,fuel_id,pol_id",
+                   m_values, "Emfa_asz", {5, 6});
         m_localEfs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts,pol_id,emfa_val FROM Emfa_as"
-                        " ORDER BY snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts,pol_id");
+                        " ORDER BY snap_id,lev_snap,spl_id,fuel_id,nuts_id,lev_nuts,pol_id",
+                        m_values, "Emfa_as", {5, 7});
         m_rateOfUnit.assign(static_cast<size_t>(m_lists.m_nuts.Count()), 0.0);
 
         // The walk goes on until both the rates and the default EFs are used up, so local EFs
@@ -615,6 +678,9 @@ bool AreaSourcePass::Run()
         if (!m_checks.Finish())
             return false;
     } catch (const ChecksFailed&) {
+        return false;
+    } catch (const BadValue& bad) {
+        StopOnBadValue(bad);
         return false;
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_run.m_ui);

@@ -1,5 +1,7 @@
 #include "CalculationEngine.h"
 
+#include <cmath>
+
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMGridModel.h"
@@ -9,6 +11,48 @@
 #include "PostProcessing.h"
 #include "Provenance.h"
 #include "UserInteraction.h"
+
+namespace {
+
+// The first result that is not a finite number, as the message that stops the calculation;
+// empty when every result is finite. The passes stop at the first product or sum that is not;
+// this catches what the post-processing adds, so nothing non-finite reaches a grid or a file.
+std::string NonFiniteResult(const CalculationResults& results, const ReferenceLists& lists)
+{
+    const auto Cell = [&](int s, int c, const char* pszTable) {
+        const size_t p = static_cast<size_t>(lists.m_pollutants.IndexOfColumn(c));
+        return std::string("Emission of pollutant ") + lists.m_pollutants.m_items[p].m_strPolId + " for SNAP "
+               + lists.m_snaps.m_items[static_cast<size_t>(s)].m_strSnapId + " (" + pszTable
+               + ") is not a finite number. Terminate calculation.";
+    };
+    for (int s = 0; s < results.SnapCount(); ++s) {
+        for (int c = 0; c < results.SelectedCount(); ++c) {
+            if (!results.m_dSnapEmission.empty() && !std::isfinite(results.Emission(s, c)))
+                return Cell(s, c, "emissions by SNAP");
+            if (!results.m_dNoFuelEmission.empty() && !std::isfinite(results.NoFuelEmission(s, c)))
+                return Cell(s, c, "emissions without fuel");
+            for (int g = 0; g < results.FuelGroupCount(); ++g)
+                if (!results.m_dFuelGroupEmission.empty() && !std::isfinite(results.FuelGroupEmission(s, c, g)))
+                    return Cell(s, c, "emissions by fuel group");
+        }
+        for (int g = 0; g < results.FuelGroupCount(); ++g)
+            if (!results.m_dFuelGroupActivity.empty() && !std::isfinite(results.FuelGroupActivity(s, g)))
+                return "Activity of a fuel group for SNAP " + lists.m_snaps.m_items[static_cast<size_t>(s)].m_strSnapId
+                       + " is not a finite number. Terminate calculation.";
+    }
+    for (size_t c = 0; c < results.m_dTotal.size(); ++c)
+        if (!std::isfinite(results.m_dTotal[c]))
+            return "Total of pollutant "
+                   + lists.m_pollutants.m_items[static_cast<size_t>(lists.m_pollutants.IndexOfColumn(static_cast<int>(c)))].m_strPolId
+                   + " is not a finite number. Terminate calculation.";
+    for (const ActivityEntry& activity : results.m_activities)
+        if (!std::isfinite(activity.m_dAmount))
+            return "Activity amount for SNAP " + activity.m_strSnapId + " " + activity.m_strFuelId
+                   + " is not a finite number. Terminate calculation.";
+    return {};
+}
+
+}  // namespace
 
 CalculationEngine::CalculationEngine(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
                                      std::string strProgramDir, UserInteraction& ui)
@@ -144,7 +188,7 @@ bool CalculationEngine::Calculate()
     }
     if (!m_log.Open(LogPath(), m_ui))
         return false;
-    if (!LoadConversionTables(m_variant, m_inventoryDb, m_auxDb, m_ui, m_lists)) {
+    if (!LoadConversionTables(m_variant, m_inventoryDb, m_auxDb, m_ui, m_lists, &m_log)) {
         m_log.Close();
         return false;
     }
@@ -163,6 +207,13 @@ bool CalculationEngine::Calculate()
         ConvertNmvocToCo2(run, m_auxDb);
     if (m_variant != CalcVariant::Fuel)
         RollUpSnapRows(m_variant, m_lists.m_snaps, results);
+    if (const std::string strStop = NonFiniteResult(results, m_lists); !strStop.empty()) {
+        m_log.Write(strStop + "\n");
+        m_log.Close();
+        m_ui.SetProgressPos(0);
+        m_ui.ShowMessage(strStop, "Error", UserInteraction::Icon::Stop);
+        return false;
+    }
     m_log.Close();
 
     m_results = std::move(results);

@@ -1,10 +1,12 @@
 #include "FieldValues.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "CMDaoRecordset.h"
 
@@ -67,6 +69,53 @@ double RoundTo12Decimals(double dValue)
     }
     const double dRounded = static_cast<double>(nDecimal) / static_cast<double>(kScale);
     return std::signbit(dValue) ? -dRounded : dRounded;
+}
+
+NumberCell CheckNumberCell(const CMDaoRecordset& rs, int nIndex, std::string& strShown)
+{
+    std::string strText;
+    switch (rs.CheckNumber(nIndex, &strText)) {
+    case CMDaoRecordset::NumberCheck::Finite:
+        return NumberCell::Number;
+    case CMDaoRecordset::NumberCheck::Null:
+        return NumberCell::Empty;
+    case CMDaoRecordset::NumberCheck::NonFinite:
+        strShown = strText;
+        return NumberCell::NotFinite;
+    case CMDaoRecordset::NumberCheck::Blob:
+        strShown = "(binary data)";
+        return NumberCell::NotANumber;
+    case CMDaoRecordset::NumberCheck::Text:
+        break;
+    }
+    // A text that is one whole number reads as that number, as atof reads it; any other text
+    // would read as its leading digits or as 0.
+    const char* p = strText.c_str();
+    const char* pEnd = p + strText.size();
+    while (p < pEnd && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (p < pEnd && *p == '+')
+        ++p;
+    while (pEnd > p && std::isspace(static_cast<unsigned char>(pEnd[-1])))
+        --pEnd;
+    double dValue = 0.0;
+    const auto result = std::from_chars(p, pEnd, dValue);
+    NumberCell cell = NumberCell::Number;
+    if (p == pEnd || result.ptr != pEnd) {
+        cell = NumberCell::NotANumber;
+    } else if (result.ec == std::errc::result_out_of_range) {
+        // Too small reads as (nearly) 0, too large as no finite number.
+        const auto nExponent = std::string_view(p, static_cast<size_t>(pEnd - p)).find_first_of("eE");
+        const bool bTiny = nExponent != std::string_view::npos && p[nExponent + 1] == '-';
+        cell = bTiny ? NumberCell::Number : NumberCell::NotFinite;
+    } else if (result.ec != std::errc()) {
+        cell = NumberCell::NotANumber;
+    } else if (!std::isfinite(dValue)) {
+        cell = NumberCell::NotFinite;
+    }
+    if (cell != NumberCell::Number)
+        strShown = "'" + (strText.size() > 40 ? strText.substr(0, 40) + "..." : strText) + "'";
+    return cell;
 }
 
 std::string FieldText(const CMDaoRecordset& rs, int nIndex)

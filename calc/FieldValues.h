@@ -20,6 +20,13 @@ inline bool ReadCode(const CMDaoRecordset& rs, int nIndex, std::string& strCode,
 // Reads a number as FieldInt does; true when it is stored as an integer and read unchanged.
 inline bool ReadInt(const CMDaoRecordset& rs, int nIndex, int& nValue);
 
+// What a column of numbers holds in the current row, as the calculation takes it: a finite
+// number (also a text that is one whole number), nothing (NULL, read as 0), a text or other
+// value that is no number, or a number that is not finite. For the last two strShown gets the
+// value as a message shows it. Cheap: the value's storage, and a real's finiteness.
+enum class NumberCell { Number, Empty, NotANumber, NotFinite };
+NumberCell CheckNumberCell(const CMDaoRecordset& rs, int nIndex, std::string& strShown);
+
 // atof of a double written with "%.12f".
 double RoundTo12Decimals(double dValue);
 

@@ -1,5 +1,7 @@
 #include "PassSupport.h"
 
+#include <algorithm>
+
 #include "CalculationLog.h"
 #include "FieldValues.h"
 #include "UserInteraction.h"
@@ -98,6 +100,71 @@ bool DeferredChecks::Finish()
     if (m_state == State::Open && !m_bDoubt)
         m_state = State::Passed;
     return Settle();
+}
+
+void ValueChecks::CheckRow(const CMDaoRecordset& rs, const std::string& strTable, const std::vector<int>& columns)
+{
+    for (int nColumn : columns) {
+        std::string strShown;
+        const NumberCell cell = CheckNumberCell(rs, nColumn, strShown);
+        if (cell == NumberCell::Number) [[likely]]
+            continue;
+        const std::string strColumn = rs.GetFieldName(nColumn);
+        if (cell != NumberCell::Empty)
+            throw BadValue{"Value " + strShown + " of " + strColumn + " in " + strTable + " " + RowCodes(rs, columns)
+                           + (cell == NumberCell::NotFinite ? " is not a finite number." : " is not a number.")
+                           + " Terminate calculation."};
+        auto found = std::find_if(m_empty.begin(), m_empty.end(), [&](const EmptyCells& cells) {
+            return cells.m_strTable == strTable && cells.m_strColumn == strColumn;
+        });
+        if (found == m_empty.end())
+            found = m_empty.insert(m_empty.end(), EmptyCells{strTable, strColumn, 0, {}});
+        ++found->m_nCount;
+        if (found->m_firstRows.size() < 3)
+            found->m_firstRows.push_back(RowCodes(rs, columns));
+    }
+}
+
+void ValueChecks::LogEmptyCells(CalculationLog& log) const
+{
+    for (const EmptyCells& cells : m_empty) {
+        std::string strLine = "Empty " + cells.m_strColumn + " in " + cells.m_strTable + " read as 0 in "
+                              + std::to_string(cells.m_nCount) + (cells.m_nCount == 1 ? " row: " : " rows: ");
+        for (size_t i = 0; i < cells.m_firstRows.size(); ++i)
+            strLine += (i > 0 ? "; " : "") + cells.m_firstRows[i];
+        if (cells.m_nCount > static_cast<long>(cells.m_firstRows.size()))
+            strLine += "; ...";
+        log.Write(strLine + "\n");
+    }
+}
+
+std::string ValueChecks::RowCodes(const CMDaoRecordset& rs, const std::vector<int>& columns)
+{
+    std::string strCodes;
+    bool bFirst = true;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        if (std::find(columns.begin(), columns.end(), i) != columns.end())
+            continue;
+        std::string strCode;
+        if (rs.ReadFieldText(i, strCode) == CMDaoRecordset::Stored::Null)
+            strCode = "NULL";
+        else if (strCode.empty())
+            strCode = FieldText(rs, i);
+        strCodes += (bFirst ? "" : " ") + strCode;
+        bFirst = false;
+    }
+    return strCodes;
+}
+
+void ShowStop(UserInteraction& ui, const std::vector<std::string>& lines)
+{
+    constexpr size_t kShown = 8;
+    std::string strText;
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i)
+        strText += (i > 0 ? "\n" : "") + lines[i];
+    if (lines.size() > kShown)
+        strText += "\n... (" + std::to_string(lines.size() - kShown) + " more in the log)";
+    ui.ShowMessage(strText, "Error", UserInteraction::Icon::Stop);
 }
 
 long CountRows(CMDaoDatabase& database, const std::string& strSql)

@@ -11,6 +11,38 @@ class UserInteraction;
 
 namespace pass_support {
 
+// Thrown when a pass meets a value it cannot calculate with (a text or other value that is no
+// number in a column of numbers, a number that is not finite, or a result that is not): the
+// pass stops with this line in the log and as its message.
+struct BadValue {
+    std::string m_strLine;  // without the line end
+};
+
+// The checks of the numbers a pass reads: every column of numbers of every row must hold a
+// number (BadValue otherwise); an empty one (NULL) reads as 0, and the empty cells are
+// counted per table and column, with the codes of their first rows, for the log.
+class ValueChecks {
+public:
+    // Checks the columns nColumns of the current row of rs, a row of strTable. Cheap when
+    // every value is a finite number.
+    void CheckRow(const CMDaoRecordset& rs, const std::string& strTable, const std::vector<int>& columns);
+    // Writes one line per table and column that had empty cells; nothing when none had.
+    void LogEmptyCells(CalculationLog& log) const;
+
+    // The codes of a row as the messages name them: the texts of its columns that are not
+    // among columns, separated by blanks (a NULL code shown as NULL).
+    static std::string RowCodes(const CMDaoRecordset& rs, const std::vector<int>& columns);
+
+private:
+    struct EmptyCells {
+        std::string m_strTable;
+        std::string m_strColumn;
+        long m_nCount = 0;
+        std::vector<std::string> m_firstRows;
+    };
+    std::vector<EmptyCells> m_empty;
+};
+
 // A forward-only cursor over the rows of one ordered query; Row::Read fills a row from the
 // recordset's current position and tells whether its codes compare in SQL as their texts do
 // (see ReadCode).
@@ -23,6 +55,16 @@ public:
     {
         m_rs.Open(strSql);
         Load();
+    }
+    // Opens the cursor over rows of strTable whose columns numberColumns the checks look at
+    // (which may throw BadValue). The row reads them with FieldInt or FieldDouble: a row whose
+    // reads all found plain finite numbers is not looked at again.
+    void Open(const std::string& strSql, ValueChecks& checks, std::string strTable, std::vector<int> numberColumns)
+    {
+        m_pChecks = &checks;
+        m_strTable = std::move(strTable);
+        m_numberColumns = std::move(numberColumns);
+        Open(strSql);
     }
     bool AtEnd() const { return m_bEnd; }
     const Row& Current() const { return m_row; }
@@ -38,11 +80,19 @@ private:
     void Load()
     {
         m_bEnd = m_rs.IsEOF();
-        if (!m_bEnd && !m_row.Read(m_rs))
+        if (m_bEnd)
+            return;
+        const unsigned nOddReads = m_rs.OddNumberReads();
+        if (!m_row.Read(m_rs))
             m_bAllPlain = false;
+        if (m_pChecks != nullptr && m_rs.OddNumberReads() != nOddReads) [[unlikely]]
+            m_pChecks->CheckRow(m_rs, m_strTable, m_numberColumns);
     }
 
     CMDaoRecordset m_rs;
+    ValueChecks* m_pChecks = nullptr;
+    std::string m_strTable;
+    std::vector<int> m_numberColumns;
     Row m_row;
     bool m_bEnd = true;
     bool m_bAllPlain = true;
@@ -113,6 +163,9 @@ struct ChecksFailed {};
 
 // Number of rows a counting query returns in its first column.
 long CountRows(CMDaoDatabase& database, const std::string& strSql);
+
+// Shows why a pass stopped (caption "Error", stop icon): its log lines, the first few of them.
+void ShowStop(UserInteraction& ui, const std::vector<std::string>& lines);
 
 // "%s" placeholders of a message filled in order (the log texts keep their exact wording).
 std::string Format(const char* pszPattern, std::initializer_list<std::string> values);

@@ -3,7 +3,9 @@
 // plant reports' pass, handed to the report's target).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
@@ -20,6 +22,14 @@
 namespace {
 
 using namespace pass_support;
+
+// A number as the messages show it.
+std::string Number(double d)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof szText, "%g", d);
+    return szText;
+}
 
 // A plant part, (lps_id, part_id).
 struct PartKey {
@@ -140,12 +150,26 @@ public:
     {
     }
 
+    // The pass; when it stops for a reason that only its log gives, that reason is shown too.
     bool Run();
 
 private:
+    bool Walk();
     void AddConsistencyCheck();
     // Writes a line to the log once the check has passed; throws ChecksFailed when it failed.
     void Log(const std::string& strLine);
+    // Log, for a line that stops the pass (now or at its end).
+    void Fail(const std::string& strLine);
+    void StopOnBadValue(const BadValue& bad);
+    // An amount that is no finite number stops the pass (BadValue); what() names its source
+    // (asked only then).
+    template <class What>
+    static void CheckAmount(double dValue, const PartKey& part, const std::string& strPolId, What what)
+    {
+        if (!std::isfinite(dValue)) [[unlikely]]
+            ReportNonFinite(part, strPolId, what());
+    }
+    [[noreturn]] static void ReportNonFinite(const PartKey& part, const std::string& strPolId, const std::string& strWhat);
     // ConvertUnit, with the check settled before a missing conversion is logged and asked.
     bool Convert(int nFrom, int nTo, const std::string& strContext);
     // Reports and drops the rows of parts before key, which no part row of the plant
@@ -170,6 +194,8 @@ private:
     RowCursor<EfRow> m_efs;
     RowCursor<PartRow> m_parts;
     DeferredChecks m_checks;
+    ValueChecks m_values;
+    std::vector<std::string> m_stopLines;  // the log lines that stop the pass
     long m_nConsumed = 0;
     int m_nPartPosition = 0;
     bool m_bPlacementFailed = false;
@@ -203,6 +229,28 @@ void PointSourcePass::Log(const std::string& strLine)
     m_run.m_log.Write(strLine);
 }
 
+void PointSourcePass::Fail(const std::string& strLine)
+{
+    Log(strLine);
+    m_stopLines.push_back(strLine.substr(0, strLine.find_last_not_of('\n') + 1));
+}
+
+void PointSourcePass::StopOnBadValue(const BadValue& bad)
+{
+    try {
+        Fail(bad.m_strLine + "\n");
+    } catch (const ChecksFailed&) {
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_run.m_ui);
+    }
+}
+
+void PointSourcePass::ReportNonFinite(const PartKey& part, const std::string& strPolId, const std::string& strWhat)
+{
+    throw BadValue{"Emission of pollutant " + strPolId + " for PS " + part.m_strLpsId + " " + part.m_strPartId + " ("
+                   + strWhat + ") is not a finite number. Terminate calculation."};
+}
+
 bool PointSourcePass::Convert(int nFrom, int nTo, const std::string& strContext)
 {
     if (m_lists.m_conversions.Find(nFrom, nTo) == nullptr && !(m_run.m_variant == CalcVariant::Fuel && nFrom == nTo)
@@ -213,7 +261,7 @@ bool PointSourcePass::Convert(int nFrom, int nTo, const std::string& strContext)
 
 void PointSourcePass::ReportUnusedEf(const EfRow& ef)
 {
-    Log("EF in PS " + ef.m_key.m_strLpsId + " " + ef.m_key.m_strPartId + " for activity "
+    Fail("EF in PS " + ef.m_key.m_strLpsId + " " + ef.m_key.m_strPartId + " for activity "
                       + ef.m_activity.Codes() + " without activity rate.\n");
     m_bPlacementFailed = true;
 }
@@ -223,14 +271,14 @@ void PointSourcePass::SkipRowsBefore(const PartKey* pKey)
     auto before = [pKey](const PartKey& key) { return pKey == nullptr || (!(key == *pKey) && CompareParts(key, *pKey) < 0); };
     while (!m_directs.AtEnd() && before(m_directs.Current().m_key)) {
         const DirectRow& direct = m_directs.Current();
-        Log("Unknown part " + direct.m_key.m_strLpsId + " " + direct.m_key.m_strPartId
+        Fail("Unknown part " + direct.m_key.m_strLpsId + " " + direct.m_key.m_strPartId
                           + " for direct em. of pollutant " + direct.m_strPolId + " in PS.\n");
         m_bPlacementFailed = true;
         m_directs.Next();
     }
     while (!m_rates.AtEnd() && before(m_rates.Current().m_key)) {
         const RateRow& rate = m_rates.Current();
-        Log("Unknown part " + rate.m_key.m_strLpsId + " " + rate.m_key.m_strPartId
+        Fail("Unknown part " + rate.m_key.m_strLpsId + " " + rate.m_key.m_strPartId
                           + " for activity rate " + rate.m_activity.Codes() + " in PS.\n");
         m_bPlacementFailed = true;
         ++m_nConsumed;
@@ -310,7 +358,7 @@ bool PointSourcePass::ReadDirectEmissions(const PartRow& part, bool bUse)
         const DirectRow& direct = m_directs.Current();
         const int nPollutant = pollutants.Find(direct.m_strPolId);
         if (nPollutant < 0) {
-            Log("Unkmown pollutant " + direct.m_strPolId + " in direct em. for PS.\n");
+            Fail("Unkmown pollutant " + direct.m_strPolId + " in direct em. for PS.\n");
             return false;
         }
         if (bUse) {
@@ -328,6 +376,7 @@ bool PointSourcePass::ReadDirectEmissions(const PartRow& part, bool bUse)
                 dRatio = m_run.m_converter.m_dConvRatio;
             }
             // A direct emission replaces; a later row of the same pollutant wins.
+            CheckAmount(v * dRatio, part.m_key, direct.m_strPolId, [&] { return "Lps_act_emis em_val " + Number(direct.m_dValue); });
             if (m_run.m_variant == CalcVariant::Fuel)
                 m_dNoFuelAmount[p] = v * dRatio;
             else
@@ -365,6 +414,8 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
             m_run.m_results.FuelGroupActivity(nSnap, nGroup) += r * dActivityRatio;
             if (m_run.m_pProvenance != nullptr)
                 NoteRate(part, rate, nSnap, nGroup, dActivityRatio);
+            CheckAmount(m_run.m_results.FuelGroupActivity(nSnap, nGroup), part.m_key, "",
+                        [&] { return "activity of its fuel group, Lps_rates lpsrat_val " + Number(r); });
         }
     }
 
@@ -383,7 +434,7 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
         }
         const int nPollutant = pollutants.Find(ef.m_strPolId);
         if (nPollutant < 0) {
-            Log("Unknown pollutant " + ef.m_strPolId + " for EF in PS " + part.m_key.m_strLpsId + " "
+            Fail("Unknown pollutant " + ef.m_strPolId + " for EF in PS " + part.m_key.m_strLpsId + " "
                               + part.m_key.m_strPartId + ".\n");
             return false;
         }
@@ -400,15 +451,21 @@ bool PointSourcePass::ProcessRate(const PartRow& part, const RateRow& rate, bool
         const double dEmission = e * r * dRatio;
         if (m_run.m_pProvenance != nullptr)
             NoteRateEmission(part, rate, ef, nPollutant, nSnap, nGroup, dRatio, dEmission);
+        double* pAmount = nullptr;
         if (variant != CalcVariant::Fuel) {
-            m_dAmount[p] += dEmission;
+            pAmount = &(m_dAmount[p] += dEmission);
             m_nSeen[p] = 1;
         } else if (nGroup >= 0) {
-            m_dGroupAmount[p * nGroups + static_cast<size_t>(nGroup)] += dEmission;
+            pAmount = &(m_dGroupAmount[p * nGroups + static_cast<size_t>(nGroup)] += dEmission);
             m_nGroupSeen[p * nGroups + static_cast<size_t>(nGroup)] = 1;
         } else if (activity.m_strFuelId.empty()) {
-            m_dNoFuelAmount[p] += dEmission;
+            pAmount = &(m_dNoFuelAmount[p] += dEmission);
         }
+        if (pAmount != nullptr)
+            CheckAmount(*pAmount, part.m_key, ef.m_strPolId, [&] {
+                return "Lps_rates lpsrat_val " + Number(r) + " of activity " + activity.Codes() + ", Emfa_lps emfa_val "
+                       + Number(ef.m_dValue) + ", unit ratio " + Number(dRatio);
+            });
     }
     return true;
 }
@@ -421,7 +478,9 @@ void PointSourcePass::BookPart(int nSnap)
     for (int nColumn = 0; nColumn < pollutants.SelectedCount(); ++nColumn) {
         const size_t p = static_cast<size_t>(pollutants.IndexOfColumn(nColumn));
         if (m_run.m_variant != CalcVariant::Fuel) {
-            results.Emission(nSnap, nColumn) += m_dAmount[p];
+            CheckAmount(results.Emission(nSnap, nColumn) += m_dAmount[p], m_parts.Current().m_key,
+                        pollutants.m_items[p].m_strPolId,
+                        [&] { return "added to SNAP " + m_lists.m_snaps.m_items[static_cast<size_t>(nSnap)].m_strSnapId; });
             results.Defined(nSnap, nColumn) |= m_nSeen[p];
             continue;
         }
@@ -440,13 +499,13 @@ bool PointSourcePass::ProcessPart()
 
     const int nNuts = m_lists.m_nuts.Find(part.m_strNuts3Id);
     if (nNuts < 0) {
-        Log("Unknown NUTS " + part.m_strNuts3Id + " for PS " + part.m_key.m_strLpsId + ".\n");
+        Fail("Unknown NUTS " + part.m_strNuts3Id + " for PS " + part.m_key.m_strLpsId + ".\n");
         return false;
     }
     const bool bUse = m_lists.m_nuts.m_items[static_cast<size_t>(nNuts)].m_nUse != 0;
     const int nSnap = m_lists.m_snaps.Find(part.m_strSnapId);
     if (nSnap < 0) {
-        Log("Unknown snap " + part.m_strSnapId + " for PS " + part.m_key.m_strLpsId + ".\n");
+        Fail("Unknown snap " + part.m_strSnapId + " for PS " + part.m_key.m_strLpsId + ".\n");
         return false;
     }
     const PlantPart plantPart{m_nPartPosition++, part.m_key.m_strLpsId, part.m_key.m_strPartId, part.m_codes};
@@ -490,6 +549,15 @@ bool PointSourcePass::ProcessPart()
 
 bool PointSourcePass::Run()
 {
+    const bool bDone = Walk();
+    m_values.LogEmptyCells(m_run.m_log);
+    if (!bDone && !m_stopLines.empty())
+        ShowStop(m_run.m_ui, m_stopLines);
+    return bDone;
+}
+
+bool PointSourcePass::Walk()
+{
     m_run.m_log.Write("\nPS calculation:\n");
     CMWaitCursor wait(m_run.m_ui);
     try {
@@ -499,13 +567,16 @@ bool PointSourcePass::Run()
             return false;
         m_directs.Open("SELECT a.lps_id,a.part_id,c.snap_id,a.pol_id,a.em_val,a.uni_id,b.nuts3_id FROM Lps_act_emis a, "
                        "Lps_def b,Lps_parts c  WHERE a.lps_id=b.lps_id  AND a.lps_id=c.lps_id AND a.part_id = c.part_id"
-                       " ORDER BY a.lps_id,a.part_id,a.pol_id");
+                       " ORDER BY a.lps_id,a.part_id,a.pol_id",
+                       m_values, "Lps_act_emis", {4, 5});
         m_rates.Open(std::string("SELECT a.snap_id,a.lev_snap,a.spl_id,a.fuel_id,a.lps_id,a.part_id,a.lpsrat_val,b.nuts3_id")
                      + (m_pPlant != nullptr ? "" : ",a.uni_id")
                      + " FROM Lps_rates a,Lps_def b WHERE a.lps_id=b.lps_id"
-                       " ORDER BY a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id");
+                       " ORDER BY a.lps_id,a.part_id,a.snap_id,a.spl_id,a.fuel_id",
+                     m_values, "Lps_rates", m_pPlant != nullptr ? std::vector<int>{6} : std::vector<int>{6, 8});
         m_efs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,lps_id,part_id,pol_id,emfa_val,uni_id FROM Emfa_lps"
-                   " ORDER BY lps_id,part_id,snap_id,spl_id,fuel_id,pol_id");
+                   " ORDER BY lps_id,part_id,snap_id,spl_id,fuel_id,pol_id",
+                   m_values, "Emfa_lps", {7, 8});
         m_parts.Open(m_pPlant != nullptr ? m_pPlant->PartsQuery()
                                          : "SELECT a.lps_id,a.part_id,a.snap_id,b.nuts3_id FROM Lps_parts a,Lps_def b "
                                            "WHERE a.lps_id=b.lps_id ORDER BY a.lps_id,a.part_id,a.snap_id");
@@ -532,6 +603,9 @@ bool PointSourcePass::Run()
         if (!m_checks.Finish())
             return false;
     } catch (const ChecksFailed&) {
+        return false;
+    } catch (const BadValue& bad) {
+        StopOnBadValue(bad);
         return false;
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_run.m_ui);

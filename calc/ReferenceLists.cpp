@@ -6,7 +6,9 @@
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
+#include "CalculationLog.h"
 #include "FieldValues.h"
+#include "PassSupport.h"
 #include "UserInteraction.h"
 
 void PollutantList::Clear()
@@ -64,7 +66,10 @@ void LoadPollutants(CalcVariant variant, CMDaoDatabase& inventoryDb, PollutantLi
     CMDaoRecordset rs(inventoryDb);
     rs.Open(bCeq ? "SELECT pol_id,pol_uni_re,pol_ceq FROM pollutants ORDER BY pol_id"
                  : "SELECT pol_id,pol_uni_re FROM pollutants ORDER BY pol_id");
+    pass_support::ValueChecks values;
     while (!rs.IsEOF()) {
+        if (bCeq)
+            values.CheckRow(rs, "pollutants", {2});
         Pollutant pollutant;
         pollutant.m_strPolId = FieldText(rs, 0);
         pollutant.m_nUnit = FieldInt(rs, 1);
@@ -142,12 +147,15 @@ bool LoadNutsList(CMDaoDatabase& inventoryDb, NutsList& nuts, int nCapacity)
 namespace {
 
 // Reads code/contribution rows into a buffer of fixed capacity; false when it fills up.
-bool LoadContributions(CMDaoDatabase& auxDb, const char* pszSql, int nCapacity, std::vector<Co2Contribution>& items)
+bool LoadContributions(CMDaoDatabase& auxDb, const char* pszSql, const char* pszTable, int nCapacity,
+                       std::vector<Co2Contribution>& items)
 {
     items.clear();
     CMDaoRecordset rs(auxDb);
     rs.Open(pszSql);
+    pass_support::ValueChecks values;
     while (!rs.IsEOF()) {
+        values.CheckRow(rs, pszTable, {1});
         items.push_back({FieldText(rs, 0), FieldDouble(rs, 1)});
         if (static_cast<int>(items.size()) >= nCapacity)
             return false;
@@ -173,6 +181,9 @@ bool LoadReferenceLists(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDa
         // The NFR forms read the selection while building their grid header.
         if (IsNfrVariant(variant))
             LoadSelection(variant, auxDb, lists.m_pollutants);
+    } catch (const pass_support::BadValue& bad) {
+        ui.ShowMessage(bad.m_strLine, "Error", UserInteraction::Icon::Stop);
+        return false;
     } catch (const CMDaoException& e) {
         HandleDaoException(e, ui);
         return false;
@@ -181,7 +192,7 @@ bool LoadReferenceLists(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDa
 }
 
 bool LoadConversionTables(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
-                          UserInteraction& ui, ReferenceLists& lists)
+                          UserInteraction& ui, ReferenceLists& lists, CalculationLog* pLog)
 {
     try {
         lists.m_conversions.Clear();
@@ -189,7 +200,9 @@ bool LoadConversionTables(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDao
         {
             CMDaoRecordset rs(inventoryDb);
             rs.Open("SELECT uni_id1,uni_id2,ratio FROM UConvert");
+            pass_support::ValueChecks values;
             while (!rs.IsEOF()) {
+                values.CheckRow(rs, "UConvert", {2});
                 lists.m_conversions.Append({FieldInt(rs, 0), FieldInt(rs, 1), FieldDouble(rs, 2)});
                 if (lists.m_conversions.Count() >= UnitConversionTable::kCapacity) {
                     bFits = false;
@@ -199,15 +212,20 @@ bool LoadConversionTables(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDao
             }
         }
         if (bFits && SplitsCo2(variant)) {
-            bFits = LoadContributions(auxDb, "SELECT fuel_id,contrib FROM NoFuel_CO2", NoFuelCo2Buffer::kCapacity,
+            bFits = LoadContributions(auxDb, "SELECT fuel_id,contrib FROM NoFuel_CO2", "NoFuel_CO2", NoFuelCo2Buffer::kCapacity,
                                       lists.m_noFuelCo2.m_items)
-                    && LoadContributions(auxDb, "SELECT snap_id,contrib FROM NoSNAP_CO2",
+                    && LoadContributions(auxDb, "SELECT snap_id,contrib FROM NoSNAP_CO2", "NoSNAP_CO2",
                                          Co2ContributionTable::kCapacity, lists.m_co2Contributions.m_items);
         }
         if (!bFits) {
             ui.ShowMessage(kBufferOverflow, "Error", UserInteraction::Icon::Stop);
             return false;
         }
+    } catch (const pass_support::BadValue& bad) {
+        if (pLog != nullptr)
+            pLog->Write(bad.m_strLine + "\n");
+        ui.ShowMessage(bad.m_strLine, "Error", UserInteraction::Icon::Stop);
+        return false;
     } catch (const CMDaoException& e) {
         HandleDaoException(e, ui);
         return false;

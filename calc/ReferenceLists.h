@@ -10,6 +10,7 @@
 #include "CalcVariant.h"
 
 class CMDaoDatabase;
+class CalculationLog;
 class UserInteraction;
 
 // Position of each code in a list; the first of equal codes wins (exact text comparison).
@@ -162,9 +163,10 @@ bool LoadNutsList(CMDaoDatabase& inventoryDb, NutsList& nuts, int nCapacity = st
 
 // Reads UConvert, and in the UNFCCC forms NoFuel_CO2 and NoSNAP_CO2. False after a database
 // failure (shown) or when a table fills its capacity ("Internal buffer overflow!/nCall
-// service.", caption "Error", stop icon).
+// service.", caption "Error", stop icon), or when a ratio or contribution is not a finite
+// number (shown, and written to pLog when given).
 bool LoadConversionTables(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
-                          UserInteraction& ui, ReferenceLists& lists);
+                          UserInteraction& ui, ReferenceLists& lists, CalculationLog* pLog = nullptr);
 
 // The counted share (0..1) of the CO2 of a SNAP code: its NoSNAP_CO2 contribution for a
 // code of sector 09 that has one, else 1.0.

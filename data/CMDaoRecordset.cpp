@@ -283,15 +283,19 @@ bool CMDaoRecordset::GetFieldInt32(int nIndex, int& nValue) const
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
     sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
-    if (sqlite3_value_type(pValue) != SQLITE_INTEGER)
+    if (sqlite3_value_type(pValue) != SQLITE_INTEGER) {
+        ++m_nOddNumberReads;
         return false;
+    }
     const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
     const auto n = sqlite3_value_int64(pValue);
     const bool bFits = kind == ColumnKind::Int16 ? n >= INT16_MIN && n <= INT16_MAX
                        : kind == ColumnKind::Int32 || kind == ColumnKind::ByStorage ? n >= INT32_MIN && n <= INT32_MAX
                                                                                      : false;
-    if (!bFits)
+    if (!bFits) {
+        ++m_nOddNumberReads;
         return false;
+    }
     nValue = static_cast<int>(n);
     return true;
 }
@@ -304,10 +308,42 @@ bool CMDaoRecordset::GetFieldDouble(int nIndex, double& dValue) const
     const int nStorage = sqlite3_value_type(pValue);
     const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
     if (!(kind == ColumnKind::Double && (nStorage == SQLITE_FLOAT || nStorage == SQLITE_INTEGER))
-        && !(kind == ColumnKind::ByStorage && nStorage == SQLITE_FLOAT))
+        && !(kind == ColumnKind::ByStorage && nStorage == SQLITE_FLOAT)) {
+        ++m_nOddNumberReads;
         return false;
+    }
     dValue = sqlite3_value_double(pValue);
+    if (!std::isfinite(dValue))
+        ++m_nOddNumberReads;
     return true;
+}
+
+CMDaoRecordset::NumberCheck CMDaoRecordset::CheckNumber(int nIndex, std::string* pText) const
+{
+    if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
+        throw CMDaoException(kNoSuchField);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    switch (sqlite3_value_type(pValue)) {
+    case SQLITE_INTEGER:
+        return NumberCheck::Finite;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(pValue);
+        if (std::isfinite(d))
+            return NumberCheck::Finite;
+        if (pText != nullptr)
+            *pText = std::isnan(d) ? "NaN" : (d < 0 ? "-Infinity" : "Infinity");
+        return NumberCheck::NonFinite;
+    }
+    case SQLITE_NULL:
+        return NumberCheck::Null;
+    case SQLITE_TEXT:
+        if (pText != nullptr)
+            pText->assign(reinterpret_cast<const char*>(sqlite3_value_text(pValue)),
+                          static_cast<size_t>(sqlite3_value_bytes(pValue)));
+        return NumberCheck::Text;
+    default:
+        return NumberCheck::Blob;
+    }
 }
 
 long CMDaoRecordset::GetRecordCount()

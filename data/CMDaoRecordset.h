@@ -40,6 +40,16 @@ public:
     bool GetFieldInt32(int nIndex, int& nValue) const;
     // A number of a double column, or a real stored in a column of no declared type.
     bool GetFieldDouble(int nIndex, double& dValue) const;
+    // How many calls of GetFieldInt32 and GetFieldDouble so far found no finite number of
+    // their kind (false, or a double that is not finite): a row whose reads leave the count
+    // unchanged holds plain numbers in every column they read, without asking again.
+    unsigned OddNumberReads() const { return m_nOddNumberReads; }
+    // What a column that should hold a number holds in the current row, from its storage
+    // alone (one call into the engine): a finite number, nothing (NULL), a number that is not
+    // finite, or a text or binary value; pText, when given, gets a text's content or how a
+    // non-finite number is written ("Infinity", "-Infinity", "NaN").
+    enum class NumberCheck { Finite, Null, NonFinite, Text, Blob };
+    NumberCheck CheckNumber(int nIndex, std::string* pText = nullptr) const;
     // Number of rows of the whole result, whatever the position.
     long GetRecordCount();
     void Close();
@@ -63,4 +73,5 @@ private:
     std::vector<ColumnKind> m_columnKinds;
     bool m_bEOF = true;
     long m_nRecordCount = -1;
+    mutable unsigned m_nOddNumberReads = 0;
 };

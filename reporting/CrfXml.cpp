@@ -105,6 +105,11 @@ void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::
 
 bool CFMPTABLE::BuildXmlRecords(std::string& strText)
 {
+    if (HasNonFiniteValue()) {
+        m_ui.ShowMessage("Table " + m_strTableId + " holds a number that is not finite; it is not exported.", "Error",
+                         UserInteraction::Icon::Stop);
+        return false;
+    }
     try {
         AppendXmlRecords(m_auxDb, m_grid, m_strTableId, false, m_strYear, ExportTime(), strText);
     } catch (const CMDaoException& e) {
@@ -116,6 +121,11 @@ bool CFMPTABLE::BuildXmlRecords(std::string& strText)
 
 bool CFMPTABLEF::BuildXmlRecords(std::string& strText)
 {
+    if (HasNonFiniteValue()) {
+        m_ui.ShowMessage("Table " + m_strTableId + " holds a number that is not finite; it is not exported.", "Error",
+                         UserInteraction::Icon::Stop);
+        return false;
+    }
     try {
         AppendXmlRecords(m_auxDb, m_grid, m_strTableId, true, m_strYear, ExportTime(), strText);
     } catch (const CMDaoException& e) {
@@ -245,6 +255,8 @@ bool CFMPTableAll::ExportXml(const std::string& strPath)
         if (!LoadForm())
             continue;
         Calculate();
+        if (HasNonFiniteValue())
+            return false;  // said by Calculate; no file holds a number that is not finite
         BuildXmlRecords(strText);
     }
     strText += kCrfXmlTail;

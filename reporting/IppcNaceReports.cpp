@@ -104,10 +104,12 @@ bool CodeReportEngine::StartPart(const PlantPart& part)
     m_nPartCode = FindCode(strCode, strNoseP);
     if (m_nPartCode >= 0)
         return true;
-    if (m_kind == Kind::Ippc)
-        m_log.Write("Unknown IPPC code " + strCode + " " + strNoseP + " for PS " + part.m_strLpsId + ".\n");
-    else
-        m_log.Write("Unknown NACE code " + strCode + " for PS " + part.m_strLpsId + ".\n");
+    // The line stops the report: it is also shown.
+    const std::string strLine = m_kind == Kind::Ippc
+                                    ? "Unknown IPPC code " + strCode + " " + strNoseP + " for PS " + part.m_strLpsId + "."
+                                    : "Unknown NACE code " + strCode + " for PS " + part.m_strLpsId + ".";
+    m_log.Write(strLine + "\n");
+    m_ui.ShowMessage(strLine, "Error", UserInteraction::Icon::Stop);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "TableFormBase.h"
 
+#include <cmath>
+
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
@@ -128,6 +130,35 @@ bool TableFormBase::RunCalculation(const std::function<bool()>& convert, const s
         HandleDaoException(e, m_ui);
     }
     show();
+    // A number that is not finite is never shown as a result or exported.
+    const std::string strLine = ClearNonFiniteCells();
+    m_bNonFinite = !strLine.empty();
+    if (m_bNonFinite) {
+        m_log.Write(strLine + "\n");
+        m_ui.ShowMessage(strLine, "Error", UserInteraction::Icon::Stop);
+        bComplete = false;
+    }
     m_log.Close();
     return bComplete;
+}
+
+std::string TableFormBase::ClearNonFiniteCells()
+{
+    constexpr int kColumnNumbers = 150;  // the columns and the hidden cells beside them
+    std::string strFirst;
+    for (int nRow = 0; nRow < m_grid.RowCount(); ++nRow) {
+        for (int nColumn = 0; nColumn < kColumnNumbers; ++nColumn) {
+            const std::optional<double> value = m_grid.GetCellValue(nRow, nColumn);
+            if (!value || std::isfinite(*value))
+                continue;
+            if (strFirst.empty()) {
+                const MGridColumn* pColumn = m_grid.GetColumn(nColumn);
+                strFirst = "Value of " + m_grid.GetCellText(nRow, 1) + " in column "
+                           + (pColumn != nullptr ? pColumn->m_strTitle : std::to_string(nColumn)) + " of table "
+                           + m_strTableId + " is not a finite number. Terminate calculation.";
+            }
+            m_grid.SetCellText(nRow, nColumn, "");
+        }
+    }
+    return strFirst;
 }

@@ -59,6 +59,10 @@ public:
     // ratio, else 0 after a log line and the "Continue?" question. 0 = stop, 1 = go on.
     int ConvertTableUnit(int nFrom, int nTo, const std::string& strText, const std::string& strLostText);
 
+    // True when the last calculation met a number that is not finite: it was reported and its
+    // cells left empty, and the table must not be exported.
+    bool HasNonFiniteValue() const { return m_bNonFinite; }
+
     const std::string& TableId() const { return m_strTableId; }
     void SetTableId(const std::string& strTableId) { m_strTableId = strTableId; }
     // The document title: the table's text of Table_text.
@@ -101,6 +105,12 @@ protected:
     CalculationLog m_log;
     UnitConversionTable m_ratios;
     CMGridModel m_grid;
+    bool m_bNonFinite = false;
+
+private:
+    // Empties every grid cell whose number is not finite; the line that names the first one
+    // (table, row, column), empty when there was none.
+    std::string ClearNonFiniteCells();
 };
 
 // A unit id read from a column: -1 (no unit) when the column is NULL or empty.

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CMDaoDatabase.h"
 #include "CMDaoRecordset.h"
 #include "CMGrid.h"
 #include "CMGridFrm.h"
@@ -275,6 +276,41 @@ TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
     EXPECT_EQ(m_pFrame->OpenForm("CFMPCALCN"), nullptr);
     EXPECT_TRUE(Enabled(ID_FILE_CLOSE_DATABASE));
     EXPECT_EQ(m_pFrame->windowTitle().toStdString(), "Kestrova  File: " + strV4);
+}
+
+// A calculation that stops tells the user why in a message box, whatever stopped it, and the
+// form keeps its empty grid and disabled table buttons.
+TEST_F(MainFrameTest, EveryStopOfACalculationShowsItsReason)
+{
+    const std::string strV4 = m_home.File("inventory_v4.db");
+    CMDaoDatabase inventory;
+    std::string strError;
+    ASSERT_TRUE(inventory.Open(strV4, strError)) << strError;
+    const std::string strFirstRate = "rowid = (SELECT MIN(rowid) FROM As_rates)";
+    inventory.Execute("UPDATE As_rates SET nuts_id = 'ZZ' WHERE " + strFirstRate);
+    Start(strV4);
+    CFMPCALCN& form = OpenEmissions();
+
+    m_ui.m_messages.clear();
+    Click(&form, IDC_CALCULATE);
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, "Unknown NUTS ZZ for activity rate.");
+    EXPECT_EQ(m_ui.m_messages[0].m_strCaption, "Error");
+    EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Stop);
+
+    // A text in a column of numbers, read before as its leading digit.
+    inventory.Execute("UPDATE As_rates SET nuts_id = (SELECT MIN(nuts_id) FROM As_rates WHERE nuts_id <> 'ZZ'), "
+                      "asrat_val = '1,5' WHERE " + strFirstRate);
+    m_ui.m_messages.clear();
+    Click(&form, IDC_CALCULATE);
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText.substr(0, 30), "Value '1,5' of asrat_val in As");
+    EXPECT_EQ(m_ui.m_messages[0].m_strText.substr(m_ui.m_messages[0].m_strText.size() - 39),
+              "is not a number. Terminate calculation.");
+    EXPECT_FALSE(form.Engine().HasResults());
+    EXPECT_EQ(form.m_Grid.Model().RowCount(), 0);
+    EXPECT_FALSE(FindControl(&form, 1068)->isEnabled());
+    inventory.Close();
 }
 
 TEST_F(MainFrameTest, ExitAsksOnlyWhileAFormIsActive)

@@ -330,7 +330,7 @@ TEST_F(AreaSourcePassTest, ChecksOfAnInventoryWithoutIndexesLookTheirCodesUp)
     EXPECT_EQ(strPlan.find("SCAN b"), std::string::npos) << strPlan;
 }
 
-TEST_F(AreaSourcePassTest, DataErrorsOfThePassAreLogged)
+TEST_F(AreaSourcePassTest, DataErrorsOfThePassAreLoggedAndShown)
 {
     struct Case {
         const char* m_pszRows;
@@ -359,7 +359,11 @@ TEST_F(AreaSourcePassTest, DataErrorsOfThePassAreLogged)
         EXPECT_FALSE(engine->Calculate()) << c.m_pszLine;
         EXPECT_EQ(Log().substr(0, 17), "\nAS calculation:\n");
         EXPECT_NE(Log().find(c.m_pszLine), std::string::npos) << Log();
-        EXPECT_TRUE(m_ui.m_messages.empty());
+        // The line is also the message that tells the user why the calculation stopped.
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        EXPECT_EQ(m_ui.m_messages[0].m_strText + "\n", c.m_pszLine);
+        EXPECT_EQ(m_ui.m_messages[0].m_strCaption, "Error");
+        EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Stop);
     }
 }
 

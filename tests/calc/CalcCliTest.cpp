@@ -1,6 +1,7 @@
 // vesk-cli calc and inventory-xml, on the demo inventory and on a small inventory of ours.
 
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,42 @@ TEST_F(CalcCliTest, InventoryXmlIsWellFormed)
     EXPECT_NE(unwritable.m_strErr.find("cannot write"), std::string::npos);
 }
 
+// A calculation that stops says why on standard error, whatever stopped it, and writes nothing.
+TEST_F(CalcCliTest, EveryStopSaysWhyOnStandardError)
+{
+    const struct {
+        const char* m_pszSql;
+        const char* m_pszReason;
+    } stops[] = {
+        {"UPDATE As_rates SET nuts_id = 'XB' WHERE snap_id = '010101'", "Unknown NUTS XB for activity rate."},
+        {"UPDATE As_rates SET lev_nuts = 7 WHERE snap_id = '010101'", "Unknown NUTS XA level 7 for activity rate 010101  ."},
+        {"INSERT INTO Lps_def (lps_id, lps_name, nuts3_id) VALUES ('P1', 'Plant 1', NULL);"
+         "INSERT INTO Lps_parts (lps_id, part_id, snap_id, lev_snap) VALUES ('P1', '1', '010102', 2)",
+         "Unknown NUTS  for PS P1."},
+        // A NULL code is named as the empty code it reads as, never as the code of another row.
+        {"CREATE TABLE t AS SELECT * FROM Emfa_asz; DROP TABLE Emfa_asz; ALTER TABLE t RENAME TO Emfa_asz;"
+         "UPDATE Emfa_asz SET pol_id = NULL WHERE snap_id = '010101'",
+         "Unkmown pollutant  for EF."},
+        {"UPDATE Emfa_asz SET emfa_val = '1,5' WHERE snap_id = '0101'",
+         "Value '1,5' of emfa_val in Emfa_asz 0101 1   001 is not a number. Terminate calculation."},
+    };
+    for (const auto& stop : stops) {
+        m_strInventoryRows = std::string(BaseInventoryRows()) + kRows + stop.m_pszSql + ";";
+        Reset();
+        const CommandResult calc = Cli("calc --form crf");
+        EXPECT_EQ(calc.m_nStatus, 1) << stop.m_pszSql;
+        EXPECT_EQ(calc.m_strOut, "");
+        EXPECT_EQ(calc.m_strErr, std::string("Error: ") + stop.m_pszReason + "\n");
+        EXPECT_NE(Log().find(std::string(stop.m_pszReason) + "\n"), std::string::npos) << Log();
+
+        const std::string strXml = m_dir.File("stopped.xml");
+        const CommandResult xml = Cli("inventory-xml --out " + ShellQuote(strXml));
+        EXPECT_EQ(xml.m_nStatus, 1);
+        EXPECT_EQ(xml.m_strErr, std::string("Error: ") + stop.m_pszReason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(strXml));
+    }
+}
+
 TEST_F(CalcCliTest, UsageErrors)
 {
     EXPECT_EQ(Cli("calc").m_nStatus, 2);
@@ -118,6 +155,11 @@ TEST(CalcCliDemoTest, AllFormsOnTheDemoInventory)
         const bool bTotal = result.m_strOut.find("\r\nTotal:,") != std::string::npos;
         EXPECT_EQ(bTotal, std::string(pszForm) != "fuel") << pszForm;
         EXPECT_GT(std::count(result.m_strOut.begin(), result.m_strOut.end(), '\n'), 10) << pszForm;
+        if (std::string(pszForm) == "crf") {  // the demo's SO2 total, every value of it read
+            EXPECT_EQ(result.m_strOut.substr(result.m_strOut.find("\r\nTotal:,") + 2, 15), "Total:,60343.27")
+                << result.m_strOut;
+        }
+        EXPECT_EQ(result.m_strErr, "") << pszForm;
     }
     TempDir dir;
     const std::string strXml = dir.File("demo.xml");

@@ -47,6 +47,7 @@ TEST_F(IppcNaceReportsTest, IppcBooksEveryPartOnThePairOfItsPlantForThePollutant
     ExecInventory("UPDATE Lps_def SET nose_p = '104.12' WHERE lps_id = 'P2'");
     EXPECT_FALSE(engine->Calculate());
     EXPECT_EQ(Log(), "\nPS calculation:\nUnknown IPPC code 1.1 104.12 for PS P2.\n");
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Unknown IPPC code 1.1 104.12 for PS P2."});
 }
 
 TEST_F(IppcNaceReportsTest, WithoutIppcPollutantsEveryActivityIsListedWithoutEmissionLines)
@@ -83,11 +84,13 @@ TEST_F(IppcNaceReportsTest, PlantsWithoutACodeAreStillCalculatedAndUnknownCodesE
     ExecInventory("UPDATE Lps_parts SET snap_id = '019999' WHERE lps_id = 'P3'");
     EXPECT_FALSE(engine->Calculate());
     EXPECT_EQ(Log(), "\nPS calculation:\nUnknown snap 019999 for PS P3.\n");
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Unknown snap 019999 for PS P3."});
 
     ExecInventory("UPDATE Lps_parts SET snap_id = '010101' WHERE lps_id = 'P3'");
     ExecInventory("UPDATE Lps_def SET nace_code = '99.99' WHERE lps_id = 'P2'");
     EXPECT_FALSE(engine->Calculate());
     EXPECT_EQ(Log(), "\nPS calculation:\nUnknown NACE code 99.99 for PS P2.\n");
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Unknown NACE code 99.99 for PS P2.");
     EXPECT_FALSE(engine->HasResults());
 }
 

@@ -3,6 +3,7 @@
 // table.
 
 #include <cmath>
+#include <limits>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,27 @@ TEST_F(CrfXmlTest, RecordsSubmitTheNumbersBehindTheGrid)
                            "Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"2024\" "
                            "DValue=\"0.000\""),
               std::string::npos);  // an empty cell
+}
+
+TEST_F(CrfXmlTest, ANumberThatIsNotFiniteStopsTheConversionAndIsNeverExported)
+{
+    m_results.FuelGroupEmission(Snap("010102"), Col("006"), 0) = std::numeric_limits<double>::infinity();
+    CFMPTABLEF form(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    form.m_strYear = "2024";
+    form.InitForm();
+    const std::string strLine = "Value of A1a in column CO2 [Gg] of table 1Aa is not a finite number. Terminate calculation.";
+    ASSERT_EQ(m_ui.MessageTexts().size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText, strLine);
+    EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Stop);
+    EXPECT_NE(Log().find(strLine + "\n"), std::string::npos) << Log();
+    EXPECT_EQ(form.Grid().GetCellText(0, 4), "");  // the cell is left empty
+    EXPECT_FALSE(form.Grid().GetCellValue(0, 4));
+    EXPECT_FALSE(form.Calculate());
+
+    std::string strText;
+    EXPECT_FALSE(form.BuildXmlRecords(strText));
+    EXPECT_EQ(strText, "");
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Table 1Aa holds a number that is not finite; it is not exported.");
 }
 
 TEST(CrfXmlValueTest, DValueIsPlainDecimalWithAtLeastThreeDecimals)

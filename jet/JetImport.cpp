@@ -36,7 +36,11 @@
 #define KESTROVA_READER_HEAP_HOOK 0
 #endif
 #if KESTROVA_READER_HEAP_HOOK
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator interface (its header does not come with every compiler).
+extern "C" {
+std::size_t __sanitizer_get_current_allocated_bytes();
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t), void (*)(const volatile void*));
+}
 #endif
 
 #include "JetFunctions.h"

@@ -99,6 +99,8 @@ void SaveInput(const char* pszKind)
 void OnFatalSignal(int nSignal)
 {
     SaveInput(nSignal == SIGALRM ? "timeout" : "crash");
+    // The abort that ends a hang must not keep the input a second time.
+    theInput = nullptr;
     signal(nSignal == SIGALRM ? SIGABRT : nSignal, SIG_DFL);
     raise(nSignal == SIGALRM ? SIGABRT : nSignal);
 }

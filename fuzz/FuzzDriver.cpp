@@ -259,19 +259,25 @@ void MutateBytes(std::string& strData, FuzzRandom& random, const std::vector<std
 
 const std::string& FuzzScratchDir()
 {
-    static const std::string strDir = [] {
-        std::string strTemplate = (fs::temp_directory_path() / "kestrova-fuzz-XXXXXX").string();
-        if (mkdtemp(strTemplate.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(2);
+    // Made on first use, removed with everything in it when the program ends normally.
+    struct ScratchDir {
+        std::string m_strPath;
+        ScratchDir()
+        {
+            m_strPath = (fs::temp_directory_path() / "kestrova-fuzz-XXXXXX").string();
+            if (mkdtemp(m_strPath.data()) == nullptr) {
+                std::perror("mkdtemp");
+                std::exit(2);
+            }
         }
-        std::atexit([] {
+        ~ScratchDir()
+        {
             std::error_code ec;
-            fs::remove_all(FuzzScratchDir(), ec);
-        });
-        return strTemplate;
-    }();
-    return strDir;
+            fs::remove_all(m_strPath, ec);
+        }
+    };
+    static const ScratchDir dir;
+    return dir.m_strPath;
 }
 
 std::string ReadWholeFileBytes(const std::string& strPath)

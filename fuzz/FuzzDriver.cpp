@@ -264,7 +264,11 @@ const std::string& FuzzScratchDir()
         std::string m_strPath;
         ScratchDir()
         {
-            m_strPath = (fs::temp_directory_path() / "kestrova-fuzz-XXXXXX").string();
+            // Shared memory where there is some: the readers' writers sync their files, which
+            // costs a disk a good part of a second per input.
+            std::error_code ec;
+            const fs::path base = access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
+            m_strPath = (base / "kestrova-fuzz-XXXXXX").string();
             if (mkdtemp(m_strPath.data()) == nullptr) {
                 std::perror("mkdtemp");
                 std::exit(2);

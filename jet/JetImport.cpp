@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,25 @@
 #include <unistd.h>
 
 #include <sqlite3.h>
+
+// Under AddressSanitizer the reader process limits its heap through the allocator.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTROVA_READER_HEAP_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTROVA_READER_HEAP_HOOK 1
+#endif
+#endif
+#ifndef KESTROVA_READER_HEAP_HOOK
+#define KESTROVA_READER_HEAP_HOOK 0
+#endif
+#if KESTROVA_READER_HEAP_HOOK
+// The sanitizer runtime's allocator interface (its header does not come with every compiler).
+extern "C" {
+std::size_t __sanitizer_get_current_allocated_bytes();
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t), void (*)(const volatile void*));
+}
+#endif
 
 #include "JetFunctions.h"
 #include "JetQuery.h"
@@ -392,6 +412,7 @@ JetImportReport ParseReport(const std::string& strText)
     return report;
 }
 
+#if !KESTROVA_READER_HEAP_HOOK
 // Address space the process uses now, in bytes.
 std::uint64_t AddressSpaceInUse()
 {
@@ -400,18 +421,72 @@ std::uint64_t AddressSpaceInUse()
     statm >> nPages;
     return nPages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
-// A damaged file can make libmdb allocate without end; the copy of a sound file needs a
-// few times its size. Worked out before the reader process starts, which then does as little
-// as it can besides reading: another thread of the caller may have held a lock at the fork.
-std::uint64_t ReaderMemoryLimit(const std::string& strPath)
+#if KESTROVA_READER_HEAP_HOOK
+// The sanitizers' allocator reserves its whole heap when the process starts, so a limit of the
+// address space does not hold it back; the reader process counts its heap instead and ends
+// with the out-of-memory failure when it grows past the limit. The hook runs inside malloc:
+// it neither allocates nor throws.
+std::size_t theReaderHeapLimit = 0;
+int theReaderPipe = -1;
+
+void StopAtHeapLimit(const volatile void*, std::size_t)
+{
+    if (__sanitizer_get_current_allocated_bytes() <= theReaderHeapLimit)
+        return;
+    static const char szReason[] = "reading the Access file ran out of memory; the file is probably damaged.";
+    unsigned char frame[kFrameHeader + sizeof szReason - 1] = {'E'};
+    frame[1] = static_cast<unsigned char>(sizeof szReason - 1);
+    std::memcpy(frame + kFrameHeader, szReason, sizeof szReason - 1);
+    [[maybe_unused]] const ssize_t n = write(theReaderPipe, frame, sizeof frame);
+    _exit(1);
+}
+
+void IgnoreFree(const volatile void*) {}
+#endif
+
+// What the reader process may use on top of what it shares with the caller at the fork.
+struct ReaderMemory {
+    std::uint64_t m_nInUse = 0;
+    std::uint64_t m_nBudget = 0;
+};
+
+// Worked out before the reader process starts, which then does as little as it can besides
+// reading: another thread of the caller may have held a lock at the fork.
+ReaderMemory ReaderMemoryLimit(const std::string& strPath, const JetImportOptions& options)
 {
     std::error_code ec;
     const std::uint64_t nFileSize = std::filesystem::file_size(strPath, ec);
-    return AddressSpaceInUse() + (std::uint64_t{512} << 20) + 8 * (ec ? 0 : nFileSize);
+    ReaderMemory memory;
+    memory.m_nBudget = options.m_nMemoryBudget > 0 ? options.m_nMemoryBudget : JetReaderMemoryBudget(ec ? 0 : nFileSize);
+#if KESTROVA_READER_HEAP_HOOK
+    memory.m_nInUse = __sanitizer_get_current_allocated_bytes();
+#else
+    memory.m_nInUse = AddressSpaceInUse();
+#endif
+    return memory;
 }
 
-[[noreturn]] void RunReaderProcess(const std::string& strPath, int fd, std::uint64_t nMemoryLimit)
+// Sets the reader process's memory limit: its own use may grow by the budget, whatever the
+// caller's limits are (the hard limit of the caller still holds, as no process may raise it).
+void LimitReaderMemory(const ReaderMemory& memory, int fd)
+{
+#if KESTROVA_READER_HEAP_HOOK
+    theReaderHeapLimit = static_cast<std::size_t>(memory.m_nInUse + memory.m_nBudget);
+    theReaderPipe = fd;
+    __sanitizer_install_malloc_and_free_hooks(StopAtHeapLimit, IgnoreFree);
+#else
+    (void)fd;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    const rlim_t nWanted = static_cast<rlim_t>(memory.m_nInUse + memory.m_nBudget);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? nWanted : std::min(nWanted, limit.rlim_max);
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+[[noreturn]] void RunReaderProcess(const std::string& strPath, int fd, const ReaderMemory& memory)
 {
     // libmdb writes warnings to standard error; a damaged file must not flood the caller's.
     const int nNull = open("/dev/null", O_RDWR);
@@ -422,8 +497,7 @@ std::uint64_t ReaderMemoryLimit(const std::string& strPath)
     }
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    const rlimit memory{nMemoryLimit, nMemoryLimit};
-    setrlimit(RLIMIT_AS, &memory);
+    LimitReaderMemory(memory, fd);
     unsetenv("MDB_OPTS");
     setenv("MDB_ICONV", "UTF-8", 1);
 
@@ -519,6 +593,13 @@ struct ImageBuffer {
 
 }  // namespace
 
+std::uint64_t JetReaderMemoryBudget(std::uint64_t nFileSize)
+{
+    constexpr std::uint64_t kFloor = std::uint64_t{256} << 20;
+    constexpr std::uint64_t kCeiling = std::uint64_t{8} << 30;
+    return std::clamp(std::min(nFileSize, kCeiling) * 64, kFloor, kCeiling);
+}
+
 bool IsJetFile(const std::string& strPath)
 {
     std::ifstream file(strPath, std::ios::binary);
@@ -540,7 +621,7 @@ bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strE
     report = {};
     if (!CheckFileSize(strPath, strError))
         return false;
-    const std::uint64_t nMemoryLimit = ReaderMemoryLimit(strPath);
+    const ReaderMemory memory = ReaderMemoryLimit(strPath, options);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         strError = std::string("the Access file cannot be read: ") + std::strerror(errno) + ".";
@@ -555,7 +636,7 @@ bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strE
     }
     if (pid == 0) {
         close(fds[0]);
-        RunReaderProcess(strPath, fds[1], nMemoryLimit);
+        RunReaderProcess(strPath, fds[1], memory);
     }
     close(fds[1]);
 

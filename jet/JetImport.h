@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,10 +28,19 @@ struct JetImportReport {
     std::vector<std::pair<std::string, std::string>> m_skippedQueries;
 };
 
+// The memory the reader process may take for a file of nFileSize bytes, on top of what it
+// shares with the caller: 64 times the file's size, at least 256 MiB, at most 8 GiB. A sound
+// file needs a few times its size (the decoded rows and their SQLite copy); a damaged one can
+// make the reading library allocate without end, and then the reading fails with "ran out of
+// memory" instead of taking the machine's memory.
+std::uint64_t JetReaderMemoryBudget(std::uint64_t nFileSize);
+
 struct JetImportOptions {
     // The file is read in a separate process, because a damaged file can make the reading
     // library crash or loop; it is given up when that process shows no progress this long.
     int m_nStallSeconds = 15;
+    // The reader process's memory budget in bytes; 0 takes JetReaderMemoryBudget of the file.
+    std::uint64_t m_nMemoryBudget = 0;
 };
 
 // LoadJetFile with a report of what was copied. The target connection must be a fresh

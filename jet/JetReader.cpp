@@ -180,6 +180,33 @@ bool StartsWithNoCase(const std::string& s, const char* pszPrefix)
     return s.size() >= n && g_ascii_strncasecmp(s.c_str(), pszPrefix, n) == 0;
 }
 
+// More columns than a table definition can describe (Access allows 255).
+constexpr unsigned int kMaxColumns = 4096;
+constexpr unsigned int kMaxIndexes = 4096;
+
+unsigned int CatalogSize(const MdbHandle* pMdb)
+{
+    return pMdb->catalog == nullptr ? 0 : std::min(pMdb->num_catalog, static_cast<unsigned int>(pMdb->catalog->len));
+}
+
+// Whether libmdb can walk a usage map: type 0 is a start page and a bitmap of the pages that
+// follow it, type 1 a list of page numbers of bitmap pages.
+bool UsageMapIsSound(const unsigned char* pMap, size_t nSize, long nPages)
+{
+    if (pMap == nullptr || nSize < 1)
+        return false;
+    if (pMap[0] == 0)
+        return nSize >= 5;
+    if (pMap[0] != 1)
+        return false;
+    for (size_t i = 1; i + 4 <= nSize; i += 4) {
+        const std::uint32_t nMapPage = Le32(pMap + i);
+        if (nMapPage != 0 && static_cast<long>(nMapPage) >= nPages)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct JetReader::Handle {
@@ -217,6 +244,11 @@ bool JetReader::Open(const std::string& strPath, std::string& strError)
 {
     m_pHandle = std::make_unique<Handle>();
     MdbHandle* pMdb = mdb_open(strPath.c_str(), MDB_NOFLAGS);
+    if (pMdb != nullptr && (pMdb->f == nullptr || pMdb->fmt == nullptr || pMdb->fmt->pg_size <= 0
+                            || pMdb->fmt->pg_size > static_cast<int>(sizeof pMdb->pg_buf))) {
+        mdb_close(pMdb);
+        pMdb = nullptr;
+    }
     if (pMdb == nullptr) {
         strError = "the file is not an Access database libmdb can read.";
         return false;
@@ -234,13 +266,15 @@ bool JetReader::Open(const std::string& strPath, std::string& strError)
             m_pHandle->m_codePage = iconv_open("UTF-8", "CP1252");
     }
 
-    if (mdb_read_catalog(pMdb, MDB_ANY) == nullptr) {
+    if (mdb_read_catalog(pMdb, MDB_ANY) == nullptr || pMdb->catalog == nullptr) {
         strError = "the Access file is damaged: the list of its objects cannot be read.";
         return false;
     }
-    for (unsigned int i = 0; i < pMdb->num_catalog; ++i) {
+    for (unsigned int i = 0; i < CatalogSize(pMdb); ++i) {
         const auto* pEntry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(pMdb->catalog, i));
-        const std::string strName = pEntry->object_name;
+        if (pEntry == nullptr)
+            continue;
+        const std::string strName(pEntry->object_name, strnlen(pEntry->object_name, sizeof pEntry->object_name));
         if (pEntry->object_type == MDB_TABLE) {
             m_allTables.push_back(strName);
             if (!mdb_is_system_table(const_cast<MdbCatalogEntry*>(pEntry)) && !StartsWithNoCase(strName, "MSys"))
@@ -267,9 +301,10 @@ std::unique_ptr<JetTable> JetReader::OpenTable(const std::string& strName, std::
 {
     MdbHandle* pMdb = m_pHandle->m_pMdb;
     MdbCatalogEntry* pEntry = nullptr;
-    for (unsigned int i = 0; i < pMdb->num_catalog && pEntry == nullptr; ++i) {
+    for (unsigned int i = 0; i < CatalogSize(pMdb) && pEntry == nullptr; ++i) {
         auto* p = static_cast<MdbCatalogEntry*>(g_ptr_array_index(pMdb->catalog, i));
-        if (p->object_type == MDB_TABLE && strName == p->object_name)
+        if (p != nullptr && p->object_type == MDB_TABLE && p->mdb == pMdb
+            && strName == std::string(p->object_name, strnlen(p->object_name, sizeof p->object_name)))
             pEntry = p;
     }
     const std::string strCannotRead = "the Access file is damaged: the definition of table \"" + strName + "\" cannot be read.";
@@ -279,11 +314,30 @@ std::unique_ptr<JetTable> JetReader::OpenTable(const std::string& strName, std::
     }
     auto pState = std::make_unique<JetTable::State>();
     pState->m_pTable = mdb_read_table(pEntry);
-    if (pState->m_pTable == nullptr || mdb_read_columns(pState->m_pTable) == nullptr) {
+    // libmdb reads the columns a table claims one after the other, following page links;
+    // a count beyond what a table definition can hold is damage.
+    if (pState->m_pTable == nullptr || pState->m_pTable->num_cols > kMaxColumns || pState->m_pTable->num_real_idxs > kMaxIndexes
+        || mdb_read_columns(pState->m_pTable) == nullptr || pState->m_pTable->columns == nullptr
+        || pState->m_pTable->columns->len != pState->m_pTable->num_cols) {
         strError = strCannotRead;
         return nullptr;
     }
     MdbTableDef* pTable = pState->m_pTable;
+    for (unsigned int i = 0; i < pTable->num_cols; ++i) {
+        if (g_ptr_array_index(pTable->columns, i) == nullptr) {
+            strError = strCannotRead;
+            return nullptr;
+        }
+    }
+    // libmdb walks the table's pages through its usage map without looking at it first: a
+    // missing map (a value of length 0), a type it does not know, a map of type 0 shorter than
+    // its 5-byte head or a map of type 1 naming map pages outside the file would make it read
+    // beyond the map or stop the process.
+    const std::string strNoPages = "the Access file is damaged: the list of pages of table \"" + strName + "\" cannot be read.";
+    if (!UsageMapIsSound(pTable->usage_map, pTable->map_sz, m_pHandle->m_nPages)) {
+        strError = strNoPages;
+        return nullptr;
+    }
     // The pages the table's usage map lists must lie in the file; a cut file lost some.
     guint32 nPage = 0;
     for (gint32 nNext; (nNext = mdb_map_find_next(pMdb, pTable->usage_map, static_cast<unsigned int>(pTable->map_sz), nPage)) > 0;) {
@@ -291,6 +345,13 @@ std::unique_ptr<JetTable> JetReader::OpenTable(const std::string& strName, std::
             break;
         if (nNext >= m_pHandle->m_nPages) {
             strError = "the Access file is damaged: pages of table \"" + strName + "\" are missing (the file may be cut short).";
+            return nullptr;
+        }
+        // Every page the map lists is a data page of this table; libmdb would pass over any
+        // other one (a page overwritten with zeros, say) and its rows would be lost unseen.
+        if (mdb_read_alt_pg(pMdb, static_cast<unsigned long>(nNext)) != pMdb->fmt->pg_size || pMdb->alt_pg_buf[0] != MDB_PAGE_DATA
+            || Le32(pMdb->alt_pg_buf + 4) != pEntry->table_pg) {
+            strError = "the Access file is damaged: page " + std::to_string(nNext) + " of table \"" + strName + "\" is not one of its data pages.";
             return nullptr;
         }
         nPage = static_cast<guint32>(nNext);
@@ -303,11 +364,13 @@ std::unique_ptr<JetTable> JetReader::OpenTable(const std::string& strName, std::
                                        DeclaredType(*pColumn, m_pHandle->m_bJet3)});
     }
     // libmdb fills the table's index list but does not return it.
-    mdb_read_indices(pTable);
+    // An absurd index count is left alone: the key only adds a lookup index to the copy.
+    if (pTable->num_idxs <= kMaxIndexes && pTable->num_real_idxs <= kMaxIndexes)
+        mdb_read_indices(pTable);
     if (pTable->indices != nullptr) {
-        for (unsigned int i = 0; i < pTable->num_idxs; ++i) {
+        for (unsigned int i = 0; i < pTable->num_idxs && i < pTable->indices->len; ++i) {
             const auto* pIndex = static_cast<MdbIndex*>(g_ptr_array_index(pTable->indices, i));
-            if (pIndex->index_type != 1)
+            if (pIndex == nullptr || pIndex->index_type != 1)
                 continue;
             std::vector<int> key;
             for (unsigned int k = 0; k < pIndex->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
@@ -426,6 +489,12 @@ JetTable::Step JetTable::Next(std::vector<JetValue>& values, std::string& strErr
     // Every data page of the table in turn, every row slot on it in order.
     for (;;) {
         const unsigned int nRows = static_cast<unsigned int>(mdb_get_int16(pMdb->pg_buf, pMdb->fmt->row_count_offset));
+        // The row offsets follow the count; more than the page holds is damage.
+        if (pMdb->fmt->row_count_offset + 2 + 2 * static_cast<long>(nRows) > pMdb->fmt->pg_size) {
+            strError = "the Access file is damaged: a page of table \"" + m_strName + "\" cannot be read.";
+            state.m_bAtEnd = true;
+            return Step::Error;
+        }
         if (state.m_nRow >= nRows) {
             state.m_nRow = 0;
             if (!mdb_read_next_dpg(pTable)) {

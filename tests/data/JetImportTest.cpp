@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -440,6 +441,129 @@ TEST_F(DamagedJetFileTest, AReaderThatStopsMakingProgressIsGivenUp)
     EXPECT_EQ(sqlite3_exec(pDb, "CREATE TABLE StillUsable (a)", nullptr, nullptr, nullptr), SQLITE_OK)
         << "the target connection is left as it was";
     sqlite3_close(pDb);
+}
+
+// The places in a Jet file that the damage below aims at: the usage map (the list of a
+// table's pages) of every table definition but the catalog's, and the data pages they list.
+// Only maps of type 0 (a start page and a bitmap, as Access writes for small files) are taken.
+class JetLayout {
+public:
+    explicit JetLayout(const std::string& strBytes) : m_bytes(strBytes)
+    {
+        const bool bJet3 = m_bytes.at(0x14) == 0;
+        m_nPageSize = bJet3 ? 2048 : 4096;
+        m_nRowCount = bJet3 ? 8 : 12;
+        const size_t nUsageMap = bJet3 ? 35 : 55;
+        const size_t nPages = m_bytes.size() / m_nPageSize;
+        for (size_t nTable = 3; nTable < nPages; ++nTable) {
+            if (Byte(nTable * m_nPageSize) != 2)
+                continue;
+            const std::uint32_t nPageRow = Le32(nTable * m_nPageSize + nUsageMap);
+            const size_t nPage = nPageRow >> 8, nRow = nPageRow & 0xff;
+            // Continuation pages of a long definition have no usage map there.
+            if (nPage == 0 || nPage >= nPages || nRow >= Le16(nPage * m_nPageSize + m_nRowCount))
+                continue;
+            UsageMap map;
+            map.m_nSlot = nPage * m_nPageSize + m_nRowCount + 2 + 2 * nRow;
+            map.m_nStart = nPage * m_nPageSize + (Le16(map.m_nSlot) & 0x1fff);
+            map.m_nEnd = nPage * m_nPageSize + (nRow == 0 ? m_nPageSize : Le16(map.m_nSlot - 2) & 0x1fff);
+            if (map.m_nEnd <= map.m_nStart + 5 || Byte(map.m_nStart) != 0)
+                continue;
+            m_maps.push_back(map);
+            const std::uint32_t nBase = Le32(map.m_nStart + 1);
+            for (size_t i = 0; i < (map.m_nEnd - map.m_nStart - 5) * 8; ++i)
+                if (Byte(map.m_nStart + 5 + i / 8) & 1 << (i % 8))
+                    m_dataPages.push_back(nBase + i);
+        }
+    }
+
+    struct UsageMap {
+        size_t m_nSlot = 0;  // the row's offset word on its page
+        size_t m_nStart = 0;
+        size_t m_nEnd = 0;
+    };
+    std::string m_bytes;
+    size_t m_nPageSize = 0;
+    size_t m_nRowCount = 0;
+    std::vector<UsageMap> m_maps;
+    std::vector<size_t> m_dataPages;
+
+    unsigned Byte(size_t n) const { return static_cast<unsigned char>(m_bytes.at(n)); }
+    unsigned Le16(size_t n) const { return Byte(n) | Byte(n + 1) << 8; }
+    std::uint32_t Le32(size_t n) const { return Le16(n) | static_cast<std::uint32_t>(Le16(n + 2)) << 16; }
+    void Set32(size_t n, std::uint32_t nValue)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_bytes.at(n + static_cast<size_t>(i)) = static_cast<char>(nValue >> (8 * i));
+    }
+};
+
+TEST_F(DamagedJetFileTest, DamagedUsageMapsAndPagesEndInAMessageNamingTheFile)
+{
+    struct Damage {
+        const char* m_pszName;
+        std::function<void(JetLayout&)> m_fnDamage;
+        const char* m_pszReason;
+    };
+    const Damage damages[] = {
+        // A map of length 0, which libmdb keeps as a null pointer.
+        {"empty-map", [](JetLayout& f) { for (const auto& m : f.m_maps) f.Set32(m.m_nSlot, f.Le16(m.m_nSlot) + static_cast<std::uint32_t>(m.m_nEnd - m.m_nStart)); },
+         "of table \""},
+        {"flipped-map", [](JetLayout& f) { for (const auto& m : f.m_maps) for (size_t i = m.m_nStart; i < m.m_nEnd; ++i) f.m_bytes[i] = static_cast<char>(~f.m_bytes[i]); },
+         "the list of pages of table"},
+        // A map of bitmap pages whose first bitmap page lies far beyond the file.
+        {"map-page-outside", [](JetLayout& f) { for (const auto& m : f.m_maps) { f.m_bytes[m.m_nStart] = 1; f.Set32(m.m_nStart + 1, 0x00FFFFF0); } },
+         "the list of pages of table"},
+        {"pages-outside", [](JetLayout& f) { for (const auto& m : f.m_maps) f.Set32(m.m_nStart + 1, 0x00FFFFF0); },
+         "are missing"},
+        {"zeroed-pages", [](JetLayout& f) { for (size_t nPage : f.m_dataPages) std::fill_n(f.m_bytes.begin() + static_cast<long>(nPage * f.m_nPageSize), f.m_nPageSize, '\0'); },
+         "is not one of its data pages"},
+        {"row-count", [](JetLayout& f) { for (size_t nPage : f.m_dataPages) f.Set32(nPage * f.m_nPageSize + f.m_nRowCount, 0xFFFF); },
+         "a page of table"},
+    };
+    for (const char* pszFixture : {"testV1997.mdb", "testV2000.mdb", "nwind.mdb"}) {
+        const JetLayout sound(Bytes(pszFixture));
+        ASSERT_FALSE(sound.m_maps.empty()) << pszFixture;
+        ASSERT_FALSE(sound.m_dataPages.empty()) << pszFixture;
+        for (const Damage& damage : damages) {
+            JetLayout damaged = sound;
+            damage.m_fnDamage(damaged);
+            const std::string strPath = Write(std::string(damage.m_pszName) + "-" + pszFixture, damaged.m_bytes);
+            ScriptedInteraction ui;
+            CMDaoDatabase db;
+            EXPECT_FALSE(db.Open(strPath, ui)) << strPath;
+            ASSERT_EQ(ui.m_messages.size(), 1u) << strPath;
+            const std::string& strText = ui.m_messages[0].m_strText;
+            EXPECT_EQ(strText.rfind("Cannot open the database \"" + strPath + "\": the Access file is damaged", 0), 0u) << strText;
+            EXPECT_NE(strText.find(damage.m_pszReason), std::string::npos) << strText;
+        }
+    }
+}
+
+TEST_F(DamagedJetFileTest, TheReaderProcessHasAMemoryBudgetOfItsOwn)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    EXPECT_EQ(JetReaderMemoryBudget(0), 256 * kMiB);
+    EXPECT_EQ(JetReaderMemoryBudget(4 * kMiB), 256 * kMiB);
+    EXPECT_EQ(JetReaderMemoryBudget(10 * kMiB), 640 * kMiB);
+    EXPECT_EQ(JetReaderMemoryBudget(std::uint64_t{1} << 40), 8192 * kMiB);
+
+    // A budget far too small for the file ends the reading with a failure, not with the memory of
+    // the machine; the same file reads within its own budget.
+    for (std::uint64_t nBudget : {std::uint64_t{0}, std::uint64_t{64} << 10}) {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(":memory:", &pDb), SQLITE_OK);
+        std::string strError;
+        JetImportReport report;
+        JetImportOptions options;
+        options.m_nMemoryBudget = nBudget;
+        EXPECT_EQ(LoadJetFile(Fixture("nwind.mdb"), pDb, strError, report, options), nBudget == 0) << strError;
+        if (nBudget != 0) {
+            EXPECT_TRUE(strError.find("memory") != std::string::npos || strError.find("probably damaged") != std::string::npos)
+                << strError;
+        }
+        sqlite3_close(pDb);
+    }
 }
 
 // Jet expressions evaluated by SQLite after translation, with Jet's results.

@@ -559,7 +559,9 @@ TEST_F(DamagedJetFileTest, TheReaderProcessHasAMemoryBudgetOfItsOwn)
         options.m_nMemoryBudget = nBudget;
         EXPECT_EQ(LoadJetFile(Fixture("nwind.mdb"), pDb, strError, report, options), nBudget == 0) << strError;
         if (nBudget != 0) {
-            EXPECT_TRUE(strError.find("memory") != std::string::npos || strError.find("probably damaged") != std::string::npos)
+            // Where the budget runs out decides the words: the reader's own count says "memory",
+            // an allocation libmdb could not make leaves a part of the file unreadable ("damaged").
+            EXPECT_TRUE(strError.find("memory") != std::string::npos || strError.find("damaged") != std::string::npos)
                 << strError;
         }
         sqlite3_close(pDb);

@@ -108,7 +108,8 @@ public:
 
     // Appends the records of this table for the CRF XML file; false after a database error
     // (shown), the records before it stay in strText.
-    bool BuildXmlRecords(std::string& strText);
+    bool HasXmlRecords() const override { return true; }
+    bool BuildXmlRecords(std::string& strText) override;
     std::string m_strYear;  // the inventory year (CY) written into the records
 };
 

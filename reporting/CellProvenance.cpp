@@ -14,30 +14,6 @@
 #include "PostProcessing.h"
 #include "UserInteraction.h"
 
-CalcVariant CalculationOf(TableFormKind kind)
-{
-    switch (kind) {
-    case TableFormKind::CrfFuel: return CalcVariant::Fuel;
-    case TableFormKind::Nfr:
-    case TableFormKind::NfrFuel: return CalcVariant::Nfr;
-    default: return CalcVariant::Crf;
-    }
-}
-
-std::unique_ptr<TableFormBase> MakeTableForm(const std::string& strTableId, CalculationSource source,
-                                             CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
-                                             const std::string& strProgramDir, UserInteraction& ui)
-{
-    switch (TableFormKindOf(strTableId)) {
-    case TableFormKind::Crf: return std::make_unique<CFMPTABLE>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
-    case TableFormKind::CrfFuel: return std::make_unique<CFMPTABLEF>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
-    case TableFormKind::Nfr: return std::make_unique<CFMPTABLE1>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
-    case TableFormKind::NfrFuel: return std::make_unique<CFMPTABLE2>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
-    case TableFormKind::None: break;
-    }
-    return nullptr;
-}
-
 namespace {
 
 const std::string kTimes = " x ";

@@ -10,18 +10,11 @@
 #include "FuelTables.h"
 #include "Provenance.h"
 #include "TableFormBase.h"
+#include "TableForms.h"
 
 class CMDaoDatabase;
 class CalculationEngine;
 class UserInteraction;
-
-// The calculation a table form converts: UNFCCC for the CRF tables, the UNFCCC fuel
-// calculation for the CRF fuel tables, NFR for the NFR and NFR fuel tables.
-CalcVariant CalculationOf(TableFormKind kind);
-// The table form of a table id over a calculation; null for an id of no table form.
-std::unique_ptr<TableFormBase> MakeTableForm(const std::string& strTableId, CalculationSource source,
-                                             CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
-                                             const std::string& strProgramDir, UserInteraction& ui);
 
 // Where the number of one cell of a table comes from.
 struct CellExplanation {

@@ -18,7 +18,8 @@ public:
     bool Calculate() override;
     // Appends the records of this table for the CRF XML file ("Fuel Consumption" values are
     // divided by 1000); false after a database error (shown), the records before it stay.
-    bool BuildXmlRecords(std::string& strText);
+    bool HasXmlRecords() const override { return true; }
+    bool BuildXmlRecords(std::string& strText) override;
 
     const std::vector<CategoryRow>& Categories() const { return m_categories; }
     const std::vector<PollutantColumn>& Columns() const { return m_columns; }

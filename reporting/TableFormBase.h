@@ -54,6 +54,12 @@ public:
     // opened, a database error was shown or the user stopped the conversion (the partial
     // result is then in the grid).
     virtual bool Calculate() = 0;
+    // The CRF tables and the CRF fuel tables give records for the CRF XML file; the NFR
+    // tables have none.
+    virtual bool HasXmlRecords() const { return false; }
+    // Appends this table's records for the CRF XML file; false after a database error
+    // (shown) or for a table without records.
+    virtual bool BuildXmlRecords(std::string& /*strText*/) { return false; }
 
     // Factor from one unit to another into m_dConvFactor: 1 for equal units, the UConvert
     // ratio, else 0 after a log line and the "Continue?" question. 0 = stop, 1 = go on.

@@ -44,12 +44,8 @@ private:
 std::unique_ptr<TableFormBase> MakeTableForm(KestrovaApp& app, ScriptedInteraction& ui, CalculationEngine& engine,
                                              const std::string& strTableId)
 {
-    auto form = MakeTableForm(strTableId, SourceOf(engine), app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui);
-    if (auto* pCrf = dynamic_cast<CFMPTABLE*>(form.get()))
-        pCrf->m_strYear = app.m_strCY;
-    else if (auto* pFuel = dynamic_cast<CFMPTABLEF*>(form.get()))
-        pFuel->m_strYear = app.m_strCY;
-    return form;
+    return MakeTableForm(strTableId, SourceOf(engine), app.theAuxDb, app.theInventoryDb, app.theProgramDir, ui,
+                         app.m_strCY);
 }
 
 // Loads and computes the table form; false when it did not complete.
@@ -114,10 +110,7 @@ int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
             return 1;
         const auto form = MakeTableForm(app, ui, *pEngine, strId);
         RunTableForm(*form);
-        if (kind == TableFormKind::Crf)
-            bComplete = static_cast<CFMPTABLE&>(*form).BuildXmlRecords(strRecords) && bComplete;
-        else
-            bComplete = static_cast<CFMPTABLEF&>(*form).BuildXmlRecords(strRecords) && bComplete;
+        bComplete = form->BuildXmlRecords(strRecords) && bComplete;
     }
     return ExportCrfXml(*values.Value("--out"), values.Flag("--existing"), strRecords, bComplete, ui) ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 #include "MainFrame.h"
 
 #include <filesystem>
-#include <type_traits>
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +36,7 @@
 #include "RootDataWindows.h"
 #include "TableAllWindow.h"
 #include "TableFormWindow.h"
+#include "TableForms.h"
 #include "TextFileViewer.h"
 #include "UserInteraction.h"
 
@@ -680,17 +680,6 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
     const std::string strProgramDir = m_app.theProgramDir;
     const std::string strYear = m_app.m_strCY;
     const CalculationSource source = SourceOf(form.Engine());
-    // The engine of a table form: made with the window's interaction; the CRF tables also
-    // write the inventory year into their XML records.
-    const auto engineOf = [&](auto tag) -> CTableFormWindow::EngineFactory {
-        using Engine = typename decltype(tag)::type;
-        return [=, &auxDb, &inventoryDb](UserInteraction& ui) -> std::unique_ptr<TableFormBase> {
-            auto pTable = std::make_unique<Engine>(source, strTableId, auxDb, inventoryDb, strProgramDir, ui);
-            if constexpr (requires { pTable->m_strYear; })
-                pTable->m_strYear = strYear;
-            return pTable;
-        };
-    };
     if (strTableId == "All") {
         auto* pUnfccc = dynamic_cast<CFMPCALCN*>(&form);
         if (pUnfccc == nullptr)
@@ -709,27 +698,18 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
             pAll->InitForm();
         return;
     }
-    CTableFormWindow::EngineFactory factory;
-    auto exportKind = CTableFormWindow::Export::CrfXml;
-    switch (TableFormKindOf(strTableId)) {
-    case TableFormKind::Crf:
-        factory = engineOf(std::type_identity<CFMPTABLE>());
-        break;
-    case TableFormKind::CrfFuel:
-        factory = engineOf(std::type_identity<CFMPTABLEF>());
-        break;
-    case TableFormKind::Nfr:
-        exportKind = CTableFormWindow::Export::NfrExcel;
-        factory = engineOf(std::type_identity<CFMPTABLE1>());
-        break;
-    case TableFormKind::NfrFuel:
-        exportKind = CTableFormWindow::Export::NfrExcel;
-        factory = engineOf(std::type_identity<CFMPTABLE2>());
-        break;
-    default:
+    const TableFormKind kind = TableFormKindOf(strTableId);
+    if (kind == TableFormKind::None) {
         m_ui.ShowMessage("Table " + strTableId + " has no form.", theApplicationTitle, UserInteraction::Icon::Stop);
         return;
     }
+    const auto exportKind = kind == TableFormKind::Nfr || kind == TableFormKind::NfrFuel ? CTableFormWindow::Export::NfrExcel
+                                                                                        : CTableFormWindow::Export::CrfXml;
+    // The engine of the table form, made with the window's interaction by the factory the
+    // command line uses too.
+    const CTableFormWindow::EngineFactory factory = [=, &auxDb, &inventoryDb](UserInteraction& ui) {
+        return MakeTableForm(strTableId, source, auxDb, inventoryDb, strProgramDir, ui, strYear);
+    };
     CTableFormWindow* pWindow = nullptr;
     CChildFrame* pFrame = OpenOrActivate(
         TableTemplate(strTableId),

@@ -151,9 +151,7 @@ CCellSourcesWindow* CTableFormWindow::OpenCellSources(int nRow, int nColumn)
 
 void CTableFormWindow::OnXml()
 {
-    auto* pTable = dynamic_cast<CFMPTABLE*>(m_pEngine.get());
-    auto* pFuelTable = dynamic_cast<CFMPTABLEF*>(m_pEngine.get());
-    if (pTable == nullptr && pFuelTable == nullptr)
+    if (!m_pEngine->HasXmlRecords())
         return;
     const std::optional<bool> bExisting = m_askExistingFile();
     if (!bExisting)
@@ -164,8 +162,7 @@ void CTableFormWindow::OnXml()
     if (!path)
         return;
     std::string strRecords;
-    const bool bComplete =
-        pTable != nullptr ? pTable->BuildXmlRecords(strRecords) : pFuelTable->BuildXmlRecords(strRecords);
+    const bool bComplete = m_pEngine->BuildXmlRecords(strRecords);
     if (ExportCrfXml(*path, *bExisting, strRecords, bComplete, ui))
         ShowStatusNote(this, QStringLiteral("Table %1 written to the CRF XML file %2")
                                  .arg(QString::fromStdString(m_pEngine->TableId()), QString::fromStdString(*path)));

@@ -134,10 +134,9 @@ private:
     bool Walk();
     void AddConsistencyChecks();
     // Writes a line to the log once the checks have passed; throws ChecksFailed when one failed.
-    void Log(const std::string& strLine);
+    void Log(const std::string& strLine) { m_log.Write(strLine); }
     // Log, for a line that stops the pass (now or at its end).
-    void Fail(const std::string& strLine);
-    void StopOnBadValue(const BadValue& bad);
+    void Fail(const std::string& strLine) { m_log.Fail(strLine); }
     // Stops the pass (BadValue) for an emission that is no finite number.
     [[noreturn]] void ReportNonFinite(const ActivityKey& key, int nNuts, size_t nEntry, double dEf, double r) const;
     // ConvertUnit, with the checks settled before a missing conversion is logged and asked.
@@ -172,7 +171,7 @@ private:
     RowCursor<LocalEfRow> m_localEfs;
     DeferredChecks m_checks;
     ValueChecks m_values;
-    std::vector<std::string> m_stopLines;  // the log lines that stop the pass
+    PassLog m_log{m_checks, m_run.m_log, m_run.m_ui};
 
     long m_nStep = 1;
     long m_nConsumed = 0;
@@ -214,29 +213,6 @@ void AreaSourcePass::AddConsistencyChecks()
                      codes("There are local EF for EF of activity %s %s %s which are not defined. Terminate calculation."));
     m_checks.Add(CodeCheck{"As_rates", "Act_Area", {"snap_id"}, nullable, selected}.Sql(),
                  codes("There are defined rates for activity %s %s %s which is not defined. Terminate calculation."));
-}
-
-void AreaSourcePass::Log(const std::string& strLine)
-{
-    if (!m_checks.Settle())
-        throw ChecksFailed{};
-    m_run.m_log.Write(strLine);
-}
-
-void AreaSourcePass::Fail(const std::string& strLine)
-{
-    Log(strLine);
-    m_stopLines.push_back(strLine.substr(0, strLine.find_last_not_of('\n') + 1));
-}
-
-void AreaSourcePass::StopOnBadValue(const BadValue& bad)
-{
-    try {
-        Fail(bad.m_strLine + "\n");
-    } catch (const ChecksFailed&) {
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, m_run.m_ui);
-    }
 }
 
 void AreaSourcePass::ReportNonFinite(const ActivityKey& key, int nNuts, size_t nEntry, double dEf, double r) const
@@ -611,11 +587,7 @@ bool AreaSourcePass::ProcessActivity()
 
 bool AreaSourcePass::Run()
 {
-    const bool bDone = Walk();
-    m_values.LogEmptyCells(m_run.m_log);
-    if (!bDone && !m_stopLines.empty())
-        ShowStop(m_run.m_ui, m_stopLines);
-    return bDone;
+    return m_log.Finish(Walk(), m_values);
 }
 
 bool AreaSourcePass::Walk()
@@ -680,7 +652,7 @@ bool AreaSourcePass::Walk()
     } catch (const ChecksFailed&) {
         return false;
     } catch (const BadValue& bad) {
-        StopOnBadValue(bad);
+        m_log.StopOnBadValue(bad);
         return false;
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_run.m_ui);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CMDaoErrors.h"
+#include "CMDaoException.h"
 #include "CalculationLog.h"
 #include "FieldValues.h"
 #include "UserInteraction.h"
@@ -154,6 +156,37 @@ std::string ValueChecks::RowCodes(const CMDaoRecordset& rs, const std::vector<in
         bFirst = false;
     }
     return strCodes;
+}
+
+void PassLog::Write(const std::string& strLine)
+{
+    if (!m_checks.Settle())
+        throw ChecksFailed{};
+    m_log.Write(strLine);
+}
+
+void PassLog::Fail(const std::string& strLine)
+{
+    Write(strLine);
+    m_stopLines.push_back(strLine.substr(0, strLine.find_last_not_of('\n') + 1));
+}
+
+void PassLog::StopOnBadValue(const BadValue& bad)
+{
+    try {
+        Fail(bad.m_strLine + "\n");
+    } catch (const ChecksFailed&) {
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_ui);
+    }
+}
+
+bool PassLog::Finish(bool bDone, const ValueChecks& values)
+{
+    values.LogEmptyCells(m_log);
+    if (!bDone && !m_stopLines.empty())
+        ShowStop(m_ui, m_stopLines);
+    return bDone;
 }
 
 void ShowStop(UserInteraction& ui, const std::vector<std::string>& lines)

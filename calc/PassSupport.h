@@ -161,6 +161,30 @@ private:
 // Thrown by a pass that must stop because a deferred check failed (already reported).
 struct ChecksFailed {};
 
+// The log of a pass: its lines wait until the deferred checks passed, the lines that stop the
+// pass are kept, and at its end the empty number cells are logged and a stop is shown.
+class PassLog {
+public:
+    PassLog(DeferredChecks& checks, CalculationLog& log, UserInteraction& ui) : m_checks(checks), m_log(log), m_ui(ui) {}
+
+    // Writes a line to the log once the checks have passed; throws ChecksFailed when one failed.
+    void Write(const std::string& strLine);
+    // Write, for a line that stops the pass (now or at its end).
+    void Fail(const std::string& strLine);
+    // The line of a value that stopped the pass (a failed check or a database error is shown
+    // instead).
+    void StopOnBadValue(const BadValue& bad);
+    // The end of the pass (bDone: it completed): the empty number cells to the log, and the
+    // lines that stopped it shown. Returns bDone.
+    bool Finish(bool bDone, const ValueChecks& values);
+
+private:
+    DeferredChecks& m_checks;
+    CalculationLog& m_log;
+    UserInteraction& m_ui;
+    std::vector<std::string> m_stopLines;
+};
+
 // Number of rows a counting query returns in its first column.
 long CountRows(CMDaoDatabase& database, const std::string& strSql);
 

@@ -157,10 +157,9 @@ private:
     bool Walk();
     void AddConsistencyCheck();
     // Writes a line to the log once the check has passed; throws ChecksFailed when it failed.
-    void Log(const std::string& strLine);
+    void Log(const std::string& strLine) { m_log.Write(strLine); }
     // Log, for a line that stops the pass (now or at its end).
-    void Fail(const std::string& strLine);
-    void StopOnBadValue(const BadValue& bad);
+    void Fail(const std::string& strLine) { m_log.Fail(strLine); }
     // An amount that is no finite number stops the pass (BadValue); what() names its source
     // (asked only then).
     template <class What>
@@ -195,7 +194,7 @@ private:
     RowCursor<PartRow> m_parts;
     DeferredChecks m_checks;
     ValueChecks m_values;
-    std::vector<std::string> m_stopLines;  // the log lines that stop the pass
+    PassLog m_log{m_checks, m_run.m_log, m_run.m_ui};
     long m_nConsumed = 0;
     int m_nPartPosition = 0;
     bool m_bPlacementFailed = false;
@@ -220,29 +219,6 @@ void PointSourcePass::AddConsistencyCheck()
                      return Format("There are EF in PS %s %s for activity %s %s %s which is not defined. Terminate calculation.",
                                    {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3), FieldText(rs, 4)});
                  });
-}
-
-void PointSourcePass::Log(const std::string& strLine)
-{
-    if (!m_checks.Settle())
-        throw ChecksFailed{};
-    m_run.m_log.Write(strLine);
-}
-
-void PointSourcePass::Fail(const std::string& strLine)
-{
-    Log(strLine);
-    m_stopLines.push_back(strLine.substr(0, strLine.find_last_not_of('\n') + 1));
-}
-
-void PointSourcePass::StopOnBadValue(const BadValue& bad)
-{
-    try {
-        Fail(bad.m_strLine + "\n");
-    } catch (const ChecksFailed&) {
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, m_run.m_ui);
-    }
 }
 
 void PointSourcePass::ReportNonFinite(const PartKey& part, const std::string& strPolId, const std::string& strWhat)
@@ -549,11 +525,7 @@ bool PointSourcePass::ProcessPart()
 
 bool PointSourcePass::Run()
 {
-    const bool bDone = Walk();
-    m_values.LogEmptyCells(m_run.m_log);
-    if (!bDone && !m_stopLines.empty())
-        ShowStop(m_run.m_ui, m_stopLines);
-    return bDone;
+    return m_log.Finish(Walk(), m_values);
 }
 
 bool PointSourcePass::Walk()
@@ -605,7 +577,7 @@ bool PointSourcePass::Walk()
     } catch (const ChecksFailed&) {
         return false;
     } catch (const BadValue& bad) {
-        StopOnBadValue(bad);
+        m_log.StopOnBadValue(bad);
         return false;
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_run.m_ui);

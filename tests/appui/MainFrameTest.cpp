@@ -1,5 +1,6 @@
 #include <clocale>
 #include <filesystem>
+#include <regex>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -360,8 +361,15 @@ TEST_F(MainFrameTest, AllSectorsExportsTheTickedTablesAndKeepsTheTicks)
         ASSERT_TRUE(table.BuildXmlRecords(strExpected));
     }
     ASSERT_FALSE(strExpected.empty());
+    // The records carry the time of their making, to the second: the export and the records
+    // built here may fall on two sides of a second, so the times are left out of the comparison.
+    const auto withoutTimes = [](const std::string& strText) {
+        return std::regex_replace(strText, std::regex("LastModified=\"[^\"]*\""), "LastModified=\"\"");
+    };
     const std::string strWritten = ReadFile(strXml);
-    EXPECT_NE(strWritten.find(strExpected.substr(strExpected.find("<Record"), 200)), std::string::npos);
+    const std::string strExpectedRecords = withoutTimes(strExpected);
+    EXPECT_NE(withoutTimes(strWritten).find(strExpectedRecords.substr(strExpectedRecords.find("<Record"), 200)),
+              std::string::npos);
     EXPECT_EQ(strWritten.size(), CrfXmlHead().size() + strExpected.size() + std::string(kCrfXmlTail).size());
 
     // The ticks outlive the window: closed and opened again, the boxes show them.

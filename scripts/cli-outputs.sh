@@ -44,7 +44,7 @@ keep() {
       pdftotext -layout "$file" - 2>/dev/null |
         sed -E 's/[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}/(time)/g' > "$out/$name.txt" ;;
     *.xlsx)
-      mkdir -p "$out/$name.d" && (cd "$out/$name.d" && unzip -o -q "$file")
+      python3 -m zipfile -e "$file" "$out/$name.d"
       find "$out/$name.d" -name core.xml -exec sed -i -E 's#<dcterms:(created|modified)([^>]*)>[^<]*<#<dcterms:\1\2>(time)<#g' {} + ;;
     *) cp "$file" "$out/$name" ;;
   esac

@@ -8,7 +8,7 @@
 #include "IniFile.h"
 #include "InventoryStrings.h"
 #include "ProgramHome.h"
-#include "ResourceIds.h"
+#include "CommandIds.h"
 #include "UserInteraction.h"
 
 namespace {

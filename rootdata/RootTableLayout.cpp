@@ -73,6 +73,25 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 }  // namespace
 
+const char* RootTableName(RootTable table)
+{
+    switch (table) {
+    case RootTable::SnapLink:
+        return "SNAP_LINK";
+    case RootTable::SnapToNfr:
+        return "SNAP_TO_NFR";
+    case RootTable::NoSnapCo2:
+        return "NOSNAP_CO2";
+    case RootTable::NoFuelCo2:
+        return "NOFUEL_CO2";
+    case RootTable::CrfFuel1A:
+        return "CRF_FUEL_1A";
+    case RootTable::UneceNem:
+        return "UNECE_NEM";
+    }
+    return "";
+}
+
 const std::vector<RootTableLayout>& RootTableLayouts()
 {
     static const std::vector<RootTableLayout> layouts = BuildLayouts();

@@ -27,7 +27,14 @@ struct RootTableLayout {
     std::vector<RootTableColumn> m_columns;
 };
 
-// The six root tables the editor knows: NOFUEL_CO2, CRF_FUEL_1A, UNECE_NEM, NOSNAP_CO2,
+// The six root tables the editor knows, each opened in a window of its own by a Root Data
+// command of the main window.
+enum class RootTable { SnapLink, SnapToNfr, NoSnapCo2, NoFuelCo2, CrfFuel1A, UneceNem };
+// The name the editor and its window know the table by: "SNAP_LINK", "SNAP_TO_NFR",
+// "NOSNAP_CO2", "NOFUEL_CO2", "CRF_FUEL_1A", "UNECE_NEM".
+const char* RootTableName(RootTable table);
+
+// The layouts of the six root tables: NOFUEL_CO2, CRF_FUEL_1A, UNECE_NEM, NOSNAP_CO2,
 // SNAP_LINK and SNAP_TO_NFR.
 const std::vector<RootTableLayout>& RootTableLayouts();
 // The layout of a table (name compared without regard to case); null when there is none.

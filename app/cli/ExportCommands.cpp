@@ -12,7 +12,7 @@
 #include "FuelTables.h"
 #include "GridCsv.h"
 #include "KestrovaApp.h"
-#include "NfrWorkbookFill.h"
+#include "NfrWorkbook.h"
 #include "ScriptedInteraction.h"
 
 namespace {

@@ -1,6 +1,8 @@
 #include "MainFrame.h"
 
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include "CategoryTables.h"
 #include "ChecksWindow.h"
 #include "CodeListForms.h"
+#include "CommandIds.h"
 #include "CountryProfileImport.h"
 #include "EditCommands.h"
 #include "FormUi.h"
@@ -34,6 +37,7 @@
 #include "PlantReportForms.h"
 #include "ResourceIds.h"
 #include "RootDataWindows.h"
+#include "RootTableLayout.h"
 #include "TableAllWindow.h"
 #include "TableFormWindow.h"
 #include "TableForms.h"
@@ -54,6 +58,20 @@ constexpr const char* kCalcXml = "CFMPCALCX";
 std::string TableTemplate(const std::string& strTableId)
 {
     return "table " + strTableId;
+}
+
+// The root table a Root Data command opens in a CFMPTABLES window; none for other commands.
+std::optional<RootTable> RootTableOfCommand(int nCommandId)
+{
+    static constexpr std::pair<int, RootTable> kCommands[] = {
+        {ID_ROOT_SNAP_LINK, RootTable::SnapLink},   {ID_ROOT_SNAP_TO_NFR, RootTable::SnapToNfr},
+        {ID_ROOT_NOSNAP_CO2, RootTable::NoSnapCo2}, {ID_ROOT_NOFUEL_CO2, RootTable::NoFuelCo2},
+        {ID_ROOT_CRF_FUEL_1A, RootTable::CrfFuel1A}, {ID_ROOT_UNECE_NEM, RootTable::UneceNem},
+    };
+    for (const auto& [nId, table] : kCommands)
+        if (nId == nCommandId)
+            return table;
+    return std::nullopt;
 }
 
 // The picture behind the form windows: a quiet band with the program's name.
@@ -454,14 +472,6 @@ bool CMainFrame::OnCommand(int nCommandId)
                                 !bEditable, m_pFormUi);
         });
         break;
-    case ID_ROOT_SNAP_LINK:
-    case ID_ROOT_SNAP_TO_NFR:
-    case ID_ROOT_NOSNAP_CO2:
-    case ID_ROOT_NOFUEL_CO2:
-    case ID_ROOT_CRF_FUEL_1A:
-    case ID_ROOT_UNECE_NEM:
-        OpenRootTable(CFMPTABLES::TableOfCommand(nCommandId));
-        break;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
         pAction->setChecked(statusBar()->isVisible());
@@ -500,6 +510,11 @@ bool CMainFrame::OnCommand(int nCommandId)
         ForwardEditCommand(QApplication::focusWidget(), nCommandId);
         break;
     default:
+        // Each root table's command opens that table in a window of its own.
+        if (const std::optional<RootTable> table = RootTableOfCommand(nCommandId)) {
+            OpenRootTable(RootTableName(*table));
+            break;
+        }
         return false;
     }
     return true;

@@ -25,6 +25,7 @@
 #include "CMFormBase.h"
 #include "CalcForms.h"
 #include "ChecksWindow.h"
+#include "CommandIds.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"

@@ -13,7 +13,7 @@
 #include "CellSourcesWindow.h"
 #include "CrfXml.h"
 #include "FuelTables.h"
-#include "NfrWorkbookFill.h"
+#include "NfrWorkbook.h"
 #include "FormTemplates.h"
 #include "FormUi.h"
 #include "QtInteraction.h"

@@ -46,26 +46,6 @@ CFMPTABLES::~CFMPTABLES()
     m_Grid.SetModel(nullptr);
 }
 
-const char* CFMPTABLES::TableOfCommand(int nCommandId)
-{
-    switch (nCommandId) {
-    case ID_ROOT_SNAP_LINK:
-        return "SNAP_LINK";
-    case ID_ROOT_SNAP_TO_NFR:
-        return "SNAP_TO_NFR";
-    case ID_ROOT_NOSNAP_CO2:
-        return "NOSNAP_CO2";
-    case ID_ROOT_NOFUEL_CO2:
-        return "NOFUEL_CO2";
-    case ID_ROOT_CRF_FUEL_1A:
-        return "CRF_FUEL_1A";
-    case ID_ROOT_UNECE_NEM:
-        return "UNECE_NEM";
-    default:
-        return nullptr;
-    }
-}
-
 void CFMPTABLES::OnInitialUpdate()
 {
     CMForm::OnInitialUpdate();

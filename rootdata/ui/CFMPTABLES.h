@@ -30,11 +30,9 @@ public:
     CFMPTABLES(CMDaoDatabase& auxDb, UserInteraction* pUi, bool bEditable = true, QWidget* pParent = nullptr);
     ~CFMPTABLES() override;
 
-    // The table a root-table menu command edits ("SNAP_LINK" for 32783, ...); null for any
-    // other command.
-    static const char* TableOfCommand(int nCommandId);
-
-    std::string m_strTableName;  // set by the opener before InitForm
+    // The table's name (RootTableName of the table the window shows), set by the opener
+    // before InitForm.
+    std::string m_strTableName;
 
     RootTableEditor& Editor() { return *m_pEditor; }
     bool IsEditable() const { return m_bEditable; }

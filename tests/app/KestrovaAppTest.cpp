@@ -4,7 +4,7 @@
 
 #include "IniFile.h"
 #include "KestrovaApp.h"
-#include "ResourceIds.h"
+#include "CommandIds.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
 

@@ -11,6 +11,7 @@
 #include "CMGrid.h"
 #include "CalcForms.h"
 #include "CellSourcesWindow.h"
+#include "CommandIds.h"
 #include "FormUi.h"
 #include "MainWindowTest.h"
 #include "ResourceIds.h"

@@ -15,7 +15,7 @@
 #include "ChecksWindow.h"
 #include "FormUi.h"
 #include "MainWindowTest.h"
-#include "ResourceIds.h"
+#include "CommandIds.h"
 
 namespace {
 

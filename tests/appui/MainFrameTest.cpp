@@ -27,6 +27,7 @@
 #include "CMGrid.h"
 #include "CMGridFrm.h"
 #include "CMHeader.h"
+#include "CommandIds.h"
 #include "CrfXml.h"
 #include "ExcelConnection.h"
 #include "NfrWorkbook.h"

@@ -24,6 +24,7 @@
 #include "CMPreviewView.h"
 #include "CMPrinterOutput.h"
 #include "CMRData.h"
+#include "CommandIds.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "LcpReports.h"

@@ -11,7 +11,7 @@
 #include "CategoryTables.h"
 #include "CrfXml.h"
 #include "FuelTables.h"
-#include "NfrWorkbookFill.h"
+#include "NfrWorkbook.h"
 #include "ReportingFixture.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"

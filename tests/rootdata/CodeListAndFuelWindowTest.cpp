@@ -20,6 +20,7 @@
 #include "CMDaoRecordset.h"
 #include "CMEdit.h"
 #include "CodeListForms.h"
+#include "CommandIds.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"

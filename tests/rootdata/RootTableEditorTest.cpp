@@ -1,6 +1,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "CMDaoDatabase.h"
 #include "CMDaoRecordset.h"
 #include "RootTableEditor.h"
+#include "RootTableLayout.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
 
@@ -164,6 +166,22 @@ TEST_F(RootTableEditorTest, LayoutsGiveTitlesAndColumns)
 
     EXPECT_FALSE(m_pEditor->SetTable("Koefs"));
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"The table Koefs cannot be edited here."});
+}
+
+// Each root table the main window opens by its command has its name and a layout the editor takes.
+TEST_F(RootTableEditorTest, EveryRootTableHasItsNameAndALayout)
+{
+    const std::pair<RootTable, std::string> cases[] = {
+        {RootTable::SnapLink, "SNAP_LINK"},   {RootTable::SnapToNfr, "SNAP_TO_NFR"},
+        {RootTable::NoSnapCo2, "NOSNAP_CO2"}, {RootTable::NoFuelCo2, "NOFUEL_CO2"},
+        {RootTable::CrfFuel1A, "CRF_FUEL_1A"}, {RootTable::UneceNem, "UNECE_NEM"},
+    };
+    for (const auto& [table, strName] : cases) {
+        EXPECT_EQ(RootTableName(table), strName);
+        RootTableEditor editor(m_db, m_ui);
+        EXPECT_TRUE(editor.SetTable(RootTableName(table))) << strName;
+    }
+    EXPECT_TRUE(m_ui.m_messages.empty());
 }
 
 TEST_F(RootTableEditorTest, StoredNfrNameIsTheSixthColumn)

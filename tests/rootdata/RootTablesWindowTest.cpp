@@ -16,6 +16,7 @@
 #include "CMGrid.h"
 #include "CalcForms.h"
 #include "CategoryTables.h"
+#include "CommandIds.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"

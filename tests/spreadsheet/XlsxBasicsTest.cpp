@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "NfrWorkbook.h"
 #include "XlsxCellRef.h"
 #include "XlsxFormula.h"
 
@@ -60,15 +59,4 @@ TEST(XlsxFormula, RelativeReferencesMoveAndEverythingElseStays)
     };
     for (const auto& c : cases)
         EXPECT_EQ(XlsxShiftFormula(c.m_pszFormula, c.m_nRows, c.m_nColumns), c.m_pszExpected) << c.m_pszFormula;
-}
-
-TEST(NfrWorkbookFill, GridTextsAreReadAsAtofReadsThem)
-{
-    const struct {
-        const char* m_pszText;
-        double m_dExpected;
-    } cases[] = {{"12.5", 12.5}, {"3", 3.0}, {"-0.25", -0.25}, {"  7x", 7.0}, {"+4", 4.0},
-                 {"1e3", 1000.0}, {"abc", 0.0}, {"-", 0.0}, {"--1", 0.0}, {"1,5", 1.0}};
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(ParseGridNumber(c.m_pszText), c.m_dExpected) << c.m_pszText;
 }

@@ -333,3 +333,14 @@ TEST_F(NfrWorkbookTest, ADatabaseErrorOrAnUnknownWorksheetStopsTheFillKeepingWha
     const CommandResult result = Check("assert openpyxl.load_workbook(book)['Table IV 1A']['C6'].value == 1.25\n");
     EXPECT_PYTHON_OK(result);
 }
+
+TEST(NfrWorkbookFill, GridTextsAreReadAsAtofReadsThem)
+{
+    const struct {
+        const char* m_pszText;
+        double m_dExpected;
+    } cases[] = {{"12.5", 12.5}, {"3", 3.0}, {"-0.25", -0.25}, {"  7x", 7.0}, {"+4", 4.0},
+                 {"1e3", 1000.0}, {"abc", 0.0}, {"-", 0.0}, {"--1", 0.0}, {"1,5", 1.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ParseGridNumber(c.m_pszText), c.m_dExpected) << c.m_pszText;
+}

@@ -8,6 +8,7 @@
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
+#include "TableFormBase.h"
 #include "UserInteraction.h"
 
 namespace {
@@ -200,4 +201,16 @@ bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::strin
         bComplete = false;
     }
     return ReleaseExcel(excel, ui) && bComplete;
+}
+
+bool FillNfrWorkbook(TableFormBase& form, CMDaoDatabase& auxDb, ExcelConnection& excel,
+                     const std::string& strProgramDir, UserInteraction& ui, const WorkbookKindQuestion& askKind)
+{
+    if (!IsNfrWorkbookTable(form.TableId()))
+        return false;
+    const CMGridModel& grid = form.Grid();
+    return FillWorkbook(
+        excel, auxDb, form.TableId(),
+        [&grid](int nRow, int nColumn) { return ExportedCellNumber(grid, nRow, nColumn); },
+        NfrTemplatePath(strProgramDir), ui, askKind);
 }

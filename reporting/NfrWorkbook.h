@@ -7,10 +7,11 @@
 #include "ExcelConnection.h"
 
 class CMDaoDatabase;
+class TableFormBase;
 class UserInteraction;
 
 // The filling of the NFR workbook from the NFR tables ("1A", "1B") and the NFR fuel tables
-// ("2B", "2D"): the workbook is a copy of the template or a workbook the user chose, kept by
+// ("2B", "2D"), a reporting job over the workbook layer (ExcelConnection): the workbook is a copy of the template or a workbook the user chose, kept by
 // the NFR calculation form for all its table forms; the mapping rows of NFR_Excel say which
 // grid block goes to which worksheet block, times a factor.
 
@@ -73,3 +74,8 @@ bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const Gr
 bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId,
                   const GridCellNumber& cellNumber, const std::string& strTemplatePath, UserInteraction& ui,
                   const WorkbookKindQuestion& askKind);
+// The Excel button of an NFR table form ("1A", "1B") or NFR fuel table form ("2B", "2D"):
+// FillWorkbook with the numbers behind the grid's cells; other tables do nothing (false). The
+// connection belongs to the NFR calculation form, so all its table forms write one workbook.
+bool FillNfrWorkbook(TableFormBase& form, CMDaoDatabase& auxDb, ExcelConnection& excel,
+                     const std::string& strProgramDir, UserInteraction& ui, const WorkbookKindQuestion& askKind);

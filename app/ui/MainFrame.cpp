@@ -19,6 +19,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "CFMPCALC1.h"
+#include "CFMPCALCF.h"
+#include "CFMPCALCN.h"
+#include "CFMPCALCX.h"
 #include "CFMPFUEL.h"
 #include "CFMPTABLES.h"
 #include "CMFormScrollArea.h"

@@ -19,7 +19,7 @@
 #include "CFMPFUEL.h"
 #include "CMDaoRecordset.h"
 #include "CMEdit.h"
-#include "CodeListForms.h"
+#include "CodeListForm.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "CMRData.h"
+#include "CRepdesignerDoc.h"
 
 class CMReportOutput;
 class UserInteraction;

@@ -9,6 +9,7 @@
 
 #include "AnsiCodePage.h"
 #include "CMRData.h"
+#include "CRepdesignerDoc.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "CalcForms.h"
+#include "CFMPCALCFORM.h"
 #include "TextFileViewer.h"
 
 class CMFormBase;

@@ -22,8 +22,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "CFMPCALCN.h"
+#include "CFMPCALCX.h"
 #include "CMFormBase.h"
-#include "CalcForms.h"
 #include "ChecksWindow.h"
 #include "CommandIds.h"
 #include "FormUi.h"

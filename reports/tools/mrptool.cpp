@@ -15,6 +15,7 @@
 #include "CMPRINTOBJ.h"
 #include "CMPdfOutput.h"
 #include "CMReportGraphics.h"
+#include "CRepdesignerDoc.h"
 #include "OutputFile.h"
 #include "ScriptedInteraction.h"
 #include "TemplateText.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CFMPCALCN.h"
 #include "CMGrid.h"
-#include "CalcForms.h"
 #include "CellSourcesWindow.h"
 #include "CommandIds.h"
 #include "FormUi.h"

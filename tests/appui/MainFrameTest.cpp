@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include "CFMPCALC1.h"
+#include "CFMPCALCF.h"
+#include "CFMPCALCN.h"
+#include "CFMPCALCX.h"
 #include "CMDaoDatabase.h"
 #include "CMDaoRecordset.h"
 #include "CMGrid.h"
@@ -31,7 +35,6 @@
 #include "CrfXml.h"
 #include "ExcelConnection.h"
 #include "NfrWorkbook.h"
-#include "CalcForms.h"
 #include "FormTemplates.h"
 #include "FormUi.h"
 #include "GridCsv.h"

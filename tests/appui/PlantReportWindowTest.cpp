@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CFMPIPPC.h"
+#include "CFMPLCP.h"
+#include "CFMPNACE.h"
 #include "CMDaoDatabase.h"
 #include "CMPreviewView.h"
 #include "CMPrinterOutput.h"
@@ -29,7 +32,6 @@
 #include "KestrovaApp.h"
 #include "LcpReports.h"
 #include "MainFrame.h"
-#include "PlantReportForms.h"
 #include "PlantPass.h"
 #include "ResourceIds.h"
 #include "ScriptedInteraction.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CMRData.h"
+#include "CRepdesignerDoc.h"
 
 #include "PlantFixture.h"
 

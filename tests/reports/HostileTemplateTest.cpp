@@ -18,6 +18,7 @@
 
 #include "CMPRINTOBJ.h"
 #include "CMPdfOutput.h"
+#include "CRepdesignerDoc.h"
 #include "ReportTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CMRData.h"
+#include "CRepdesignerDoc.h"
 
 // Little-endian byte sequences built by hand, to feed the archive reader with exactly the
 // bytes a test means.

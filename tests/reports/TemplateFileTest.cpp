@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CMRData.h"
+#include "CRepdesignerDoc.h"
 #include "ReportTestSupport.h"
 #include "ScriptedInteraction.h"
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "CMRData.h"
+#include "CRepdesignerDoc.h"
 #include "ReportTestSupport.h"
 #include "TemplateText.h"
 #include "TestSupport.h"

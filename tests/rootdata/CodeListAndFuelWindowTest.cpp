@@ -19,7 +19,7 @@
 #include "CFMPFUEL.h"
 #include "CMDaoRecordset.h"
 #include "CMEdit.h"
-#include "CodeListForms.h"
+#include "CodeListForm.h"
 #include "CommandIds.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"

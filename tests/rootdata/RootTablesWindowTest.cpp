@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CFMPCALCN.h"
 #include "CFMPTABLES.h"
 #include "CMDaoRecordset.h"
 #include "CMEdit.h"
 #include "CMGrid.h"
-#include "CalcForms.h"
 #include "CategoryTables.h"
 #include "CommandIds.h"
 #include "FormUi.h"

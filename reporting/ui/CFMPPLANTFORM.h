@@ -7,15 +7,13 @@
 
 #include "CMForm.h"
 
-class CMDaoDatabase;
 class CMPRINTOBJ;
 class CMPrinterOutput;
 class CMReportOutput;
-class CodeReportEngine;
-class LcpReportEngine;
 class PlantReportEngine;
 class QButtonGroup;
 class QProgressBar;
+class QRadioButton;
 class QtInteraction;
 
 // A report button of a plant report form.
@@ -80,6 +78,12 @@ protected:
 
     void EnableReports();
 
+    // Left edge of the caption, the progress bar and the choices.
+    static constexpr int kLeft = 10;
+    // Adds a radio button of an output or form choice to pGroup, as choice nChoice.
+    static QRadioButton* AddRadio(QWidget* pForm, QButtonGroup* pGroup, int nId, int nChoice, const QString& strText,
+                                  const QRect& rect);
+
 private:
     void OnCalculate();
     // Runs a report into the output with the wait cursor shown until the output takes over.
@@ -92,77 +96,4 @@ private:
     QButtonGroup* m_pOutputGroup = nullptr;
     QSize m_templateSize;
     std::string m_strLastPdf;
-};
-
-// Reports > LCP: the large-combustion-plant reports "PS and parts", "Stacks" and "Emissions",
-// restricted by the LCP choice No / New / Old / New+Old.
-class CFMPLCP : public CFMPPLANTFORM {
-    Q_OBJECT
-public:
-    static constexpr int kTemplateId = 276;
-    static constexpr int kPlantsAndParts = 1002;
-    static constexpr int kStacks = 1035;
-    static constexpr int kEmissions = 1036;
-    static constexpr int kLcpNo = 1039;
-    static constexpr int kLcpNew = 1040;
-    static constexpr int kLcpOld = 1046;
-    static constexpr int kLcpNewOld = 1047;
-
-    CFMPLCP(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi);
-    ~CFMPLCP() override;
-
-    PlantReportEngine& Engine() override;
-    LcpReportEngine& LcpEngine() { return *m_pEngine; }
-
-protected:
-    QString FrameTitle() const override { return QStringLiteral("Reports - LCP"); }
-    bool LoadLists() override;
-    bool RunReport(int nButtonId, CMPRINTOBJ& print) override;
-    void ReadChoices() override;
-
-private:
-    std::unique_ptr<LcpReportEngine> m_pEngine;
-    QButtonGroup* m_pLcpGroup = nullptr;
-};
-
-// The IPPC and NACE forms: Calculate, then the one Emissions report.
-class CFMPCODEFORM : public CFMPPLANTFORM {
-    Q_OBJECT
-public:
-    static constexpr int kEmissions = 1002;
-
-    ~CFMPCODEFORM() override;
-    PlantReportEngine& Engine() override;
-    CodeReportEngine& CodeEngine() { return *m_pEngine; }
-
-protected:
-    CFMPCODEFORM(int nTemplateId, bool bIppc, const QString& strCaption, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
-                 std::string strProgramDir, UserInteraction* pUi);
-    bool LoadLists() override;
-    bool RunReport(int nButtonId, CMPRINTOBJ& print) override;
-
-private:
-    std::unique_ptr<CodeReportEngine> m_pEngine;
-};
-
-// Reports > IPPC: emissions of the pollutants of IPPC_Pol by IPPC activity.
-class CFMPIPPC : public CFMPCODEFORM {
-    Q_OBJECT
-public:
-    static constexpr int kTemplateId = 278;
-    CFMPIPPC(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi);
-
-protected:
-    QString FrameTitle() const override { return QStringLiteral("Reports - IPPC"); }
-};
-
-// Reports > NACE: emissions of all pollutants by economic activity (NACE code).
-class CFMPNACE : public CFMPCODEFORM {
-    Q_OBJECT
-public:
-    static constexpr int kTemplateId = 277;
-    CFMPNACE(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi);
-
-protected:
-    QString FrameTitle() const override { return QStringLiteral("Reports - NACE"); }
 };

@@ -1,4 +1,4 @@
-#include "PlantReportForms.h"
+#include "CFMPPLANTFORM.h"
 
 #include <algorithm>
 #include <optional>
@@ -16,15 +16,13 @@
 #include "CMPrinterOutput.h"
 #include "FormTemplates.h"
 #include "FormUi.h"
-#include "IppcNaceReports.h"
-#include "LcpReports.h"
 #include "PdfExportOutput.h"
+#include "PlantPass.h"
 #include "QtInteraction.h"
 #include "ResourceIds.h"
 
 namespace {
 
-constexpr int kLeft = 10;
 constexpr int kLeftWidth = 310;
 constexpr int kRightColumn = 340;
 constexpr int kButtonWidth = 130;
@@ -32,16 +30,6 @@ constexpr int kButtonHeight = 26;
 constexpr int kButtonStep = 34;
 
 constexpr const char* kPdfFilter = "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||";
-
-QRadioButton* AddRadio(QWidget* pForm, QButtonGroup* pGroup, int nId, int nChoice, const QString& strText,
-                       const QRect& rect)
-{
-    auto* pRadio = new QRadioButton(strText, pForm);
-    pRadio->setObjectName(ControlName(nId));
-    pRadio->setGeometry(rect);
-    pGroup->addButton(pRadio, nChoice);
-    return pRadio;
-}
 
 // Hands the report to the real output, ending the wait cursor first: the preview, the print
 // dialog and the messages of the output are used with the normal cursor.
@@ -236,87 +224,12 @@ bool CFMPPLANTFORM::ExportPdf(int nButtonId)
     return true;
 }
 
-CFMPLCP::CFMPLCP(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi)
-    : CFMPPLANTFORM(kTemplateId, QStringLiteral("Large Combustion Plants"),
-                    {{kPlantsAndParts, "PS and parts", false}, {kStacks, "Stacks", false}, {kEmissions, "Emissions", true}},
-                    78, pUi),
-      m_pEngine(std::make_unique<LcpReportEngine>(inventoryDb, auxDb, std::move(strProgramDir), Interaction()))
+QRadioButton* CFMPPLANTFORM::AddRadio(QWidget* pForm, QButtonGroup* pGroup, int nId, int nChoice, const QString& strText,
+                                      const QRect& rect)
 {
-    auto* pLabel = new QLabel(QStringLiteral("LCP:"), this);
-    pLabel->setObjectName(QStringLiteral("lcp_label"));
-    pLabel->setGeometry(kLeft, 46, 36, 20);
-    m_pLcpGroup = new QButtonGroup(this);
-    AddRadio(this, m_pLcpGroup, kLcpNo, LcpReportEngine::kNo, QStringLiteral("No"), QRect(kLeft + 40, 46, 50, 20));
-    AddRadio(this, m_pLcpGroup, kLcpNew, LcpReportEngine::kNew, QStringLiteral("New"), QRect(kLeft + 94, 46, 56, 20));
-    AddRadio(this, m_pLcpGroup, kLcpOld, LcpReportEngine::kOld, QStringLiteral("Old"), QRect(kLeft + 154, 46, 52, 20));
-    AddRadio(this, m_pLcpGroup, kLcpNewOld, LcpReportEngine::kNewOld, QStringLiteral("New+Old"),
-             QRect(kLeft + 210, 46, 90, 20));
-    m_pLcpGroup->button(m_pEngine->m_nLcpChoice)->setChecked(true);
-}
-
-CFMPLCP::~CFMPLCP() = default;
-
-PlantReportEngine& CFMPLCP::Engine()
-{
-    return *m_pEngine;
-}
-
-bool CFMPLCP::LoadLists()
-{
-    return m_pEngine->LoadPollutants();
-}
-
-void CFMPLCP::ReadChoices()
-{
-    CFMPPLANTFORM::ReadChoices();
-    m_pEngine->m_nLcpChoice = m_pLcpGroup->checkedId() < 0 ? LcpReportEngine::kNo : m_pLcpGroup->checkedId();
-}
-
-bool CFMPLCP::RunReport(int nButtonId, CMPRINTOBJ& print)
-{
-    switch (nButtonId) {
-    case kPlantsAndParts:
-        return m_pEngine->PrintPlantsAndParts(print);
-    case kStacks:
-        return m_pEngine->PrintStacks(print);
-    case kEmissions:
-        return m_pEngine->HasResults() && m_pEngine->PrintEmissions(print);
-    default:
-        return false;
-    }
-}
-
-CFMPCODEFORM::CFMPCODEFORM(int nTemplateId, bool bIppc, const QString& strCaption, CMDaoDatabase& inventoryDb,
-                           CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi)
-    : CFMPPLANTFORM(nTemplateId, strCaption, {{kEmissions, "Emissions", true}}, 44, pUi),
-      m_pEngine(std::make_unique<CodeReportEngine>(bIppc ? CodeReportEngine::Kind::Ippc : CodeReportEngine::Kind::Nace,
-                                                   inventoryDb, auxDb, std::move(strProgramDir), Interaction()))
-{
-}
-
-CFMPCODEFORM::~CFMPCODEFORM() = default;
-
-PlantReportEngine& CFMPCODEFORM::Engine()
-{
-    return *m_pEngine;
-}
-
-bool CFMPCODEFORM::LoadLists()
-{
-    return m_pEngine->LoadLists();
-}
-
-bool CFMPCODEFORM::RunReport(int nButtonId, CMPRINTOBJ& print)
-{
-    return nButtonId == kEmissions && m_pEngine->HasResults() && m_pEngine->PrintEmissions(print);
-}
-
-CFMPIPPC::CFMPIPPC(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi)
-    : CFMPCODEFORM(kTemplateId, true, QStringLiteral("IPPC"), inventoryDb, auxDb, std::move(strProgramDir), pUi)
-{
-}
-
-CFMPNACE::CFMPNACE(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction* pUi)
-    : CFMPCODEFORM(kTemplateId, false, QStringLiteral("NACE"), inventoryDb, auxDb, std::move(strProgramDir), pUi)
-{
+    auto* pRadio = new QRadioButton(strText, pForm);
+    pRadio->setObjectName(ControlName(nId));
+    pRadio->setGeometry(rect);
+    pGroup->addButton(pRadio, nChoice);
+    return pRadio;
 }

@@ -1,4 +1,4 @@
-#include "CodeListForms.h"
+#include "CodeListForm.h"
 
 #include <algorithm>
 

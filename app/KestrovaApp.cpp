@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AuxDatabaseImport.h"
+#include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
 #include "IniFile.h"
@@ -186,7 +187,7 @@ bool KestrovaApp::ReadVersionAndYear(bool bChosenByUser)
         if (bChosenByUser)
             m_ui.ShowMessage(kOnlyV4, UserInteraction::Icon::None);
         else
-            m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+            HandleDaoException(e, m_ui);
         ResetOpenDatabaseState();
         return false;
     }
@@ -203,7 +204,7 @@ bool KestrovaApp::ReadVersionAndYear(bool bChosenByUser)
         // A database without a "CY" row shows no year, never the year of the one open before.
         m_strCY = ReadInventoryString(theInventoryDb, "CY").value_or(kNoYear);
     } catch (const CMDaoException& e) {
-        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        HandleDaoException(e, m_ui);
         ResetOpenDatabaseState();
         return false;
     }

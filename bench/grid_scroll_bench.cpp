@@ -55,29 +55,30 @@ double Fill(CMForm& form, int nRows)
     grid.AddColumn(Column("Kind", MEditFormat::kText));
     grid.AddColumn(Column("Note", MEditFormat::kText));
     grid.AddColumn(Column("Extra", MEditFormat::kInteger));
-    grid.SetFrozenColumns(1);
+    CMGridModel& model = grid.Model();
+    model.SetFrozenColumns(1);
     const auto start = Clock::now();
-    grid.SetRowCapacity(nRows);
+    model.SetRowCapacity(nRows);
     std::mt19937 random(7);
     char szText[64];
     for (int i = 0; i < nRows; ++i) {
-        const int r = grid.AppendRow();
+        const int r = model.AppendRow();
         std::snprintf(szText, sizeof szText, "%06u", static_cast<unsigned>(random() % 1000000));
-        grid.SetCellText(r, 1, szText);
+        model.SetCellText(r, 1, szText);
         std::snprintf(szText, sizeof szText, "Source number %d", i);
-        grid.SetCellText(r, 2, szText);
-        grid.SetCellInt(r, 3, static_cast<int>(random() % 10000000));
-        grid.SetCellDouble(r, 4, (random() % 100000000) / 100.0);
-        grid.SetCellDouble(r, 5, (random() % 10000) / 10000.0);
+        model.SetCellText(r, 2, szText);
+        model.SetCellInt(r, 3, static_cast<int>(random() % 10000000));
+        model.SetCellDouble(r, 4, (random() % 100000000) / 100.0);
+        model.SetCellDouble(r, 5, (random() % 10000) / 10000.0);
         std::snprintf(szText, sizeof szText, "%02u.%02u.%04u", static_cast<unsigned>(random() % 28 + 1),
                       static_cast<unsigned>(random() % 12 + 1), static_cast<unsigned>(1990 + random() % 30));
-        grid.SetCellText(r, 6, szText);
-        grid.SetCellText(r, 7, "01.02.2004 07:05:00");
-        grid.SetCellText(r, 8, i % 2 ? "area" : "point");
-        grid.SetCellText(r, 9, i % 5 ? "" : "Estimated from the activity rate of the previous year");
-        grid.SetCellInt(r, 10, i);
+        model.SetCellText(r, 6, szText);
+        model.SetCellText(r, 7, "01.02.2004 07:05:00");
+        model.SetCellText(r, 8, i % 2 ? "area" : "point");
+        model.SetCellText(r, 9, i % 5 ? "" : "Estimated from the activity rate of the previous year");
+        model.SetCellInt(r, 10, i);
     }
-    grid.EndAppend(0);
+    model.EndAppend(0);
     return MillisecondsSince(start);
 }
 

@@ -646,7 +646,7 @@ CMGridModel::Commit CMGridModel::CommitEdit(int nRow, int nColumn, const std::st
         return Commit::Refused;
     if (pColumn->m_nEditorKind > 0) {
         if (m_pOwner != nullptr)
-            m_pOwner->OnGridEditor(*this, 3, nRow, nColumn, *value);
+            m_pOwner->OnGridEditor(*this, GridEditorCode::kCommit, nRow, nColumn, *value);
         return Commit::Stored;
     }
     if (m_pOwner != nullptr) {

@@ -1,7 +1,6 @@
 #include "JetQuery.h"
 
-#include <algorithm>
-#include <cctype>
+#include "TextCase.h"
 
 namespace {
 
@@ -37,12 +36,6 @@ const char* const kUnionPartNames[] = {"X7YZ_____1", "X7YZ_____2"};
 std::string JetName(const std::string& strName)
 {
     return "[" + strName + "]";
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string Trimmed(const std::string& s)

@@ -11,19 +11,9 @@
 #include <vector>
 
 #include "JetCalendar.h"
+#include "TextCase.h"
 
 namespace {
-
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string Lower(std::string s)
 {

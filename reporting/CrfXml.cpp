@@ -113,7 +113,7 @@ bool CFMPTABLE::BuildXmlRecords(std::string& strText)
     try {
         AppendXmlRecords(m_auxDb, m_grid, m_strTableId, false, m_strYear, ExportTime(), strText);
     } catch (const CMDaoException& e) {
-        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        HandleDaoException(e, m_ui);
         return false;
     }
     return true;
@@ -129,7 +129,7 @@ bool CFMPTABLEF::BuildXmlRecords(std::string& strText)
     try {
         AppendXmlRecords(m_auxDb, m_grid, m_strTableId, true, m_strYear, ExportTime(), strText);
     } catch (const CMDaoException& e) {
-        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        HandleDaoException(e, m_ui);
         return false;
     }
     return true;

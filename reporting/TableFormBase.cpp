@@ -108,7 +108,7 @@ int TableFormBase::ConvertTableUnit(int nFrom, int nTo, const std::string& strTe
         strFrom = UnitAbbreviation(nFrom);
         strTo = UnitAbbreviation(nTo);
     } catch (const CMDaoException& e) {
-        m_ui.ShowMessage(e.m_strMessage, UserInteraction::Icon::Exclamation);
+        HandleDaoException(e, m_ui);
         return 0;
     }
     m_log.Write(strText + " No conversion " + strFrom + " : " + strTo + " ." + strLostText + "\n");

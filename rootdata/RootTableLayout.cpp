@@ -1,7 +1,6 @@
 #include "RootTableLayout.h"
 
-#include <algorithm>
-#include <cctype>
+#include "TextCase.h"
 
 namespace {
 
@@ -62,13 +61,6 @@ std::vector<RootTableLayout> BuildLayouts()
           Text("Category", "nfr_id_ea", 120, 5), Number("Group", "nfr_gr_id", 100, MEditFormat::kInteger, 4),
           nfrName}},
     };
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::toupper(x) == std::toupper(y);
-    });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include "OutputFile.h"
+#include "TextCase.h"
 #include "WorkbookFile.h"
 #include "XlsxCellRef.h"
 #include "XlsxFormula.h"
@@ -62,22 +63,6 @@ bool EndsWith(const std::string& strText, const char* pszTail)
 {
     const size_t nTail = std::strlen(pszTail);
     return strText.size() >= nTail && strText.compare(strText.size() - nTail, nTail, pszTail) == 0;
-}
-
-bool EqualNoCase(const std::string& strA, const std::string& strB)
-{
-    if (strA.size() != strB.size())
-        return false;
-    for (size_t i = 0; i < strA.size(); ++i) {
-        char chA = strA[i], chB = strB[i];
-        if (chA >= 'A' && chA <= 'Z')
-            chA = static_cast<char>(chA - 'A' + 'a');
-        if (chB >= 'A' && chB <= 'Z')
-            chB = static_cast<char>(chB - 'A' + 'a');
-        if (chA != chB)
-            return false;
-    }
-    return true;
 }
 
 bool IsTrue(const pugi::xml_attribute& attribute)

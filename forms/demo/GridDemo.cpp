@@ -41,9 +41,9 @@ public:
     }
 
     // The owner stores what its combo box chose (end of editing, paste and drop).
-    int OnGridEditor(CMGridModel& grid, int nCode, int nRow, int nColumn, const std::string& strText) override
+    int OnGridEditor(CMGridModel& grid, GridEditorCode code, int nRow, int nColumn, const std::string& strText) override
     {
-        if (nCode == 2 || nCode == 3)
+        if (code == GridEditorCode::kEnd || code == GridEditorCode::kCommit)
             grid.SetCellText(nRow, nColumn, strText);
         return 0;
     }
@@ -58,7 +58,7 @@ protected:
         CMGridModel& model = m_Grid.Model();
         model.m_bEditable = true;
         model.m_bSorting = true;
-        m_Grid.SetRowCapacity(m_nRows);
+        model.SetRowCapacity(m_nRows);
         m_Grid.m_nHeaderHeight = 32;  // room for the two-line title
         m_Grid.Create(this, FindControl(this, IDC_GRID_PLACEHOLDER));
 
@@ -95,36 +95,36 @@ protected:
         };
         char szText[64];
         for (int i = 0; i < m_nRows; ++i) {
-            const int r = m_Grid.AppendRow();
+            const int r = model.AppendRow();
             if (r < 0)
                 break;
             std::snprintf(szText, sizeof szText, "%02u%02u%02u", next() % 11, next() % 30, next() % 20);
-            m_Grid.SetCellText(r, 1, szText);
+            model.SetCellText(r, 1, szText);
             std::snprintf(szText, sizeof szText, "%s %d", kNames[next() % 8], i + 1);
-            m_Grid.SetCellText(r, 2, szText);
-            m_Grid.SetCellInt(r, 3, static_cast<int>(next() * (next() % 50)) - (i % 17 == 0 ? 5000 : 0));
-            m_Grid.SetCellDouble(r, 4, next() * 1.37 + next() / 100.0);
-            m_Grid.SetCellDouble(r, 5, (next() % 10000) / 10000.0);
+            model.SetCellText(r, 2, szText);
+            model.SetCellInt(r, 3, static_cast<int>(next() * (next() % 50)) - (i % 17 == 0 ? 5000 : 0));
+            model.SetCellDouble(r, 4, next() * 1.37 + next() / 100.0);
+            model.SetCellDouble(r, 5, (next() % 10000) / 10000.0);
             std::snprintf(szText, sizeof szText, "%02u.%02u.%04u", next() % 28 + 1, next() % 12 + 1, 1990 + next() % 30);
-            m_Grid.SetCellText(r, 6, szText);
+            model.SetCellText(r, 6, szText);
             std::snprintf(szText, sizeof szText, "%02u.%02u.2004 %02u:%02u:%02u", next() % 28 + 1, next() % 12 + 1,
                           next() % 24, next() % 60, next() % 60);
-            m_Grid.SetCellText(r, 7, szText);
-            m_Grid.SetCellText(r, 8, kKinds[next() % 4]);
-            m_Grid.SetCellText(r, 9, i % 5 == 0 ? "Estimated from the activity rate of the previous year" : "");
-            m_Grid.SetCellInt(r, 10, i);
-            m_Grid.SetCellInt(r, -1, i * 7);  // a hidden value under a column number with no column
+            model.SetCellText(r, 7, szText);
+            model.SetCellText(r, 8, kKinds[next() % 4]);
+            model.SetCellText(r, 9, i % 5 == 0 ? "Estimated from the activity rate of the previous year" : "");
+            model.SetCellInt(r, 10, i);
+            model.SetCellInt(r, -1, i * 7);  // a hidden value under a column number with no column
             if (i % 13 == 0) {
                 MGridRow record;
-                m_Grid.GetRowRecord(r, record);
+                model.GetRowRecord(r, record);
                 record.m_crText = 255;  // rows in error are red
-                m_Grid.SetRowRecord(r, record);
+                model.SetRowRecord(r, record);
             }
             if (i % 9 == 0)
-                m_Grid.SetCellBackColour(r, 4, 0xCCFFCC);
+                model.SetCellBackColour(r, 4, 0xCCFFCC);
         }
-        m_Grid.SetFrozenColumns(1);
-        m_Grid.EndAppend(0);
+        model.SetFrozenColumns(1);
+        model.EndAppend(0);
         m_Grid.Redraw();
         LayoutControls();
     }
@@ -181,7 +181,7 @@ int main(int argc, char** argv)
     // A typical moment: scrolled a little, a block selected, the grid focused.
     QApplication::processEvents();
     form.m_Grid.setFocus();
-    form.m_Grid.SetCurSel(14);
+    form.m_Grid.Model().SetCurSel(14);
     form.m_Grid.Model().SetCurrentCell(14, 4);
     form.m_Grid.Model().SetBlock(14, 3, 16, 4);
     form.m_Grid.SetFirstVisibleRow(10);

@@ -158,7 +158,7 @@ void CMFindDialog::OnMatchEdited(const QString&)
 {
     if (m_bReverting || !m_pFindMode->isChecked())
         return;
-    Search(std::max(m_pGrid->GetCurSel(), 0));
+    Search(std::max(m_pGrid->Model().GetCurSel(), 0));
 }
 
 void CMFindDialog::FindNext()
@@ -166,7 +166,7 @@ void CMFindDialog::FindNext()
     const int nRows = m_pGrid->Model().RowCount();
     if (nRows == 0)
         return;
-    Search((m_pGrid->GetCurSel() + 1) % nRows);
+    Search((m_pGrid->Model().GetCurSel() + 1) % nRows);
 }
 
 void CMFindDialog::MarkMatching(bool bMark)

@@ -7,7 +7,11 @@
 #include "QtInteraction.h"
 #include "ResourceIds.h"
 
-CMForm::CMForm(int nTemplateId, QWidget* pParent) : CMFormBase(nTemplateId, pParent) {}
+CMForm::CMForm(int nTemplateId, QWidget* pParent) : CMFormBase(nTemplateId, pParent)
+{
+    // The grid's text goes to the status line of the main window the form lives in.
+    connect(&m_Grid, &CMGrid::StatusLineChanged, this, [this](const QString& strText) { ShowStatusLine(&m_Grid, strText); });
+}
 
 CMForm::~CMForm() = default;
 

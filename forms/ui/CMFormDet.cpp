@@ -41,7 +41,7 @@ void CMFormDet::UpdateNavigation()
 {
     if (m_pOwner == nullptr)
         return;
-    const int nRow = m_pOwner->m_Grid.GetCurSel();
+    const int nRow = m_pOwner->m_Grid.Model().GetCurSel();
     const int nRows = m_pOwner->m_Grid.Model().RowCount();
     const bool bFirst = nRow <= 0;
     const bool bLast = nRow >= nRows - 1;

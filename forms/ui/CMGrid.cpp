@@ -6,12 +6,10 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStatusBar>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -523,13 +521,7 @@ void CMGrid::paintEvent(QPaintEvent* pEvent)
 
 void CMGrid::UpdateStatusLine(bool bReady)
 {
-    auto* pMainWindow = qobject_cast<QMainWindow*>(window());
-    if (pMainWindow == nullptr)
-        return;
-    auto* pStatusBar = pMainWindow->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
-    if (pStatusBar == nullptr)
-        return;
-    pStatusBar->showMessage(QString::fromStdString(bReady ? std::string("Ready") : m_pModel->StatusText()));
+    emit StatusLineChanged(QString::fromStdString(bReady ? std::string("Ready") : m_pModel->StatusText()));
 }
 
 void CMGrid::PlaceEditor()
@@ -816,7 +808,7 @@ void CMGrid::OpenContextMenu(const QPoint& pos)
     m_pCopyAction->setEnabled(true);
     m_pCutAction->setEnabled(bEditable);
     m_pPasteAction->setEnabled(bEditable && bClipboardText);
-    m_pUndoAction->setEnabled(bEditable && CanUndo());
+    m_pUndoAction->setEnabled(bEditable && m_pModel->CanUndo());
     m_pMenu->popup(mapToGlobal(pos));
 }
 
@@ -875,7 +867,7 @@ bool CMGrid::StartEdit(int nRow, int nColumn, bool bSelectAll)
     std::string strText = model.GetCellText(nRow, nColumn);
     if (pColumn->m_nEditorKind > 0) {
         if (model.Owner() != nullptr)
-            model.Owner()->OnGridEditor(model, 1, nRow, nColumn, strText);
+            model.Owner()->OnGridEditor(model, GridEditorCode::kStart, nRow, nColumn, strText);
     } else if (strText.empty() && pColumn->m_Format.IsDate()) {
         strText = "..";
     }
@@ -930,7 +922,7 @@ bool CMGrid::EditorFinished(CMCellEditor* pEditor, int nKey)
             model.SetCellText(nRow, nColumn, pEditor->EditorText());
         }
     } else if (model.Owner() != nullptr) {
-        model.Owner()->OnGridEditor(model, 2, nRow, nColumn, strText);
+        model.Owner()->OnGridEditor(model, GridEditorCode::kEnd, nRow, nColumn, strText);
     }
 
     CMGridModel::EditMove move;

@@ -48,85 +48,20 @@ public:
     // Shows another model (owned by the caller, which keeps it alive while shown); null
     // returns to the grid's own model.
     void SetModel(CMGridModel* pModel);
-    void SetOwner(CMGridOwner* pOwner) { m_pModel->SetOwner(pOwner); }
     // Where the grid's messages go; null: message boxes.
     void SetInteraction(UserInteraction* pInteraction);
     UserInteraction& Interaction() const;
     // The font of cells and header, sent to all child windows.
     void SetGridFont(const QFont& font);
 
-    // Operations of the grid (see CMGridModel for their contracts).
-    bool SetRowCapacity(int nCapacity) { return m_pModel->SetRowCapacity(nCapacity); }
+    // Operations that involve the window as well as the model; the data goes through Model().
     // Appends a column: an editable column of kind 0 gets the grid's editor, an editor
     // supplied by the owner gets the grid. Its number, or -1 when 149 exist.
     int AddColumn(MGridColumn column);
     bool DeleteAllColumns();
-    bool SetFrozenColumns(int nColumns, CMColor crColour = 0) { return m_pModel->SetFrozenColumns(nColumns, crColour); }
-    int AppendRow() { return m_pModel->AppendRow(); }
-    int InsertRow(int nPos, bool bRedraw = true) { return m_pModel->InsertRow(nPos, bRedraw); }
     bool DeleteRow(int nRow, bool bRedraw = true);
-    int RemoveRow(int nRow, bool bRedraw = true) { return m_pModel->RemoveRow(nRow, bRedraw); }
-    bool SetCellText(int nRow, int nColumn, const std::string& strText, bool bByPosition = true)
-    {
-        return m_pModel->SetCellText(nRow, nColumn, strText, bByPosition);
-    }
-    bool SetCellInt(int nRow, int nColumn, int nValue, bool bByPosition = true)
-    {
-        return m_pModel->SetCellInt(nRow, nColumn, nValue, bByPosition);
-    }
-    bool SetCellDouble(int nRow, int nColumn, double dValue, bool bByPosition = true)
-    {
-        return m_pModel->SetCellDouble(nRow, nColumn, dValue, bByPosition);
-    }
-    bool SetCellFloat(int nRow, int nColumn, float fValue, bool bByPosition = true)
-    {
-        return m_pModel->SetCellFloat(nRow, nColumn, fValue, bByPosition);
-    }
-    std::string GetCellText(int nRow, int nColumn) const { return m_pModel->GetCellText(nRow, nColumn); }
-    std::string GetCellTextByRecord(int nRecord, int nColumn) const
-    {
-        return m_pModel->GetCellTextByRecord(nRecord, nColumn);
-    }
-    bool SetCellText(int nRow, const std::string& strName, const std::string& strText, bool bByPosition = true)
-    {
-        return m_pModel->SetCellText(nRow, strName, strText, bByPosition);
-    }
-    bool SetCellInt(int nRow, const std::string& strName, int nValue, bool bByPosition = true)
-    {
-        return m_pModel->SetCellInt(nRow, strName, nValue, bByPosition);
-    }
-    bool SetCellDouble(int nRow, const std::string& strName, double dValue, bool bByPosition = true)
-    {
-        return m_pModel->SetCellDouble(nRow, strName, dValue, bByPosition);
-    }
-    bool SetCellFloat(int nRow, const std::string& strName, float fValue, bool bByPosition = true)
-    {
-        return m_pModel->SetCellFloat(nRow, strName, fValue, bByPosition);
-    }
-    std::string GetCellText(int nRow, const std::string& strName) const { return m_pModel->GetCellText(nRow, strName); }
-    std::string GetCellTextByRecord(int nRecord, const std::string& strName) const
-    {
-        return m_pModel->GetCellTextByRecord(nRecord, strName);
-    }
-    int FindColumn(const std::string& strName) const { return m_pModel->FindColumn(strName); }
-    bool SetCellTextColour(int nRow, int nColumn, CMColor crColour)
-    {
-        return m_pModel->SetCellTextColour(nRow, nColumn, crColour);
-    }
-    bool SetCellBackColour(int nRow, int nColumn, CMColor crColour)
-    {
-        return m_pModel->SetCellBackColour(nRow, nColumn, crColour);
-    }
-    void GetSize(int& nRows, int& nColumns) const { m_pModel->GetSize(nRows, nColumns); }
-    bool GetRowRecord(int nRow, MGridRow& row) const { return m_pModel->GetRowRecord(nRow, row); }
-    bool GetRowRecordByRecord(int nRecord, MGridRow& row) const { return m_pModel->GetRowRecordByRecord(nRecord, row); }
-    bool SetRowRecord(int nRow, const MGridRow& row) { return m_pModel->SetRowRecord(nRow, row); }
-    int GetCurSel() const { return m_pModel->GetCurSel(); }
-    void SetCurSel(int nRow, bool bScroll = true, bool bNotify = true) { m_pModel->SetCurSel(nRow, bScroll, bNotify); }
-    void EndAppend(int nRow) { m_pModel->EndAppend(nRow); }
     // The cell being edited and the editor's text; false when no editing is in progress.
     bool GetEditCell(int& nRow, int& nColumn, std::string& strText) const;
-    int GetRowRecordCount() const { return m_pModel->GetRowRecordCount(); }
     // Repaints frame and grid, shows the grid and sends the grid font to all child windows.
     void Redraw();
     void RedrawCells() { update(); }
@@ -148,8 +83,6 @@ public:
     void Cut();
     void Paste();
     void Undo();
-    // The undo query: true when undo is possible.
-    bool CanUndo() const { return m_pModel->CanUndo(); }
 
     // Moves the current cell as the navigation keys do (PageUp, PageDown, Home, End, Up,
     // Down, Left, Right; Shift extends the block) and tells the owner.
@@ -182,8 +115,6 @@ public:
     CMGridFrm* Frame() const { return m_pFrame; }
     CMFindDialog* FindDialog() const { return m_pFindDialog; }
     QMenu* ContextMenu() const { return m_pMenu; }
-    // The text the status line shows while the grid has the focus.
-    std::string StatusText() const { return m_pModel->StatusText(); }
 
     // From the header: a click (shows the Find/Select dialog after 300 ms without a
     // double-click) or a double-click (sorting, owner notified) on column nColumn.
@@ -195,6 +126,12 @@ public:
     void OpenContextMenu(const QPoint& pos);
 
     void OnGridModelChanged(Change change, int nRow) override;
+
+signals:
+    // The text for the status line: the current cell ("Max: %d, Akt: %d ---  %s") while the
+    // grid has the focus and paints, "Ready" when the focus leaves it or it goes. Whoever shows
+    // a status line connects to it; the grid knows no status bar.
+    void StatusLineChanged(const QString& strText);
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;

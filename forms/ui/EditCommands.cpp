@@ -49,7 +49,7 @@ bool ForwardEditCommand(QWidget* pFocus, int nCommand)
 int QueryUndo(QWidget* pFocus)
 {
     if (auto* pGrid = qobject_cast<CMGrid*>(pFocus))
-        return pGrid->CanUndo() ? 1 : 0;
+        return pGrid->Model().CanUndo() ? 1 : 0;
     if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus))
         return pEdit->isUndoAvailable() ? 1 : 0;
     return 0;

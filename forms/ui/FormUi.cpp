@@ -35,6 +35,15 @@ void ShowStatusNote(const QWidget* pForm, const QString& strText)
         }
 }
 
+void ShowStatusLine(const QWidget* pWidget, const QString& strText)
+{
+    auto* pMainWindow = qobject_cast<QMainWindow*>(pWidget ? pWidget->window() : nullptr);
+    if (pMainWindow == nullptr)
+        return;
+    if (auto* pStatusBar = pMainWindow->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        pStatusBar->showMessage(strText);
+}
+
 QColor ToQColor(CMColor crColour)
 {
     return QColor(static_cast<int>(crColour & 0xFF), static_cast<int>((crColour >> 8) & 0xFF),

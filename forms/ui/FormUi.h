@@ -20,6 +20,9 @@ QMdiSubWindow* FrameWindowOf(const QWidget* pForm);
 // Shows a short note in the status bar of the main window a form lives in (what was written
 // and where); nothing when the form has no main window.
 void ShowStatusNote(const QWidget* pForm, const QString& strText);
+// Shows the text in the status bar of the main window that is the widget's top-level window
+// (until the next text); nothing when that window is no main window or has no status bar.
+void ShowStatusLine(const QWidget* pWidget, const QString& strText);
 
 // A colour given as 0x00BBGGRR.
 QColor ToQColor(CMColor crColour);

@@ -127,7 +127,7 @@ void CTableFormWindow::OnCommand(int nId)
 
 bool CTableFormWindow::OnGridDblClk(CMGrid& grid, int nColumn)
 {
-    OpenCellSources(grid.GetCurSel(), nColumn);
+    OpenCellSources(grid.Model().GetCurSel(), nColumn);
     return true;  // a table window has no detail form
 }
 

@@ -140,7 +140,7 @@ void CFMPTABLES::OnDelete()
 {
     if (!IsEditMode() || !EndCellEdit(true))
         return;
-    m_pEditor->DeleteRow(m_Grid.GetCurSel());
+    m_pEditor->DeleteRow(m_Grid.Model().GetCurSel());
     m_Grid.update();
 }
 

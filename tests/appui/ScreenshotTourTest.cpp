@@ -1,11 +1,9 @@
 #include <algorithm>
-#include <clocale>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 
-#include <QApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -19,16 +17,6 @@ namespace {
 
 class ScreenshotTourTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char arg0[] = "appui_window_tests";
-        static char* argv[] = {arg0, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-    }
-
     // A program home with the built home's files (not its programs).
     static void CopyBuiltHome(const fs::path& target)
     {

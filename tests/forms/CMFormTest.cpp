@@ -35,7 +35,7 @@ public:
     bool LoadData() override
     {
         ++m_nLoads;
-        m_strKey = m_pOwner->m_Grid.GetCellText(m_pOwner->m_Grid.GetCurSel(), 1);
+        m_strKey = m_pOwner->m_Grid.Model().GetCellText(m_pOwner->m_Grid.Model().GetCurSel(), 1);
         return true;
     }
     bool SaveData() override
@@ -139,7 +139,7 @@ TEST_F(FormsUiTest, GridEditorIsValidatedBeforeAClickElsewhere)
     Type("17");
     // A click on the decimal field: the grid's editor stores its value and editing ends.
     ClickThroughWindow(m_form.m_pDecimalEdit);
-    EXPECT_EQ(Grid().GetCellText(2, 2), "17");
+    EXPECT_EQ(Grid().Model().GetCellText(2, 2), "17");
     EXPECT_FALSE(Grid().IsEditing());
     EXPECT_EQ(QApplication::focusWidget(), m_form.m_pDecimalEdit);
 
@@ -245,7 +245,7 @@ TEST_F(FormsUiTest, DetailFormNavigatesTheOwnersGrid)
     detail.SetInteraction(&m_ui);
     detail.m_pOwner = &m_form;
     detail.m_bNewRecord = true;
-    Grid().SetCurSel(0);
+    Grid().Model().SetCurSel(0);
     detail.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&detail));
     EXPECT_EQ(detail.windowTitle(), "Form Detail");
@@ -254,27 +254,27 @@ TEST_F(FormsUiTest, DetailFormNavigatesTheOwnersGrid)
     EXPECT_FALSE(button(IDC_DETAIL_FIRST)->isEnabled());
     EXPECT_FALSE(button(IDC_DETAIL_PREVIOUS)->isEnabled());
     QTest::mouseClick(button(IDC_DETAIL_NEXT), Qt::LeftButton);
-    EXPECT_EQ(Grid().GetCurSel(), 1);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 1);
     EXPECT_EQ(detail.m_nLoads, 1);
     EXPECT_TRUE(button(IDC_DETAIL_FIRST)->isEnabled());
     QTest::mouseClick(button(IDC_DETAIL_LAST), Qt::LeftButton);
-    EXPECT_EQ(Grid().GetCurSel(), 9);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 9);
     EXPECT_FALSE(button(IDC_DETAIL_NEXT)->isEnabled());
     EXPECT_FALSE(button(IDC_DETAIL_LAST)->isEnabled());
     detail.m_bBusy = true;
     EXPECT_FALSE(detail.MoveRecord(0));
     detail.m_bBusy = false;
     QTest::mouseClick(button(IDC_DETAIL_PREVIOUS), Qt::LeftButton);
-    EXPECT_EQ(Grid().GetCurSel(), 8);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 8);
     EXPECT_EQ(detail.m_strKey, "n8");
 
     // Close: the owner reloads its grid and the record's row becomes current.
-    Grid().SetCurSel(2);
+    Grid().Model().SetCurSel(2);
     const int nLoadsBefore = m_form.m_nLoads;
     QSignalSpy closing(&detail, &CMFormDet::FormClosing);
     QTest::mouseClick(button(IDC_CLOSE), Qt::LeftButton);
     EXPECT_EQ(m_form.m_nLoads, nLoadsBefore + 1);
-    EXPECT_EQ(Grid().GetCurSel(), 8);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 8);
     EXPECT_EQ(closing.count(), 1);
 }
 
@@ -301,10 +301,10 @@ TEST_F(FormsUiTest, EditCommandsGoToTheFocusedWindow)
     QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CellCentre(1, 2));
     EXPECT_EQ(QueryUndo(&Grid()), 0);
     EXPECT_TRUE(ForwardEditCommand(&Grid(), ID_EDIT_PASTE));
-    EXPECT_EQ(Grid().GetCellText(1, 2), "77");
+    EXPECT_EQ(Grid().Model().GetCellText(1, 2), "77");
     EXPECT_EQ(QueryUndo(&Grid()), 1);
     EXPECT_TRUE(ForwardEditCommand(&Grid(), ID_EDIT_UNDO));
-    EXPECT_EQ(Grid().GetCellText(1, 2), "");
+    EXPECT_EQ(Grid().Model().GetCellText(1, 2), "");
     EXPECT_FALSE(ForwardEditCommand(nullptr, ID_EDIT_COPY));
     EXPECT_EQ(QueryUndo(nullptr), 0);
 }

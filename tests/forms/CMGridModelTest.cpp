@@ -27,9 +27,9 @@ public:
         m_asked.push_back(strText);
         return nRow == m_nVetoRow && nColumn == m_nVetoColumn;
     }
-    int OnGridEditor(CMGridModel&, int nCode, int, int, const std::string& strText) override
+    int OnGridEditor(CMGridModel&, GridEditorCode code, int, int, const std::string& strText) override
     {
-        m_editorCalls.push_back(std::to_string(nCode) + ":" + strText);
+        m_editorCalls.push_back(std::to_string(static_cast<int>(code)) + ":" + strText);
         return 0;
     }
     bool OnGridMarkToggled(CMGridModel&, int nRow) override

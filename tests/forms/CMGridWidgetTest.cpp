@@ -23,7 +23,7 @@ TEST_F(FormsUiTest, EditingMovesWithTabEnterAndWraps)
     EXPECT_EQ(m_form.m_dblClks, std::vector<int>{2});
     Type("42");
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Grid().GetCellText(2, 2), "42");
+    EXPECT_EQ(Grid().Model().GetCellText(2, 2), "42");
     int nRow = -1;
     int nColumn = 0;
     std::string strText;
@@ -32,7 +32,7 @@ TEST_F(FormsUiTest, EditingMovesWithTabEnterAndWraps)
     Type("1,5");
     EXPECT_EQ(Editor().text(), "1.5");
     Key(Qt::Key_Return);
-    EXPECT_EQ(Grid().GetCellText(2, 3), "1.5");
+    EXPECT_EQ(Grid().Model().GetCellText(2, 3), "1.5");
     // The date column: the empty cell shows ".." with all of it selected.
     ASSERT_TRUE(Grid().GetEditCell(nRow, nColumn, strText));
     EXPECT_EQ(nColumn, 4);
@@ -60,7 +60,7 @@ TEST_F(FormsUiTest, EditingMovesWithTabEnterAndWraps)
     ASSERT_TRUE(Grid().GetEditCell(nRow, nColumn, strText));
     EXPECT_EQ(nRow, 3);
     EXPECT_EQ(nColumn, 1);
-    EXPECT_EQ(Grid().GetCurSel(), 3);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 3);
 }
 
 TEST_F(FormsUiTest, EscLeavesTheCellAndUpDownWrap)
@@ -70,7 +70,7 @@ TEST_F(FormsUiTest, EscLeavesTheCellAndUpDownWrap)
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Grid().IsEditing());
     EXPECT_FALSE(Editor().isVisible());
-    EXPECT_EQ(Grid().GetCellText(0, 1), "n0");
+    EXPECT_EQ(Grid().Model().GetCellText(0, 1), "n0");
     EXPECT_EQ(QApplication::focusWidget(), &Grid());
     EXPECT_EQ(m_form.m_nChanged, 0);
 
@@ -78,7 +78,7 @@ TEST_F(FormsUiTest, EscLeavesTheCellAndUpDownWrap)
     DoubleClickCell(0, 2);
     Type("5");
     Key(Qt::Key_Up);
-    EXPECT_EQ(Grid().GetCellText(0, 2), "5");
+    EXPECT_EQ(Grid().Model().GetCellText(0, 2), "5");
     int nRow = -1;
     int nColumn = 0;
     std::string strText;
@@ -87,7 +87,7 @@ TEST_F(FormsUiTest, EscLeavesTheCellAndUpDownWrap)
     EXPECT_EQ(nColumn, 2);
     Type("9");
     Key(Qt::Key_Down);
-    EXPECT_EQ(Grid().GetCellText(9, 2), "9");
+    EXPECT_EQ(Grid().Model().GetCellText(9, 2), "9");
     ASSERT_TRUE(Grid().GetEditCell(nRow, nColumn, strText));
     EXPECT_EQ(nRow, 0);
     EXPECT_EQ(m_form.m_nChanged, 2);
@@ -102,10 +102,10 @@ TEST_F(FormsUiTest, OwnerVetoKeepsTheEditorOpen)
     EXPECT_TRUE(Grid().IsEditing());
     EXPECT_EQ(QApplication::focusWidget(), &Editor());
     EXPECT_EQ(Editor().selectedText(), "veto");
-    EXPECT_EQ(Grid().GetCellText(1, 1), "n1");
+    EXPECT_EQ(Grid().Model().GetCellText(1, 1), "n1");
     Type("fine");
     Key(Qt::Key_Return);
-    EXPECT_EQ(Grid().GetCellText(1, 1), "fine");
+    EXPECT_EQ(Grid().Model().GetCellText(1, 1), "fine");
 }
 
 TEST_F(FormsUiTest, InvalidCellValueStaysInTheEditor)
@@ -119,7 +119,7 @@ TEST_F(FormsUiTest, InvalidCellValueStaysInTheEditor)
     EXPECT_EQ(m_ui.m_messages[0].m_strCaption, "Pozor");
     EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Stop);
     EXPECT_TRUE(Grid().IsEditing());
-    EXPECT_EQ(Grid().GetCellText(4, 4), "");
+    EXPECT_EQ(Grid().Model().GetCellText(4, 4), "");
     // Down does nothing while the content is invalid.
     Key(Qt::Key_Down);
     int nRow = -1;
@@ -128,7 +128,7 @@ TEST_F(FormsUiTest, InvalidCellValueStaysInTheEditor)
     ASSERT_TRUE(Grid().GetEditCell(nRow, nColumn, strText));
     EXPECT_EQ(nRow, 4);
     Key(Qt::Key_Escape);
-    EXPECT_EQ(Grid().GetCellText(4, 4), "");
+    EXPECT_EQ(Grid().Model().GetCellText(4, 4), "");
 }
 
 TEST_F(FormsUiTest, ComboBoxEditorKeepsItsSelectionOnArrowKeys)
@@ -137,7 +137,7 @@ TEST_F(FormsUiTest, ComboBoxEditorKeepsItsSelectionOnArrowKeys)
     ASSERT_EQ(QApplication::focusWidget(), m_form.m_pKinds);
     m_form.m_pKinds->setCurrentIndex(1);
     Key(Qt::Key_Down);  // ends editing here and continues one row down
-    EXPECT_EQ(Grid().GetCellText(3, 6), "point");  // not "mobile": the arrow did not move the list
+    EXPECT_EQ(Grid().Model().GetCellText(3, 6), "point");  // not "mobile": the arrow did not move the list
     int nRow = -1;
     int nColumn = 0;
     std::string strText;
@@ -151,7 +151,7 @@ TEST_F(FormsUiTest, KeyboardNavigationAndBlockSelection)
     Grid().setFocus();
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
-    EXPECT_EQ(Grid().GetCurSel(), 2);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 2);
     EXPECT_EQ(m_form.m_rowChanges, (std::vector<int>{1, 2}));
     Key(Qt::Key_Down, Qt::ShiftModifier);
     Key(Qt::Key_Right, Qt::ShiftModifier);
@@ -165,9 +165,9 @@ TEST_F(FormsUiTest, KeyboardNavigationAndBlockSelection)
     EXPECT_EQ(QApplication::clipboard()->text(), "n2\t\r\nn3\t\r\n");
     Key(Qt::Key_End);
     EXPECT_FALSE(model.HasBlock());
-    EXPECT_EQ(Grid().GetCurSel(), 9);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 9);
     Key(Qt::Key_Home);
-    EXPECT_EQ(Grid().GetCurSel(), 0);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 0);
     EXPECT_EQ(Grid().FirstVisibleRow(), 0);
     // Enter asks the owner (column 0); the form then opens its detail, which has no template.
     Key(Qt::Key_Return);
@@ -186,7 +186,7 @@ TEST_F(FormsUiTest, MouseSelectsABlockByDragging)
     EXPECT_EQ(model.BlockTop(), 1);
     EXPECT_EQ(model.BlockBottom(), 3);
     EXPECT_EQ(model.BlockRight(), 3);
-    EXPECT_EQ(Grid().GetCurSel(), 3);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 3);
     // Shift+click extends from the anchor.
     QTest::mouseClick(&Grid(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(5, 2));
     EXPECT_EQ(model.BlockTop(), 1);
@@ -195,7 +195,7 @@ TEST_F(FormsUiTest, MouseSelectsABlockByDragging)
     // A plain click ends the block.
     QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CellCentre(6, 1));
     EXPECT_FALSE(model.HasBlock());
-    EXPECT_EQ(Grid().GetCurSel(), 6);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 6);
 }
 
 TEST_F(FormsUiTest, PasteAndUndoThroughTheContextMenu)
@@ -204,10 +204,10 @@ TEST_F(FormsUiTest, PasteAndUndoThroughTheContextMenu)
     QApplication::clipboard()->setText("1\t2.5\r\n3\t4\r\n");
     QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CellCentre(5, 2));
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Grid().GetCellText(5, 2), "1");
-    EXPECT_EQ(Grid().GetCellText(5, 3), "2.5");
-    EXPECT_EQ(Grid().GetCellText(6, 2), "3");
-    EXPECT_EQ(Grid().GetCellText(6, 3), "4");
+    EXPECT_EQ(Grid().Model().GetCellText(5, 2), "1");
+    EXPECT_EQ(Grid().Model().GetCellText(5, 3), "2.5");
+    EXPECT_EQ(Grid().Model().GetCellText(6, 2), "3");
+    EXPECT_EQ(Grid().Model().GetCellText(6, 3), "4");
     EXPECT_TRUE(m_ui.m_messages.empty());
 
     QTest::mouseClick(&Grid(), Qt::RightButton, {}, CellCentre(2, 2));
@@ -218,9 +218,9 @@ TEST_F(FormsUiTest, PasteAndUndoThroughTheContextMenu)
     EXPECT_TRUE(pUndo->isEnabled());
     EXPECT_TRUE(pMenu->findChild<QAction*>(ControlName(ID_EDIT_PASTE))->isEnabled());
     QTest::mouseClick(pMenu, Qt::LeftButton, {}, pMenu->actionGeometry(pUndo).center());
-    EXPECT_EQ(Grid().GetCellText(5, 2), "");
-    EXPECT_EQ(Grid().GetCellText(6, 3), "");
-    EXPECT_FALSE(Grid().CanUndo());
+    EXPECT_EQ(Grid().Model().GetCellText(5, 2), "");
+    EXPECT_EQ(Grid().Model().GetCellText(6, 3), "");
+    EXPECT_FALSE(Grid().Model().CanUndo());
 
     // Without edit rights the menu offers only Copy, and a paste is refused.
     Grid().Model().m_bEditable = false;
@@ -256,10 +256,10 @@ TEST_F(FormsUiTest, DropPastesAtTheDropPoint)
     EXPECT_TRUE(move.isAccepted());
     QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&Grid(), &drop);
-    EXPECT_EQ(Grid().GetCellText(3, 2), "7");
-    EXPECT_EQ(Grid().GetCellText(3, 3), "8");
-    EXPECT_EQ(Grid().GetCellText(4, 2), "9");
-    EXPECT_EQ(Grid().GetCellText(4, 3), "");  // "x" is no number
+    EXPECT_EQ(Grid().Model().GetCellText(3, 2), "7");
+    EXPECT_EQ(Grid().Model().GetCellText(3, 3), "8");
+    EXPECT_EQ(Grid().Model().GetCellText(4, 2), "9");
+    EXPECT_EQ(Grid().Model().GetCellText(4, 3), "");  // "x" is no number
     EXPECT_EQ(m_ui.MessageTexts(), Texts{"Problems with data format."});
     EXPECT_EQ(Grid().Model().BlockBottom(), 4);
     // Not over a read-only column.
@@ -270,15 +270,15 @@ TEST_F(FormsUiTest, DropPastesAtTheDropPoint)
 
 TEST_F(FormsUiTest, HeaderDoubleClickSortsAndClickOpensFind)
 {
-    Grid().SetCellText(0, 1, "b");
-    Grid().SetCellText(1, 1, "A");
+    Grid().Model().SetCellText(0, 1, "b");
+    Grid().Model().SetCellText(1, 1, "A");
     CMHeader* pHeader = Grid().Header();
     const QPoint title(Grid().CellRect(0, 1).center().x(), 8);
     QTest::mouseDClick(pHeader, Qt::LeftButton, {}, title);
-    EXPECT_EQ(Grid().GetCellText(0, 1), "A");
-    EXPECT_EQ(Grid().GetCellText(1, 1), "b");
+    EXPECT_EQ(Grid().Model().GetCellText(0, 1), "A");
+    EXPECT_EQ(Grid().Model().GetCellText(1, 1), "b");
     QTest::mouseDClick(pHeader, Qt::LeftButton, {}, title);
-    EXPECT_EQ(Grid().GetCellText(9, 1), "A");
+    EXPECT_EQ(Grid().Model().GetCellText(9, 1), "A");
     QTest::qWait(400);
     EXPECT_FALSE(Grid().FindDialog()->isVisible());  // double-clicks open no dialog
 
@@ -292,7 +292,7 @@ TEST_F(FormsUiTest, HeaderDoubleClickSortsAndClickOpensFind)
     EXPECT_EQ(pColumn->text(), "Name");
     EXPECT_FALSE(pDialog->findChild<QWidget*>(ControlName(IDC_FIND_MODE_MARK))->isEnabled());
     QTest::keyClicks(pMatch, "n4");
-    EXPECT_EQ(Grid().GetCellText(Grid().GetCurSel(), 1), "n4");
+    EXPECT_EQ(Grid().Model().GetCellText(Grid().Model().GetCurSel(), 1), "n4");
     // No row starts with "n4x": the text reverts and is selected.
     QTest::keyClicks(pMatch, "x");
     EXPECT_EQ(pMatch->text(), "n4");
@@ -303,17 +303,17 @@ TEST_F(FormsUiTest, FindNextAndMarking)
 {
     Grid().Model().m_bMarking = true;
     for (int r = 0; r < 10; ++r)
-        Grid().SetCellText(r, 1, r % 3 == 0 ? "Brno" : "Praha");
+        Grid().Model().SetCellText(r, 1, r % 3 == 0 ? "Brno" : "Praha");
     CMFindDialog* pDialog = Grid().FindDialog();
     pDialog->ShowForColumn(1);
     ASSERT_TRUE(QTest::qWaitForWindowActive(pDialog));
     auto* pMatch = pDialog->findChild<QLineEdit*>(ControlName(IDC_FIND_MATCH));
     QTest::keyClicks(pMatch, "br");
-    EXPECT_EQ(Grid().GetCurSel(), 0);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 0);
     pDialog->FindNext();
-    EXPECT_EQ(Grid().GetCurSel(), 3);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 3);
     QTest::keyClick(pMatch, Qt::Key_D, Qt::AltModifier);
-    EXPECT_EQ(Grid().GetCurSel(), 6);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 6);
 
     auto* pMarkMode = pDialog->findChild<QRadioButton*>(ControlName(IDC_FIND_MODE_MARK));
     ASSERT_TRUE(pMarkMode->isEnabled());
@@ -323,7 +323,7 @@ TEST_F(FormsUiTest, FindNextAndMarking)
     int nMarked = 0;
     for (int r = 0; r < 10; ++r) {
         MGridRow record;
-        Grid().GetRowRecord(r, record);
+        Grid().Model().GetRowRecord(r, record);
         nMarked += record.m_nMarked;
         EXPECT_EQ(record.m_nMarked, r % 3 == 0 ? 1 : 0) << r;
     }
@@ -334,24 +334,24 @@ TEST_F(FormsUiTest, FindNextAndMarking)
                         pFrame->contentsRect().top() + Grid().m_nHeaderHeight + Grid().m_nRowHeight / 2);
     QTest::mouseClick(pFrame, Qt::LeftButton, {}, marker);
     MGridRow first;
-    Grid().GetRowRecord(0, first);
+    Grid().Model().GetRowRecord(0, first);
     EXPECT_EQ(first.m_nMarked, 0);
 }
 
 TEST_F(FormsUiTest, ScrollingShowsOnlyTheVisibleRows)
 {
-    Grid().SetRowCapacity(100000);
+    Grid().Model().SetRowCapacity(100000);
     for (int i = 0; i < 100000; ++i)
-        Grid().SetCellInt(Grid().AppendRow(), 2, i);
-    Grid().EndAppend(0);
+        Grid().Model().SetCellInt(Grid().Model().AppendRow(), 2, i);
+    Grid().Model().EndAppend(0);
     EXPECT_GT(Grid().VerticalRange(), 99000);
     Grid().setFocus();
     Key(Qt::Key_End);
-    EXPECT_EQ(Grid().GetCurSel(), 99999);
+    EXPECT_EQ(Grid().Model().GetCurSel(), 99999);
     EXPECT_EQ(Grid().FirstVisibleRow() + Grid().VisibleRows() - 1, 99999);
     Key(Qt::Key_PageUp);
-    EXPECT_EQ(Grid().GetCurSel(), 99999 - Grid().VisibleRows());
-    EXPECT_EQ(Grid().FirstVisibleRow(), Grid().GetCurSel());
+    EXPECT_EQ(Grid().Model().GetCurSel(), 99999 - Grid().VisibleRows());
+    EXPECT_EQ(Grid().FirstVisibleRow(), Grid().Model().GetCurSel());
     // The row under a point follows the scroll position.
     EXPECT_EQ(Grid().RowAt(Grid().CellRect(Grid().FirstVisibleRow(), 1).center().y()), Grid().FirstVisibleRow());
     Key(Qt::Key_Home);
@@ -400,8 +400,8 @@ TEST_F(FormsUiTest, OwnerCanSuppressTheContextMenu)
 TEST_F(FormsUiTest, InvalidEditorRefusesAVerticalScroll)
 {
     for (int i = 0; i < 50; ++i)
-        Grid().AppendRow();
-    Grid().EndAppend(0);
+        Grid().Model().AppendRow();
+    Grid().Model().EndAppend(0);
     ASSERT_GT(Grid().VerticalRange(), 0);
     DoubleClickCell(1, 4);
     Type("3102");  // 31 February does not exist
@@ -414,7 +414,7 @@ TEST_F(FormsUiTest, InvalidEditorRefusesAVerticalScroll)
     Type("28022004");
     Grid().Frame()->VerticalBar()->setValue(5);
     EXPECT_EQ(Grid().FirstVisibleRow(), 5);
-    EXPECT_EQ(Grid().GetCellText(1, 4), "28.02.2004");
+    EXPECT_EQ(Grid().Model().GetCellText(1, 4), "28.02.2004");
 }
 
 TEST_F(FormsUiTest, StatusLineShowsTheCurrentCell)

@@ -55,10 +55,10 @@ public:
     void OnGridRowChanged(CMGridModel&, int nRow) override { m_rowChanges.push_back(nRow); }
     void OnGridChanged(CMGridModel&) override { ++m_nChanged; }
     bool OnGridVetoCell(CMGridModel&, int, int, const std::string& strText) override { return strText == m_strVeto; }
-    int OnGridEditor(CMGridModel& grid, int nCode, int nRow, int nColumn, const std::string& strText) override
+    int OnGridEditor(CMGridModel& grid, GridEditorCode code, int nRow, int nColumn, const std::string& strText) override
     {
-        m_editorCalls.push_back(std::to_string(nCode) + ":" + strText);
-        if (nCode == 2 || nCode == 3)
+        m_editorCalls.push_back(std::to_string(static_cast<int>(code)) + ":" + strText);
+        if (code == GridEditorCode::kEnd || code == GridEditorCode::kCommit)
             grid.SetCellText(nRow, nColumn, strText);
         return 0;
     }
@@ -108,11 +108,11 @@ public:
         kind.m_pEditor = m_pKinds;
         m_Grid.AddColumn(kind);
         for (int i = 0; i < 10; ++i) {
-            const int r = m_Grid.AppendRow();
-            m_Grid.SetCellText(r, 1, "n" + std::to_string(i));
-            m_Grid.SetCellText(r, 5, "c" + std::to_string(i));
+            const int r = m_Grid.Model().AppendRow();
+            m_Grid.Model().SetCellText(r, 1, "n" + std::to_string(i));
+            m_Grid.Model().SetCellText(r, 5, "c" + std::to_string(i));
         }
-        m_Grid.EndAppend(0);
+        m_Grid.Model().EndAppend(0);
         m_rowChanges.clear();
     }
 
@@ -132,15 +132,6 @@ public:
 
 class FormsUiTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char arg0[] = "forms_window_tests";
-        static char* argv[] = {arg0, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-    }
-
     void SetUp() override
     {
         theLastYearEntered = 0;

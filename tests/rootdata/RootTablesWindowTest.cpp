@@ -194,11 +194,11 @@ TEST_F(RootTablesWindowTest, EditedLinkMovesTheCrfCell)
     CMGrid& grid = pForm->m_Grid;
     const int nRow = FindRow(grid.Model(), "010103", "");
     ASSERT_GE(nRow, 0);
-    EXPECT_EQ(grid.GetCellText(nRow, 3), "1A1a");
+    EXPECT_EQ(grid.Model().GetCellText(nRow, 3), "1A1a");
     Click(pForm, CFMPTABLES::IDC_EDIT);
     EXPECT_EQ(Buttons(pForm), "--IDSX");
     TypeIntoCell(grid, nRow, 3, QStringLiteral("1A1b"));
-    EXPECT_EQ(grid.GetCellText(nRow, 3), "1A1b");
+    EXPECT_EQ(grid.Model().GetCellText(nRow, 3), "1A1b");
     EXPECT_EQ(pForm->Editor().RowState(nRow), "U");
     Click(pForm, CFMPTABLES::IDC_SAVE);
     EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Data were saved!"});
@@ -227,12 +227,12 @@ TEST_F(RootTablesWindowTest, ButtonsInsertDeleteAndCancel)
     ASSERT_NE(pForm, nullptr);
     CMGrid& grid = pForm->m_Grid;
     const int nStored = grid.Model().RowCount();
-    const std::string strFirst = grid.GetCellText(0, 1);
+    const std::string strFirst = grid.Model().GetCellText(0, 1);
     Click(pForm, CFMPTABLES::IDC_EDIT);
 
     Click(pForm, CFMPTABLES::IDC_INSERT);
     ASSERT_EQ(grid.Model().RowCount(), nStored + 1);
-    EXPECT_EQ(grid.GetCurSel(), nStored);
+    EXPECT_EQ(grid.Model().GetCurSel(), nStored);
     TypeIntoCell(grid, nStored, 1, QString::fromStdString(strFirst));
     TypeIntoCell(grid, nStored, 2, QStringLiteral("0.25"));
     Click(pForm, CFMPTABLES::IDC_SAVE);
@@ -240,14 +240,14 @@ TEST_F(RootTablesWindowTest, ButtonsInsertDeleteAndCancel)
     EXPECT_EQ(m_ui.m_messages[0].m_strText, "Rows 1 and " + std::to_string(nStored + 1) + " have the same key (SNAP \"" +
                                                 strFirst + "\"). Nothing was saved.");
     MGridRow record;
-    ASSERT_TRUE(grid.GetRowRecord(nStored, record));
+    ASSERT_TRUE(grid.Model().GetRowRecord(nStored, record));
     EXPECT_EQ(record.m_crText, 255u);
-    EXPECT_EQ(grid.GetCurSel(), nStored);
+    EXPECT_EQ(grid.Model().GetCurSel(), nStored);
     EXPECT_EQ(Buttons(pForm), "--IDSX");  // still editing
 
     // The new row under another key, the first row deleted: both stored.
     TypeIntoCell(grid, nStored, 1, QStringLiteral("099999"));
-    grid.SetCurSel(0);
+    grid.Model().SetCurSel(0);
     Click(pForm, CFMPTABLES::IDC_DELETE);
     Click(pForm, CFMPTABLES::IDC_SAVE);
     EXPECT_EQ(m_ui.MessageTexts().back(), "Data were saved!");
@@ -258,7 +258,7 @@ TEST_F(RootTablesWindowTest, ButtonsInsertDeleteAndCancel)
     // Cancel drops what was not saved.
     Click(pForm, CFMPTABLES::IDC_EDIT);
     Click(pForm, CFMPTABLES::IDC_INSERT);
-    grid.SetCurSel(0);
+    grid.Model().SetCurSel(0);
     Click(pForm, CFMPTABLES::IDC_DELETE);
     Click(pForm, CFMPTABLES::IDC_CANCEL);
     EXPECT_EQ(grid.Model().RowCount(), nStored);

@@ -1,21 +1,10 @@
 #include "MainWindowTest.h"
 
-#include <clocale>
 #include <filesystem>
 
 #include <QApplication>
 
 namespace fs = std::filesystem;
-
-void MainWindowTest::SetUpTestSuite()
-{
-    static int argc = 1;
-    static char arg0[] = "window_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (QApplication::instance() == nullptr)
-        new QApplication(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-}
 
 void MainWindowTest::SetUp()
 {

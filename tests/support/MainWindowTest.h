@@ -15,8 +15,6 @@
 // message and question goes to m_ui. Window tests derive their fixtures from it.
 class MainWindowTest : public ::testing::Test {
 protected:
-    // Makes the QApplication of the test program once; numbers are written with the point.
-    static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
 

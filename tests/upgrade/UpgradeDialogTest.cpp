@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -15,18 +14,8 @@
 
 namespace {
 
-int argc = 1;
-char arg0[] = "upgrade_window_tests";
-char* argv[] = {arg0, nullptr};
-
 class UpgradeDialogTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-    }
-
     void SetUp() override
     {
         CreateDatabase(m_dir.File("v3.db"), InventorySchemaSql(3) + Version3Rows());

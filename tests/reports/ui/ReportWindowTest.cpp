@@ -13,15 +13,11 @@
 #include "CMPreviewView.h"
 #include "CMPrinterOutput.h"
 #include "CRepdesignerView.h"
-#include "GuiEnvironment.h"
 #include "ReportTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
 
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const theEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiEnvironment<QApplication>);
 
 // The printer output as on a machine without printers.
 class NoPrinterOutput : public CMPrinterOutput {

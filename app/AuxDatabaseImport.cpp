@@ -3,20 +3,15 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <set>
 
 #include <sqlite3.h>
 
 #include "JetImport.h"
 #include "SqliteFileOutput.h"
+#include "SqliteHandles.h"
 
 namespace {
-
-struct CloseConnection {
-    void operator()(sqlite3* p) const { sqlite3_close(p); }
-};
-using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 
 std::string Lower(std::string s)
 {
@@ -29,14 +24,13 @@ std::string Lower(std::string s)
 std::set<std::string> ColumnsOf(sqlite3* pDb, const std::string& strTable)
 {
     std::set<std::string> columns;
-    sqlite3_stmt* pStatement = nullptr;
-    if (sqlite3_prepare_v2(pDb, "SELECT name FROM pragma_table_info(?)", -1, &pStatement, nullptr) != SQLITE_OK)
+    SqliteStmt statement;
+    if (SqlitePrepare(pDb, "SELECT name FROM pragma_table_info(?)", statement) != SQLITE_OK)
         return columns;
-    sqlite3_bind_text(pStatement, 1, strTable.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(pStatement) == SQLITE_ROW) {
-        columns.insert(Lower(reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0))));
+    sqlite3_bind_text(statement.get(), 1, strTable.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        columns.insert(Lower(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0))));
     }
-    sqlite3_finalize(pStatement);
     return columns;
 }
 
@@ -113,9 +107,9 @@ AuxImportResult ImportAuxDatabase(const std::string& strMdbPath, const std::stri
         result.m_strMessage = strCannot + "it is not an Access (.mdb) file.";
         return result;
     }
-    sqlite3* p = nullptr;
-    sqlite3_open_v2(":memory:", &p, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
-    Connection source(p);
+    SqliteDb source;
+    SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, source);
+    sqlite3* p = source.get();
     std::string strError;
     if (p == nullptr || !LoadJetFile(strMdbPath, p, strError)) {
         result.m_strMessage = strCannot + (p == nullptr ? std::string("out of memory.") : strError);

@@ -34,6 +34,7 @@
 #include "CMDaoRecordset.h"
 #include "CalculationEngine.h"
 #include "ScriptedInteraction.h"
+#include "SqliteHandles.h"
 
 namespace {
 
@@ -199,12 +200,11 @@ int Run(const std::string& strCommand)
 
 long Count(sqlite3* pDb, const std::string& strTable)
 {
-    sqlite3_stmt* pStatement = nullptr;
+    SqliteStmt statement;
     long n = -1;
-    if (sqlite3_prepare_v2(pDb, ("SELECT COUNT(*) FROM " + strTable).c_str(), -1, &pStatement, nullptr) == SQLITE_OK
-        && sqlite3_step(pStatement) == SQLITE_ROW)
-        n = sqlite3_column_int64(pStatement, 0);
-    sqlite3_finalize(pStatement);
+    if (SqlitePrepare(pDb, "SELECT COUNT(*) FROM " + strTable, statement) == SQLITE_OK
+        && sqlite3_step(statement.get()) == SQLITE_ROW)
+        n = sqlite3_column_int64(statement.get(), 0);
     return n;
 }
 
@@ -217,9 +217,10 @@ bool Generate(const Options& options, int nMillions, const std::string& strPath)
     if (Run(std::string(VESK_GENINVENTORY_PATH) + " --output '" + strPath + "' --nuts " + std::to_string(nNuts)
             + " --activities " + options.m_strActivities + " --plants " + options.m_strPlants) != 0)
         return false;
-    sqlite3* pDb = nullptr;
-    if (sqlite3_open(strPath.c_str(), &pDb) != SQLITE_OK)
+    SqliteDb db;
+    if (SqliteOpen(strPath.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db) != SQLITE_OK)
         return false;
+    sqlite3* pDb = db.get();
     const long nEfs = Count(pDb, "Emfa_asz");
     const long nUnits = nEfs > 0 ? (100000 + nEfs - 1) / nEfs + 1 : 0;
     const std::string strSql =
@@ -231,7 +232,6 @@ bool Generate(const Options& options, int nMillions, const std::string& strPath)
     if (!bOk)
         std::cerr << "vesk-calcbench: " << (pszError ? pszError : "error") << '\n';
     sqlite3_free(pszError);
-    sqlite3_close(pDb);
     return bOk;
 }
 
@@ -251,17 +251,19 @@ bool Exec(sqlite3* pDb, const std::string& strSql)
 bool CopyWithoutIndexes(const std::string& strFrom, const std::string& strTo)
 {
     std::filesystem::remove(strTo);
-    sqlite3* pDb = nullptr;
-    if (sqlite3_open(strTo.c_str(), &pDb) != SQLITE_OK)
+    SqliteDb db;
+    if (SqliteOpen(strTo.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db) != SQLITE_OK)
         return false;
+    sqlite3* pDb = db.get();
     std::vector<std::pair<std::string, std::string>> tables;  // name, CREATE without keys
     std::vector<std::string> views;
     {
-        sqlite3* pFrom = nullptr;
-        sqlite3_open_v2(strFrom.c_str(), &pFrom, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* pStatement = nullptr;
-        sqlite3_prepare_v2(pFrom, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view') AND sql IS NOT NULL"
-                           " AND name NOT LIKE 'sqlite_%'", -1, &pStatement, nullptr);
+        SqliteDb from;
+        SqliteOpen(strFrom.c_str(), SQLITE_OPEN_READONLY, from);
+        SqliteStmt statement;
+        SqlitePrepare(from.get(), "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view') AND sql IS NOT NULL"
+                                  " AND name NOT LIKE 'sqlite_%'", statement);
+        sqlite3_stmt* pStatement = statement.get();
         const std::regex tableKey(R"(,\s*PRIMARY\s+KEY\s*\([^)]*\))", std::regex::icase);
         const std::regex columnKey(R"(\s+PRIMARY\s+KEY)", std::regex::icase);
         while (sqlite3_step(pStatement) == SQLITE_ROW) {
@@ -273,8 +275,6 @@ bool CopyWithoutIndexes(const std::string& strFrom, const std::string& strTo)
             else
                 views.push_back(strSql);
         }
-        sqlite3_finalize(pStatement);
-        sqlite3_close(pFrom);
     }
     bool bOk = Exec(pDb, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; ATTACH '" + strFrom + "' AS source; BEGIN");
     for (const auto& [strName, strCreate] : tables)
@@ -282,7 +282,6 @@ bool CopyWithoutIndexes(const std::string& strFrom, const std::string& strTo)
     for (const std::string& strView : views)
         bOk = bOk && Exec(pDb, strView);
     bOk = bOk && Exec(pDb, "COMMIT");
-    sqlite3_close(pDb);
     return bOk;
 }
 
@@ -309,14 +308,15 @@ struct Summary {
 bool Measure(const std::string& strInventory, const std::string& strLabel, const std::string& strAux,
              const std::string& strWorkDir, Summary& summary)
 {
-    sqlite3* pDb = nullptr;
-    sqlite3_open_v2(strInventory.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
+    SqliteDb db;
+    SqliteOpen(strInventory.c_str(), SQLITE_OPEN_READONLY, db);
+    sqlite3* pDb = db.get();
     std::cout << "\n== " << strLabel << ": " << strInventory << "\n  indexes: " << Count(pDb, "sqlite_master WHERE type = 'index'");
     for (const char* pszTable : {"As_rates", "Emfa_asz", "Emfa_as", "Act_area", "Lps_parts", "Lps_rates", "Emfa_lps",
                                  "Lps_act_emis", "Q_nuts_union", "Q_snap_union", "pollutants"})
         std::cout << ", " << pszTable << " " << Count(pDb, pszTable);
     std::cout << '\n';
-    sqlite3_close(pDb);
+    db.reset();
 
     // Warm the file cache once, so every figure below reads from memory alike.
     InChild([&] { return RawRead(strInventory, strAux, Fetch::Nothing); });

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "JetImport.h"
+#include "SqliteHandles.h"
 
 namespace {
 
@@ -47,13 +48,13 @@ int main(int argc, char** argv)
         std::map<std::string, double> bestTable;
         JetImportReport report;
         for (int nRun = 0; nRun < nRuns; ++nRun) {
-            sqlite3* pDb = nullptr;
-            sqlite3_open(":memory:", &pDb);
+            SqliteDb db;
+            SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
             std::string strError;
             const auto start = std::chrono::steady_clock::now();
-            const bool bLoaded = LoadJetFile(strFile, pDb, strError, report);
+            const bool bLoaded = LoadJetFile(strFile, db.get(), strError, report);
             const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            sqlite3_close(pDb);
+            db.reset();
             if (!bLoaded) {
                 std::fprintf(stderr, "%s: %s\n", strFile.c_str(), strError.c_str());
                 return 1;

@@ -61,38 +61,36 @@ bool CMDaoDatabase::Open(const std::string& strPath, std::string& strError, Open
         return false;
     }
 
-    sqlite3* pConnection = nullptr;
+    SqliteDb connection;
     int nFlags = bJet ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY
                       : (bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     const std::string strTarget = bJet ? ":memory:" : strPath;
-    int rc = sqlite3_open_v2(strTarget.c_str(), &pConnection, nFlags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = SqliteOpen(strTarget.c_str(), nFlags | SQLITE_OPEN_NOMUTEX, connection);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(pConnection, 2000);
-        sqlite3_extended_result_codes(pConnection, 0);
+        sqlite3_busy_timeout(connection.get(), 2000);
+        sqlite3_extended_result_codes(connection.get(), 0);
         if (bJet) {
-            if (!LoadJetFile(strPath, pConnection, strError)) {
-                sqlite3_close(pConnection);
+            if (!LoadJetFile(strPath, connection.get(), strError)) {
                 strError = FailureText(strPath, strError);
                 return false;
             }
         } else {
             // SQLite opens any file lazily; reading the schema tells whether it is a database.
-            rc = sqlite3_exec(pConnection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(connection.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         }
     }
     if (rc != SQLITE_OK) {
-        std::string strReason = pConnection != nullptr ? sqlite3_errmsg(pConnection) : sqlite3_errstr(rc);
+        std::string strReason = connection ? sqlite3_errmsg(connection.get()) : sqlite3_errstr(rc);
         if (rc == SQLITE_NOTADB)
             strReason = "the file is not a database of this program (neither SQLite nor Access).";
         else
             strReason += ".";
-        sqlite3_close(pConnection);
         strError = FailureText(strPath, strReason);
         return false;
     }
 
-    RegisterJetFunctions(pConnection);
-    m_pConnection = pConnection;
+    RegisterJetFunctions(connection.get());
+    m_pConnection = std::move(connection);
     m_strPath = strPath;
     m_bReadOnly = bReadOnly;
     m_nTransDepth = 0;
@@ -101,11 +99,10 @@ bool CMDaoDatabase::Open(const std::string& strPath, std::string& strError, Open
 
 bool CMDaoDatabase::Close()
 {
-    if (m_pConnection != nullptr) {
+    if (m_pConnection) {
         if (m_nTransDepth > 0)
-            sqlite3_exec(m_pConnection, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(m_pConnection);
-        m_pConnection = nullptr;
+            sqlite3_exec(m_pConnection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        m_pConnection.reset();
     }
     m_strPath.clear();
     m_bReadOnly = false;
@@ -130,7 +127,7 @@ void CMDaoDatabase::CommitTrans()
 
 void CMDaoDatabase::RollbackTrans()
 {
-    if (m_nTransDepth == 0 || m_pConnection == nullptr)
+    if (m_nTransDepth == 0 || !m_pConnection)
         return;
     const int nDepth = m_nTransDepth - 1;
     m_nTransDepth = nDepth;
@@ -145,38 +142,34 @@ void CMDaoDatabase::RollbackTrans()
 
 int CMDaoDatabase::Execute(const std::string& strSql, const CMParams& params)
 {
-    if (m_pConnection == nullptr)
+    if (!m_pConnection)
         throw CMDaoException("The database is not open.");
+    sqlite3* pConnection = m_pConnection.get();
     const char* pszEnd = strSql.c_str() + strSql.size();
     const char* pszTail = nullptr;
-    sqlite3_stmt* pStatement = nullptr;
-    if (sqlite3_prepare_v2(m_pConnection, strSql.c_str(), static_cast<int>(strSql.size()), &pStatement, &pszTail) != SQLITE_OK)
-        throw CMDaoException(sqlite3_errmsg(m_pConnection));
-    if (pStatement == nullptr)
+    SqliteStmt statement;
+    if (SqlitePrepare(pConnection, strSql, statement, &pszTail) != SQLITE_OK)
+        throw CMDaoException(sqlite3_errmsg(pConnection));
+    if (!statement)
         return 0;  // only blanks or comments
     // One statement per call: a second one is refused before anything runs.
-    if (HasMoreStatements(m_pConnection, pszTail, pszEnd)) {
-        sqlite3_finalize(pStatement);
+    if (HasMoreStatements(pConnection, pszTail, pszEnd))
         throw CMDaoException("Characters found after end of SQL statement.");
-    }
     std::string strError;
-    if (!BindParams(pStatement, params, strError)) {
-        sqlite3_finalize(pStatement);
+    if (!BindParams(statement.get(), params, strError))
         throw CMDaoException(strError);
-    }
     // Transaction statements count as read-only; anything that writes is refused.
-    if (m_bReadOnly && !sqlite3_stmt_readonly(pStatement)) {
-        sqlite3_finalize(pStatement);
+    if (m_bReadOnly && !sqlite3_stmt_readonly(statement.get()))
         throw CMDaoException("The database \"" + m_strPath + "\" is open for reading only.");
-    }
     // The engine's count of changed rows keeps the last INSERT, UPDATE or DELETE's value across
     // other statements: it counts only when the total moved during this one.
-    const long long nTotalBefore = sqlite3_total_changes64(m_pConnection);
+    const long long nTotalBefore = sqlite3_total_changes64(pConnection);
     int rc;
-    while ((rc = sqlite3_step(pStatement)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
-    sqlite3_finalize(pStatement);
+    // Finalized here: the error text and the change counts below are read from the connection.
+    statement.reset();
     if (rc != SQLITE_DONE)
-        throw CMDaoException(sqlite3_errmsg(m_pConnection));
-    return sqlite3_total_changes64(m_pConnection) == nTotalBefore ? 0 : sqlite3_changes(m_pConnection);
+        throw CMDaoException(sqlite3_errmsg(pConnection));
+    return sqlite3_total_changes64(pConnection) == nTotalBefore ? 0 : sqlite3_changes(pConnection);
 }

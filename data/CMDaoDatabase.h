@@ -3,8 +3,8 @@
 #include <string>
 
 #include "CMVariant.h"
+#include "SqliteHandles.h"
 
-struct sqlite3;
 class UserInteraction;
 
 // One open connection to a database file: a SQLite file, or an Access/Jet file read into
@@ -43,10 +43,10 @@ public:
     const std::string& Path() const { return m_strPath; }
     bool IsReadOnly() const { return m_bReadOnly; }
     // The engine connection, for the recordset; null while closed.
-    sqlite3* Handle() const { return m_pConnection; }
+    sqlite3* Handle() const { return m_pConnection.get(); }
 
 private:
-    sqlite3* m_pConnection = nullptr;
+    SqliteDb m_pConnection;
     std::string m_strPath;
     bool m_bReadOnly = false;
     int m_nTransDepth = 0;

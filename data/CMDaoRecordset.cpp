@@ -53,11 +53,6 @@ bool ParseIsoDate(const char* psz, double& dDays)
 
 }  // namespace
 
-CMDaoRecordset::~CMDaoRecordset()
-{
-    sqlite3_finalize(m_pStatement);
-}
-
 CMDaoRecordset::ColumnKind CMDaoRecordset::KindOfDeclaredType(const char* pszDeclType)
 {
     if (pszDeclType == nullptr || *pszDeclType == '\0')
@@ -94,10 +89,7 @@ CMDaoRecordset::ColumnKind CMDaoRecordset::KindOfDeclaredType(const char* pszDec
 
 void CMDaoRecordset::Open(const std::string& strSql, const CMParams& params)
 {
-    if (m_pStatement != nullptr) {
-        sqlite3_finalize(m_pStatement);
-        m_pStatement = nullptr;
-    }
+    m_pStatement.reset();
     m_bEOF = true;
     m_nRecordCount = -1;
     m_columnKinds.clear();
@@ -105,34 +97,29 @@ void CMDaoRecordset::Open(const std::string& strSql, const CMParams& params)
     if (pConnection == nullptr)
         throw CMDaoException("The database is not open.");
 
-    sqlite3_stmt* pStatement = nullptr;
+    SqliteStmt statement;
     const char* pszTail = nullptr;
-    if (sqlite3_prepare_v2(pConnection, strSql.c_str(), static_cast<int>(strSql.size()), &pStatement, &pszTail) != SQLITE_OK) {
+    if (SqlitePrepare(pConnection, strSql, statement, &pszTail) != SQLITE_OK) {
         const char* pszError = sqlite3_errmsg(pConnection);
         throw CMDaoException(pszError != nullptr && *pszError != '\0' ? pszError : "Unknown error");
     }
-    if (pStatement == nullptr)
+    if (!statement)
         throw CMDaoException("The query is empty.");
-    if (HasMoreStatements(pConnection, pszTail, strSql.c_str() + strSql.size())) {
-        sqlite3_finalize(pStatement);
+    if (HasMoreStatements(pConnection, pszTail, strSql.c_str() + strSql.size()))
         throw CMDaoException("Characters found after end of SQL statement.");
-    }
-    if (!sqlite3_stmt_readonly(pStatement) || sqlite3_column_count(pStatement) == 0) {
-        sqlite3_finalize(pStatement);
+    sqlite3_stmt* pStatement = statement.get();
+    if (!sqlite3_stmt_readonly(pStatement) || sqlite3_column_count(pStatement) == 0)
         throw CMDaoException("Only a query that returns rows can be opened as a recordset.");
-    }
     std::string strError;
-    if (!BindParams(pStatement, params, strError)) {
-        sqlite3_finalize(pStatement);
+    if (!BindParams(pStatement, params, strError))
         throw CMDaoException(strError);
-    }
     const int rc = sqlite3_step(pStatement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // The text is taken before the statement is finalized, which may change it.
         std::string strMessage = sqlite3_errmsg(pConnection);
-        sqlite3_finalize(pStatement);
         throw CMDaoException(strMessage.empty() ? "Unknown error" : strMessage);
     }
-    m_pStatement = pStatement;
+    m_pStatement = std::move(statement);
     m_strSql = strSql;
     m_params = params;
     m_bEOF = rc == SQLITE_DONE;
@@ -153,7 +140,7 @@ void CMDaoRecordset::MoveNext()
 {
     if (m_pStatement == nullptr || m_bEOF)
         throw CMDaoException(kErrorInRecordset);
-    const int rc = sqlite3_step(m_pStatement);
+    const int rc = sqlite3_step(m_pStatement.get());
     if (rc == SQLITE_DONE)
         m_bEOF = true;
     else if (rc != SQLITE_ROW)
@@ -164,7 +151,7 @@ CMVariant CMDaoRecordset::GetFieldValue(int nIndex) const
 {
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
-    sqlite3_stmt* p = m_pStatement;
+    sqlite3_stmt* p = m_pStatement.get();
     const int nStorage = sqlite3_column_type(p, nIndex);
     if (nStorage == SQLITE_NULL)
         return CMNull{};
@@ -263,7 +250,7 @@ CMDaoRecordset::Stored CMDaoRecordset::ReadFieldText(int nIndex, std::string& st
 {
     if (m_pStatement == nullptr || m_bEOF || static_cast<size_t>(nIndex) >= m_columnKinds.size()) [[unlikely]]
         throw CMDaoException(kNoSuchField);
-    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement.get(), nIndex);
     const int nStorage = sqlite3_value_type(pValue);
     if (nStorage != SQLITE_TEXT || m_columnKinds[static_cast<size_t>(nIndex)] == ColumnKind::Date) [[unlikely]] {
         if (nStorage != SQLITE_NULL)
@@ -282,7 +269,7 @@ bool CMDaoRecordset::GetFieldInt32(int nIndex, int& nValue) const
 {
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
-    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement.get(), nIndex);
     if (sqlite3_value_type(pValue) != SQLITE_INTEGER) {
         ++m_nOddNumberReads;
         return false;
@@ -304,7 +291,7 @@ bool CMDaoRecordset::GetFieldDouble(int nIndex, double& dValue) const
 {
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
-    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement.get(), nIndex);
     const int nStorage = sqlite3_value_type(pValue);
     const ColumnKind kind = m_columnKinds[static_cast<size_t>(nIndex)];
     if (!(kind == ColumnKind::Double && (nStorage == SQLITE_FLOAT || nStorage == SQLITE_INTEGER))
@@ -322,7 +309,7 @@ CMDaoRecordset::NumberCheck CMDaoRecordset::CheckNumber(int nIndex, std::string*
 {
     if (m_pStatement == nullptr || m_bEOF || nIndex < 0 || nIndex >= static_cast<int>(m_columnKinds.size()))
         throw CMDaoException(kNoSuchField);
-    sqlite3_value* pValue = sqlite3_column_value(m_pStatement, nIndex);
+    sqlite3_value* pValue = sqlite3_column_value(m_pStatement.get(), nIndex);
     switch (sqlite3_value_type(pValue)) {
     case SQLITE_INTEGER:
         return NumberCheck::Finite;
@@ -353,18 +340,14 @@ long CMDaoRecordset::GetRecordCount()
     if (m_nRecordCount >= 0)
         return m_nRecordCount;
     // The rows are counted on a second run of the same query, so the position stays.
-    sqlite3_stmt* pCount = nullptr;
+    SqliteStmt count;
     std::string strError;
-    if (sqlite3_prepare_v2(m_pDatabase->Handle(), m_strSql.c_str(), static_cast<int>(m_strSql.size()), &pCount, nullptr) != SQLITE_OK
-        || !BindParams(pCount, m_params, strError)) {
-        sqlite3_finalize(pCount);
+    if (SqlitePrepare(m_pDatabase->Handle(), m_strSql, count) != SQLITE_OK || !BindParams(count.get(), m_params, strError))
         throw CMDaoException(kErrorInRecordset);
-    }
     long n = 0;
     int rc;
-    while ((rc = sqlite3_step(pCount)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(count.get())) == SQLITE_ROW)
         ++n;
-    sqlite3_finalize(pCount);
     if (rc != SQLITE_DONE)
         throw CMDaoException(kErrorInRecordset);
     m_nRecordCount = n;
@@ -375,8 +358,7 @@ void CMDaoRecordset::Close()
 {
     if (m_pStatement == nullptr)
         throw CMDaoException(kErrorClosing);
-    sqlite3_finalize(m_pStatement);
-    m_pStatement = nullptr;
+    m_pStatement.reset();
     m_bEOF = true;
     m_columnKinds.clear();
 }
@@ -390,7 +372,7 @@ std::string CMDaoRecordset::GetFieldName(int nIndex) const
 {
     if (m_pStatement == nullptr || nIndex < 0 || nIndex >= GetFieldCount())
         throw CMDaoException(kNoSuchField);
-    return sqlite3_column_name(m_pStatement, nIndex);
+    return sqlite3_column_name(m_pStatement.get(), nIndex);
 }
 
 int CMDaoRecordset::VariantToString(const CMVariant& value, std::string& strOut)

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CMVariant.h"
+#include "SqliteHandles.h"
 
-struct sqlite3_stmt;
 class CMDaoDatabase;
 
 // The rows of one query, read-only, walked forward. Every failure raises CMDaoException:
@@ -16,7 +16,6 @@ public:
     enum Kind { kNotConverted = -1, kEmpty = 0, kText = 1, kInteger = 2, kReal = 3, kDate = 4 };
 
     explicit CMDaoRecordset(CMDaoDatabase& database) : m_pDatabase(&database) {}
-    ~CMDaoRecordset();
     CMDaoRecordset(const CMDaoRecordset&) = delete;
     CMDaoRecordset& operator=(const CMDaoRecordset&) = delete;
 
@@ -67,7 +66,7 @@ private:
     static ColumnKind KindOfDeclaredType(const char* pszDeclType);
 
     CMDaoDatabase* m_pDatabase;
-    sqlite3_stmt* m_pStatement = nullptr;
+    SqliteStmt m_pStatement;
     std::string m_strSql;
     CMParams m_params;
     std::vector<ColumnKind> m_columnKinds;

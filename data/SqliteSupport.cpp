@@ -1,8 +1,11 @@
 #include "SqliteSupport.h"
 
 #include <string>
+#include <string_view>
 
 #include <sqlite3.h>
+
+#include "SqliteHandles.h"
 
 namespace {
 
@@ -86,8 +89,7 @@ bool HasMoreStatements(sqlite3* pConnection, const char* pszTail, const char* ps
 {
     if (pszTail == nullptr || pszTail >= pszEnd)
         return false;
-    sqlite3_stmt* pNext = nullptr;
-    const int rc = sqlite3_prepare_v2(pConnection, pszTail, static_cast<int>(pszEnd - pszTail), &pNext, nullptr);
-    sqlite3_finalize(pNext);
-    return rc != SQLITE_OK || pNext != nullptr;
+    SqliteStmt next;
+    const int rc = SqlitePrepare(pConnection, std::string_view(pszTail, static_cast<size_t>(pszEnd - pszTail)), next);
+    return rc != SQLITE_OK || next != nullptr;
 }

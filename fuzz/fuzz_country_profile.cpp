@@ -10,6 +10,7 @@
 #include "CountryProfileImport.h"
 #include "FuzzDriver.h"
 #include "ScriptedInteraction.h"
+#include "SqliteHandles.h"
 
 namespace {
 
@@ -20,14 +21,15 @@ void CreateAuxDatabase()
 {
     const std::string strPath = FuzzScratchDir() + "/aux.db";
     const std::string strSchema = ReadWholeFileBytes(std::string(KESTROVA_SCHEMA_DIR) + "/auxiliary.sql");
-    sqlite3* pDb = nullptr;
+    SqliteDb db;
     char* pszError = nullptr;
-    if (strSchema.empty() || sqlite3_open(strPath.c_str(), &pDb) != SQLITE_OK
-        || sqlite3_exec(pDb, strSchema.c_str(), nullptr, nullptr, &pszError) != SQLITE_OK) {
+    if (strSchema.empty() || SqliteOpen(strPath.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db) != SQLITE_OK
+        || sqlite3_exec(db.get(), strSchema.c_str(), nullptr, nullptr, &pszError) != SQLITE_OK) {
         std::fprintf(stderr, "cannot create the auxiliary database: %s\n", pszError != nullptr ? pszError : "");
         std::exit(2);
     }
-    sqlite3_close(pDb);
+    // Closed before the program opens the file.
+    db.reset();
     ScriptedInteraction ui;
     if (!theAuxDb.Open(strPath, ui)) {
         std::fprintf(stderr, "cannot open the auxiliary database\n");

@@ -10,6 +10,7 @@
 #include "FuzzDriver.h"
 #include "JetImport.h"
 #include "JetReader.h"
+#include "SqliteHandles.h"
 
 namespace {
 
@@ -40,15 +41,15 @@ void Run(const std::string& strInput)
         ReadDirectly(strPath);
         return;
     }
-    sqlite3* pDb = nullptr;
-    if (sqlite3_open(":memory:", &pDb) != SQLITE_OK)
+    SqliteDb db;
+    if (SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db) != SQLITE_OK)
         throw FuzzFault{"no in-memory database"};
     std::string strError;
     JetImportReport report;
     JetImportOptions options;
     options.m_nStallSeconds = 3;
-    const bool bLoaded = LoadJetFile(strPath, pDb, strError, report, options);
-    sqlite3_close(pDb);
+    const bool bLoaded = LoadJetFile(strPath, db.get(), strError, report, options);
+    db.reset();
     if (!bLoaded && strError.empty())
         throw FuzzFault{"a failure without a reason"};
     if (!bLoaded && strError.rfind("reading the Access file failed (", 0) == 0)

@@ -47,6 +47,7 @@ int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std
 #include "JetQuery.h"
 #include "JetReader.h"
 #include "JetSql.h"
+#include "SqliteHandles.h"
 
 namespace {
 
@@ -112,11 +113,6 @@ bool Exec(sqlite3* pDb, const std::string& strSql, std::string& strError)
     return false;
 }
 
-struct Statement {
-    sqlite3_stmt* m_p = nullptr;
-    ~Statement() { sqlite3_finalize(m_p); }
-};
-
 void Bind(sqlite3_stmt* pStatement, int nIndex, const JetValue& value)
 {
     switch (value.m_kind) {
@@ -158,9 +154,8 @@ bool CopyTable(JetReader& reader, const std::string& strName, sqlite3* pDb, Hear
         strInsert += i > 0 ? ", ?" : "?";
     }
     std::string strSqlError;
-    Statement insert;
-    if (!Exec(pDb, strCreate + ")", strSqlError)
-        || sqlite3_prepare_v2(pDb, (strInsert + ")").c_str(), -1, &insert.m_p, nullptr) != SQLITE_OK) {
+    SqliteStmt insert;
+    if (!Exec(pDb, strCreate + ")", strSqlError) || SqlitePrepare(pDb, strInsert + ")", insert) != SQLITE_OK) {
         strError = "table \"" + strName + "\" cannot be copied: " + (strSqlError.empty() ? sqlite3_errmsg(pDb) : strSqlError) + ".";
         return false;
     }
@@ -174,12 +169,12 @@ bool CopyTable(JetReader& reader, const std::string& strName, sqlite3* pDb, Hear
         if (step == JetTable::Step::End)
             break;
         for (size_t i = 0; i < values.size(); ++i)
-            Bind(insert.m_p, static_cast<int>(i) + 1, values[i]);
-        if (sqlite3_step(insert.m_p) != SQLITE_DONE) {
+            Bind(insert.get(), static_cast<int>(i) + 1, values[i]);
+        if (sqlite3_step(insert.get()) != SQLITE_DONE) {
             strError = "table \"" + strName + "\" cannot be copied: " + sqlite3_errmsg(pDb) + ".";
             return false;
         }
-        sqlite3_reset(insert.m_p);
+        sqlite3_reset(insert.get());
         if (++nRows % 4096 == 0)
             heartbeat.Beat();
     }
@@ -280,14 +275,13 @@ void CreateViews(JetReader& reader, sqlite3* pDb, Heartbeat& heartbeat, JetImpor
             heartbeat.Beat();
             const std::string strView = QuoteSqliteName(it->m_strName);
             std::string strError;
-            sqlite3_stmt* pCheck = nullptr;
+            SqliteStmt check;
             bool bCreated = Exec(pDb, "CREATE VIEW " + strView + " AS " + it->m_strSql, strError);
-            if (bCreated && sqlite3_prepare_v2(pDb, ("SELECT * FROM " + strView).c_str(), -1, &pCheck, nullptr) != SQLITE_OK) {
+            if (bCreated && SqlitePrepare(pDb, "SELECT * FROM " + strView, check) != SQLITE_OK) {
                 strError = sqlite3_errmsg(pDb);
                 Exec(pDb, "DROP VIEW " + strView, strReadError);
                 bCreated = false;
             }
-            sqlite3_finalize(pCheck);
             if (bCreated) {
                 report.m_views.push_back(it->m_strName);
                 it = pending.erase(it);
@@ -503,11 +497,12 @@ void LimitReaderMemory(const ReaderMemory& memory, int fd)
 
     PipeWriter writer(fd);
     try {
-        sqlite3* pDb = nullptr;
-        if (sqlite3_open_v2(":memory:", &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+        SqliteDb db;
+        if (SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, db) != SQLITE_OK) {
             writer.Frame('E', "the in-memory copy cannot be created.");
             _exit(1);
         }
+        sqlite3* pDb = db.get();
         std::string strError;
         // Nothing is rolled back: a failed copy is thrown away whole.
         Exec(pDb, "PRAGMA journal_mode = OFF", strError);

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "SqliteHandles.h"
+
 namespace {
 
 constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
@@ -35,12 +37,12 @@ bool SqliteFileOutput::Begin(std::string& strError)
 
 bool SqliteFileOutput::CopyFrom(sqlite3* pSource, std::string& strError)
 {
-    sqlite3* pTarget = nullptr;
-    int rc = sqlite3_open_v2(TempPath().c_str(), &pTarget, SQLITE_OPEN_READWRITE, nullptr);
+    SqliteDb target;
+    int rc = SqliteOpen(TempPath().c_str(), SQLITE_OPEN_READWRITE, target);
     if (rc == SQLITE_OK) {
-        sqlite3_backup* pBackup = sqlite3_backup_init(pTarget, "main", pSource, "main");
+        sqlite3_backup* pBackup = sqlite3_backup_init(target.get(), "main", pSource, "main");
         if (pBackup == nullptr) {
-            rc = sqlite3_errcode(pTarget);
+            rc = sqlite3_errcode(target.get());
         } else {
             sqlite3_backup_step(pBackup, -1);
             rc = sqlite3_backup_finish(pBackup);
@@ -48,8 +50,9 @@ bool SqliteFileOutput::CopyFrom(sqlite3* pSource, std::string& strError)
     }
     if (rc != SQLITE_OK)
         strError = "Cannot write \"" + m_file.Path() + "\": "
-                   + (pTarget != nullptr ? sqlite3_errmsg(pTarget) : sqlite3_errstr(rc)) + ".";
-    if (sqlite3_close(pTarget) != SQLITE_OK && rc == SQLITE_OK) {
+                   + (target ? sqlite3_errmsg(target.get()) : sqlite3_errstr(rc)) + ".";
+    // The file is renamed into place after this: it must be closed, and closed cleanly, here.
+    if (SqliteCloseNow(target) != SQLITE_OK && rc == SQLITE_OK) {
         strError = "Cannot write \"" + m_file.Path() + "\": the database could not be closed.";
         return false;
     }

@@ -1,7 +1,6 @@
 #include "UpgradeEngine.h"
 
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include <sqlite3.h>
@@ -9,14 +8,10 @@
 #include "JetFunctions.h"
 #include "JetImport.h"
 #include "SqliteFileOutput.h"
+#include "SqliteHandles.h"
 
 namespace Upgrade {
 namespace {
-
-struct CloseConnection {
-    void operator()(sqlite3* p) const { sqlite3_close_v2(p); }
-};
-using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 
 // The length in characters of a text, as the upgrade statements ask for it.
 void Len(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -33,16 +28,15 @@ void Len(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Opens a SQLite source for reading only. The file is never recovered or checkpointed: a
 // write-ahead log is read as it stands and left in place, and a source whose last change was
 // never finished (a hot rollback journal) is refused rather than rolled back.
-Connection OpenSourceDatabase(const std::string& strPath, std::string& strError)
+SqliteDb OpenSourceDatabase(const std::string& strPath, std::string& strError)
 {
     const std::string strCannot = "Cannot open \"" + strPath + "\": ";
-    sqlite3* p = nullptr;
-    if (sqlite3_open_v2(strPath.c_str(), &p, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        strError = strCannot + sqlite3_errmsg(p) + ".";
-        sqlite3_close(p);
+    SqliteDb connection;
+    if (SqliteOpen(strPath.c_str(), SQLITE_OPEN_READONLY, connection) != SQLITE_OK) {
+        strError = strCannot + sqlite3_errmsg(connection.get()) + ".";
         return nullptr;
     }
-    Connection connection(p);
+    sqlite3* p = connection.get();
     sqlite3_extended_result_codes(p, 1);
     sqlite3_db_config(p, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Views kept from saved Access queries may call the Jet functions.
@@ -62,17 +56,15 @@ Connection OpenSourceDatabase(const std::string& strPath, std::string& strError)
 
 // Reads an Access file into a new in-memory database (read-only); null and the reason in
 // strError when it cannot be read.
-Connection ReadAccessFile(const std::string& strPath, std::string& strError)
+SqliteDb ReadAccessFile(const std::string& strPath, std::string& strError)
 {
-    sqlite3* p = nullptr;
-    if (sqlite3_open_v2(":memory:", &p, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
-        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
-        sqlite3_close(p);
+    SqliteDb connection;
+    if (SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, connection) != SQLITE_OK) {
+        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(connection.get()) + ".";
         return nullptr;
     }
-    Connection connection(p);
     std::string strReason;
-    if (!LoadJetFile(strPath, p, strReason)) {
+    if (!LoadJetFile(strPath, connection.get(), strReason)) {
         strError = "Cannot open \"" + strPath + "\": " + strReason;
         return nullptr;
     }
@@ -81,7 +73,7 @@ Connection ReadAccessFile(const std::string& strPath, std::string& strError)
 
 // The source database for reading: an Access file loaded into memory, or a SQLite file opened
 // read-only; null and the reason in strError.
-Connection OpenSource(const std::string& strPath, std::string& strError)
+SqliteDb OpenSource(const std::string& strPath, std::string& strError)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(strPath, ec)) {
@@ -155,13 +147,12 @@ std::vector<std::string> DataChanges()
 // with the engine's text in strError. The connection is closed before returning.
 bool UpgradeCopy(const std::string& strPath, std::string& strError)
 {
-    sqlite3* p = nullptr;
-    if (sqlite3_open_v2(strPath.c_str(), &p, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(p) + ".";
-        sqlite3_close(p);
+    SqliteDb connection;
+    if (SqliteOpen(strPath.c_str(), SQLITE_OPEN_READWRITE, connection) != SQLITE_OK) {
+        strError = "Cannot open \"" + strPath + "\": " + sqlite3_errmsg(connection.get()) + ".";
         return false;
     }
-    Connection connection(p);
+    sqlite3* p = connection.get();
     sqlite3_create_function(p, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Len, nullptr, nullptr);
     RegisterJetSqlFunctions(p);
     // A copy of a source kept in write-ahead-log mode would keep its changes in a log beside
@@ -183,8 +174,8 @@ bool UpgradeCopy(const std::string& strPath, std::string& strError)
     }
     if (!Exec(p, "COMMIT", strError))
         return false;
-    if (sqlite3* pOpen = connection.release(); sqlite3_close(pOpen) != SQLITE_OK) {
-        sqlite3_close_v2(pOpen);
+    // The copy is renamed into place next: it must be closed, and closed cleanly, here.
+    if (SqliteCloseNow(connection) != SQLITE_OK) {
         strError = "Cannot write \"" + strPath + "\": the database could not be closed.";
         return false;
     }
@@ -196,18 +187,18 @@ bool UpgradeCopy(const std::string& strPath, std::string& strError)
 Result CheckSourceVersion(const std::string& strPath)
 {
     std::string strError;
-    Connection connection = OpenSource(strPath, strError);
+    SqliteDb connection = OpenSource(strPath, strError);
     if (!connection)
         return {false, strError};
-    sqlite3_stmt* pStatement = nullptr;
-    if (sqlite3_prepare_v2(connection.get(), "SELECT texts FROM Strings WHERE name='VR'", -1, &pStatement, nullptr)
-        != SQLITE_OK)
+    SqliteStmt statement;
+    if (SqlitePrepare(connection.get(), "SELECT texts FROM Strings WHERE name='VR'", statement) != SQLITE_OK)
         return {false, sqlite3_errmsg(connection.get())};
     std::string strVersion;
-    const int rc = sqlite3_step(pStatement);
-    if (rc == SQLITE_ROW && sqlite3_column_type(pStatement, 0) != SQLITE_NULL)
-        strVersion = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0));
-    sqlite3_finalize(pStatement);
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW && sqlite3_column_type(statement.get(), 0) != SQLITE_NULL)
+        strVersion = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    // Finalized here: the error text below is read from the connection.
+    statement.reset();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return {false, sqlite3_errmsg(connection.get())};
     if (strVersion != kVersion3)
@@ -221,7 +212,7 @@ Result Convert(const std::string& strSource, const std::string& strTarget)
     if (std::filesystem::exists(strTarget, ec) && std::filesystem::equivalent(strSource, strTarget, ec))
         return {false, "The new database must be another file than the database to convert."};
     std::string strError;
-    Connection source = OpenSource(strSource, strError);
+    SqliteDb source = OpenSource(strSource, strError);
     if (!source)
         return {false, strError};
     // The copy is built and upgraded under a temporary name beside the target and put in place

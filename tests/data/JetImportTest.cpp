@@ -18,6 +18,7 @@
 #include "JetReader.h"
 #include "JetSql.h"
 #include "ScriptedInteraction.h"
+#include "SqliteHandles.h"
 #include "TestSupport.h"
 
 // The Access files are described in tests/fixtures/jet/README.md. Expected values below are
@@ -261,12 +262,12 @@ TEST(JetImportTest, ActionCrosstabAndBrokenQueriesAreLeftOutWithTheirReason)
 {
     for (const char* pszFile : {"queryTestV1997.mdb", "queryTestV2000.mdb", "queryTestV2003.mdb"}) {
         SCOPED_TRACE(pszFile);
-        sqlite3* pDb = nullptr;
-        ASSERT_EQ(sqlite3_open(":memory:", &pDb), SQLITE_OK);
+        SqliteDb db;
+        ASSERT_EQ(SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db), SQLITE_OK);
+        sqlite3* pDb = db.get();
         std::string strError;
         JetImportReport report;
         EXPECT_TRUE(LoadJetFile(Fixture(pszFile), pDb, strError, report)) << strError;
-        sqlite3_close(pDb);
         EXPECT_EQ(report.m_views, std::vector<std::string>{"SelectQuery"});
         std::map<std::string, std::string> skipped(report.m_skippedQueries.begin(), report.m_skippedQueries.end());
         EXPECT_EQ(skipped["UpdateQuery"], "it is an update query");
@@ -430,8 +431,9 @@ TEST_F(DamagedJetFileTest, AReaderThatStopsMakingProgressIsGivenUp)
     // Cut to 48 whole pages, this file makes libmdb loop while it reads the catalog (as
     // mdb-tables does on the same bytes, growing its memory until it is killed).
     const std::string strPath = Write("loop.mdb", Bytes("testV1997.mdb").substr(0, 48 * 2048));
-    sqlite3* pDb = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &pDb), SQLITE_OK);
+    SqliteDb db;
+    ASSERT_EQ(SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db), SQLITE_OK);
+    sqlite3* pDb = db.get();
     std::string strError;
     JetImportReport report;
     JetImportOptions options;
@@ -440,7 +442,6 @@ TEST_F(DamagedJetFileTest, AReaderThatStopsMakingProgressIsGivenUp)
     EXPECT_EQ(strError, "reading the Access file made no progress for 2 seconds; the file is probably damaged.");
     EXPECT_EQ(sqlite3_exec(pDb, "CREATE TABLE StillUsable (a)", nullptr, nullptr, nullptr), SQLITE_OK)
         << "the target connection is left as it was";
-    sqlite3_close(pDb);
 }
 
 // The places in a Jet file that the damage below aims at: the usage map (the list of a
@@ -551,8 +552,9 @@ TEST_F(DamagedJetFileTest, TheReaderProcessHasAMemoryBudgetOfItsOwn)
     // A budget far too small for the file ends the reading with a failure, not with the memory of
     // the machine; the same file reads within its own budget.
     for (std::uint64_t nBudget : {std::uint64_t{0}, std::uint64_t{64} << 10}) {
-        sqlite3* pDb = nullptr;
-        ASSERT_EQ(sqlite3_open(":memory:", &pDb), SQLITE_OK);
+        SqliteDb db;
+        ASSERT_EQ(SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db), SQLITE_OK);
+        sqlite3* pDb = db.get();
         std::string strError;
         JetImportReport report;
         JetImportOptions options;
@@ -564,15 +566,15 @@ TEST_F(DamagedJetFileTest, TheReaderProcessHasAMemoryBudgetOfItsOwn)
             EXPECT_TRUE(strError.find("memory") != std::string::npos || strError.find("damaged") != std::string::npos)
                 << strError;
         }
-        sqlite3_close(pDb);
     }
 }
 
 // Jet expressions evaluated by SQLite after translation, with Jet's results.
 TEST(JetSqlTest, ExpressionsKeepJetMeaning)
 {
-    sqlite3* pDb = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &pDb), SQLITE_OK);
+    SqliteDb db;
+    ASSERT_EQ(SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db), SQLITE_OK);
+    sqlite3* pDb = db.get();
     RegisterJetSqlFunctions(pDb);
     struct Case {
         const char* m_pszJet;
@@ -629,14 +631,12 @@ TEST(JetSqlTest, ExpressionsKeepJetMeaning)
     for (const Case& c : cases) {
         std::string strSql, strError;
         ASSERT_TRUE(TranslateJetSelect(std::string("SELECT ") + c.m_pszJet + " AS r", strSql, strError)) << c.m_pszJet << ": " << strError;
-        sqlite3_stmt* pStatement = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStatement, nullptr), SQLITE_OK) << strSql << ": " << sqlite3_errmsg(pDb);
-        ASSERT_EQ(sqlite3_step(pStatement), SQLITE_ROW) << strSql << ": " << sqlite3_errmsg(pDb);
-        const auto* pszText = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0));
+        SqliteStmt statement;
+        ASSERT_EQ(SqlitePrepare(pDb, strSql, statement), SQLITE_OK) << strSql << ": " << sqlite3_errmsg(pDb);
+        ASSERT_EQ(sqlite3_step(statement.get()), SQLITE_ROW) << strSql << ": " << sqlite3_errmsg(pDb);
+        const auto* pszText = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
         EXPECT_EQ(std::string(pszText != nullptr ? pszText : "NULL"), c.m_pszResult) << c.m_pszJet << " -> " << strSql;
-        sqlite3_finalize(pStatement);
     }
-    sqlite3_close(pDb);
 }
 
 TEST(JetSqlTest, StatementsWithoutAnEquivalentAreRefusedWithTheReason)

@@ -5,34 +5,29 @@
 
 SqlTestDatabase::SqlTestDatabase(const std::string& strPath)
 {
-    if (sqlite3_open_v2(strPath.c_str(), &m_pDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        ADD_FAILURE() << strPath << ": " << sqlite3_errmsg(m_pDb);
-}
-
-SqlTestDatabase::~SqlTestDatabase()
-{
-    sqlite3_close(m_pDb);
+    if (SqliteOpen(strPath.c_str(), SQLITE_OPEN_READONLY, m_pDb) != SQLITE_OK)
+        ADD_FAILURE() << strPath << ": " << sqlite3_errmsg(m_pDb.get());
 }
 
 void SqlTestDatabase::Attach(const std::string& strPath, const std::string& strName)
 {
-    sqlite3_stmt* pStmt = nullptr;
-    sqlite3_prepare_v2(m_pDb, "ATTACH DATABASE ? AS ?", -1, &pStmt, nullptr);
-    sqlite3_bind_text(pStmt, 1, strPath.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(pStmt, 2, strName.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(pStmt) != SQLITE_DONE)
-        ADD_FAILURE() << "attach " << strPath << ": " << sqlite3_errmsg(m_pDb);
-    sqlite3_finalize(pStmt);
+    SqliteStmt stmt;
+    SqlitePrepare(m_pDb.get(), "ATTACH DATABASE ? AS ?", stmt);
+    sqlite3_bind_text(stmt.get(), 1, strPath.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt.get(), 2, strName.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+        ADD_FAILURE() << "attach " << strPath << ": " << sqlite3_errmsg(m_pDb.get());
 }
 
 std::vector<std::vector<std::string>> SqlTestDatabase::Rows(const std::string& strSql) const
 {
     std::vector<std::vector<std::string>> rows;
-    sqlite3_stmt* pStmt = nullptr;
-    if (sqlite3_prepare_v2(m_pDb, strSql.c_str(), -1, &pStmt, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << strSql << "\n" << sqlite3_errmsg(m_pDb);
+    SqliteStmt stmt;
+    if (SqlitePrepare(m_pDb.get(), strSql, stmt) != SQLITE_OK) {
+        ADD_FAILURE() << strSql << "\n" << sqlite3_errmsg(m_pDb.get());
         return rows;
     }
+    sqlite3_stmt* pStmt = stmt.get();
     int rc;
     while ((rc = sqlite3_step(pStmt)) == SQLITE_ROW) {
         std::vector<std::string> row;
@@ -43,8 +38,7 @@ std::vector<std::vector<std::string>> SqlTestDatabase::Rows(const std::string& s
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        ADD_FAILURE() << strSql << "\n" << sqlite3_errmsg(m_pDb);
-    sqlite3_finalize(pStmt);
+        ADD_FAILURE() << strSql << "\n" << sqlite3_errmsg(m_pDb.get());
     return rows;
 }
 

@@ -3,14 +3,13 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
+#include "SqliteHandles.h"
 
 // A database opened for the checks of the shipped data: every query returns its rows as texts
 // (NULL as "<NULL>"), and a failing statement fails the test.
 class SqlTestDatabase {
 public:
     explicit SqlTestDatabase(const std::string& strPath);
-    ~SqlTestDatabase();
     SqlTestDatabase(const SqlTestDatabase&) = delete;
     SqlTestDatabase& operator=(const SqlTestDatabase&) = delete;
 
@@ -24,7 +23,7 @@ public:
     long long Count(const std::string& strSql) const;
 
 private:
-    sqlite3* m_pDb = nullptr;
+    SqliteDb m_pDb;
 };
 
 // The rows of a query joined for a failure message: "a|b, c|d, ..." (at most 20 rows).

@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,42 +8,37 @@
 
 #include "JetImport.h"
 #include "SqliteFileOutput.h"
+#include "SqliteHandles.h"
 #include "TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CloseConnection {
-    void operator()(sqlite3* p) const { sqlite3_close(p); }
-};
-using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 
-Connection MemoryDatabase(const char* pszSql)
+SqliteDb MemoryDatabase(const char* pszSql)
 {
-    sqlite3* p = nullptr;
-    sqlite3_open(":memory:", &p);
-    EXPECT_EQ(sqlite3_exec(p, pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
-    return Connection(p);
+    SqliteDb db;
+    SqliteOpen(":memory:", kCreate, db);
+    EXPECT_EQ(sqlite3_exec(db.get(), pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
+    return db;
 }
 
 std::string Count(sqlite3* p, const std::string& strTable)
 {
-    sqlite3_stmt* pStatement = nullptr;
-    if (sqlite3_prepare_v2(p, ("SELECT count(*) FROM " + strTable).c_str(), -1, &pStatement, nullptr) != SQLITE_OK)
+    SqliteStmt statement;
+    if (SqlitePrepare(p, "SELECT count(*) FROM " + strTable, statement) != SQLITE_OK)
         return sqlite3_errmsg(p);
-    sqlite3_step(pStatement);
-    std::string strCount = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, 0));
-    sqlite3_finalize(pStatement);
-    return strCount;
+    sqlite3_step(statement.get());
+    return reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
 }
 
 std::string Count(const std::string& strPath, const std::string& strTable)
 {
-    sqlite3* p = nullptr;
-    sqlite3_open_v2(strPath.c_str(), &p, SQLITE_OPEN_READONLY, nullptr);
-    Connection db(p);
-    return Count(p, strTable);
+    SqliteDb db;
+    SqliteOpen(strPath.c_str(), SQLITE_OPEN_READONLY, db);
+    return Count(db.get(), strTable);
 }
 
 // Writes the database into strTarget; false with the reason.
@@ -59,7 +53,7 @@ TEST(SqliteFileOutput, ReplacesTheTargetOnlyWhenCommitted)
     TempDir dir;
     const std::string strTarget = dir.File("new.db");
     WriteFile(strTarget, "what was there before");
-    const Connection source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2);");
+    const SqliteDb source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2);");
     {
         SqliteFileOutput output(strTarget);
         std::string strError;
@@ -79,7 +73,7 @@ TEST(SqliteFileOutput, ReplacesTheTargetOnlyWhenCommitted)
 TEST(SqliteFileOutput, FollowsALinkAndRefusesWhatCannotBeReplaced)
 {
     TempDir dir;
-    const Connection source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1);");
+    const SqliteDb source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1);");
     std::string strError;
 
     fs::create_directory(dir.File("real"));
@@ -123,9 +117,8 @@ TEST(SqliteFileOutput, ACopyThatFailsLeavesTheOldDatabaseAndItsJournalsAlone)
     const std::string strBefore = ReadFile(strTarget);
     // A source that is no database: the backup fails after the temporary file was made.
     WriteFile(dir.File("garbage"), std::string(4096, 'g'));
-    sqlite3* p = nullptr;
-    sqlite3_open_v2(dir.File("garbage").c_str(), &p, SQLITE_OPEN_READONLY, nullptr);
-    const Connection garbage(p);
+    SqliteDb garbage;
+    SqliteOpen(dir.File("garbage").c_str(), SQLITE_OPEN_READONLY, garbage);
     std::string strError;
     EXPECT_FALSE(Write(garbage.get(), strTarget, strError));
     EXPECT_NE(strError.find("file is not a database"), std::string::npos) << strError;
@@ -135,7 +128,7 @@ TEST(SqliteFileOutput, ACopyThatFailsLeavesTheOldDatabaseAndItsJournalsAlone)
     // A journal of the old database at the target is removed once the new one is in place,
     // so it is never applied to the new database.
     WriteFile(strTarget + "-journal", std::string(512, 'j'));
-    const Connection source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2), (3);");
+    const SqliteDb source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2), (3);");
     ASSERT_TRUE(Write(source.get(), strTarget, strError)) << strError;
     EXPECT_EQ(Count(strTarget, "t"), "3");
     EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"garbage", "kept.db"}));
@@ -144,9 +137,9 @@ TEST(SqliteFileOutput, ACopyThatFailsLeavesTheOldDatabaseAndItsJournalsAlone)
 TEST(SqliteFileOutput, AnAccessFileWrittenAsSqliteKeepsItsTablesAndQueries)
 {
     TempDir dir;
-    sqlite3* p = nullptr;
-    sqlite3_open(":memory:", &p);
-    const Connection loaded(p);
+    SqliteDb loaded;
+    SqliteOpen(":memory:", kCreate, loaded);
+    sqlite3* p = loaded.get();
     std::string strError;
     ASSERT_TRUE(LoadJetFile(std::string(KESTROVA_FIXTURE_DIR) + "/jet/demo_inventory_v3.mdb", p, strError)) << strError;
     ASSERT_TRUE(Write(p, dir.File("v3.db"), strError)) << strError;

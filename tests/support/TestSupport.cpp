@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "SqliteHandles.h"
+
 TempDir::TempDir()
 {
     std::string strTemplate = (std::filesystem::temp_directory_path() / "kestrova-test-XXXXXX").string();
@@ -61,15 +63,14 @@ std::string InventorySchemaSql(int nVersion)
 void CreateDatabase(const std::string& strPath, const std::string& strSql)
 {
     std::filesystem::remove(strPath);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(strPath.c_str(), &db), SQLITE_OK);
+    SqliteDb db;
+    ASSERT_EQ(SqliteOpen(strPath.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db), SQLITE_OK);
     char* pszError = nullptr;
     // A test database needs no protection against power loss; syncing each statement is slow.
-    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
-    const int rc = sqlite3_exec(db, strSql.c_str(), nullptr, nullptr, &pszError);
+    sqlite3_exec(db.get(), "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db.get(), strSql.c_str(), nullptr, nullptr, &pszError);
     const std::string strError = pszError != nullptr ? pszError : "";
     sqlite3_free(pszError);
-    sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << strError;
 }
 

@@ -5,22 +5,26 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "SqliteHandles.h"
 #include "TestSupport.h"
 #include "UpgradeEngine.h"
 #include "UpgradeFixture.h"
 
 namespace {
 
+constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+
 // The rows of a query as "a|b|c" lines.
 std::vector<std::string> Rows(const std::string& strPath, const std::string& strSql)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(strPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* p = nullptr;
+    SqliteDb db;
+    SqliteOpen(strPath.c_str(), SQLITE_OPEN_READONLY, db);
+    SqliteStmt statement;
     std::vector<std::string> rows;
-    if (sqlite3_prepare_v2(db, strSql.c_str(), -1, &p, nullptr) != SQLITE_OK) {
-        rows.push_back(std::string("error: ") + sqlite3_errmsg(db));
+    if (SqlitePrepare(db.get(), strSql, statement) != SQLITE_OK) {
+        rows.push_back(std::string("error: ") + sqlite3_errmsg(db.get()));
     } else {
+        sqlite3_stmt* p = statement.get();
         while (sqlite3_step(p) == SQLITE_ROW) {
             std::string row;
             for (int i = 0; i < sqlite3_column_count(p); ++i) {
@@ -30,8 +34,6 @@ std::vector<std::string> Rows(const std::string& strPath, const std::string& str
             rows.push_back(row);
         }
     }
-    sqlite3_finalize(p);
-    sqlite3_close(db);
     return rows;
 }
 
@@ -180,12 +182,13 @@ TEST_F(UpgradeTest, AWriteAheadLogOfTheSourceIsReadButNeitherCheckpointedNorRemo
 {
     // The last change of the source is still only in its write-ahead log, as a program that
     // was stopped leaves it.
-    sqlite3* p = nullptr;
-    ASSERT_EQ(sqlite3_open(Source().c_str(), &p), SQLITE_OK);
-    sqlite3_db_config(p, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    ASSERT_EQ(sqlite3_exec(p, "PRAGMA journal_mode=WAL; UPDATE Actdef SET act_name = 'heating from the log' "
-                              "WHERE snap_id = '0102'", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(p);
+    SqliteDb db;
+    ASSERT_EQ(SqliteOpen(Source().c_str(), kCreate, db), SQLITE_OK);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; UPDATE Actdef SET act_name = 'heating from the log' "
+                                     "WHERE snap_id = '0102'", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Closed without a checkpoint: the change stays in the log.
+    db.reset();
     const std::string strWal = Source() + "-wal";
     ASSERT_GT(std::filesystem::file_size(strWal), 0u);
     const std::string strDatabase = ReadFile(Source());
@@ -207,14 +210,14 @@ TEST_F(UpgradeTest, ASourceWithAnUnfinishedChangeIsRefusedAndLeftAlone)
     // A program stopped in the middle of a change: the database and its hot journal, copied
     // while the change was open.
     const std::string strCrashed = m_dir.File("crashed.db");
-    sqlite3* p = nullptr;
-    ASSERT_EQ(sqlite3_open(Source().c_str(), &p), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(p, "PRAGMA synchronous=OFF; BEGIN; UPDATE Strings SET texts = 'half' WHERE name = 'CY'",
+    SqliteDb db;
+    ASSERT_EQ(SqliteOpen(Source().c_str(), kCreate, db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db.get(), "PRAGMA synchronous=OFF; BEGIN; UPDATE Strings SET texts = 'half' WHERE name = 'CY'",
                            nullptr, nullptr, nullptr), SQLITE_OK);
     std::filesystem::copy_file(Source(), strCrashed);
     std::filesystem::copy_file(Source() + "-journal", strCrashed + "-journal");
-    sqlite3_exec(p, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(p);
+    sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    db.reset();
     const std::string strDatabase = ReadFile(strCrashed);
     const std::string strJournal = ReadFile(strCrashed + "-journal");
     ASSERT_FALSE(strJournal.empty());
@@ -250,11 +253,11 @@ TEST_F(UpgradeTest, AReadOnlySourceGivesAnOrdinaryWritableTarget)
         struct stat target {};
         ASSERT_EQ(stat(Target().c_str(), &target), 0);
         EXPECT_EQ(target.st_mode & 07777, 0666 & ~nMask);
-        sqlite3* p = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(Target().c_str(), &p, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(p, "UPDATE Strings SET texts = 'written' WHERE name = 'VR'", nullptr, nullptr, nullptr),
-                  SQLITE_OK) << sqlite3_errmsg(p);
-        sqlite3_close(p);
+        SqliteDb db;
+        ASSERT_EQ(SqliteOpen(Target().c_str(), SQLITE_OPEN_READWRITE, db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db.get(), "UPDATE Strings SET texts = 'written' WHERE name = 'VR'", nullptr, nullptr, nullptr),
+                  SQLITE_OK) << sqlite3_errmsg(db.get());
+        db.reset();
         EXPECT_EQ(Rows(Target(), "SELECT texts FROM Strings WHERE name = 'VR'"), std::vector<std::string>{"written"});
     }
 }

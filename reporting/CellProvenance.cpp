@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CFMPTABLE2.h"
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"

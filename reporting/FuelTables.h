@@ -1,7 +1,7 @@
 #pragma once
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CategoryTables.h"
@@ -56,43 +56,6 @@ private:
     std::vector<unsigned char> m_nDefined;
     std::vector<double> m_dRates;  // per (category, fuel group)
     std::vector<GridRowSource> m_gridRows;
-};
-
-// CFMPTABLE2: an NFR fuel table ("2B", "2D") of the NFR calculation: activity rates in TJ per
-// energy row of NFR_EC_T and fuel column of NFR_fuels.
-class CFMPTABLE2 : public TableFormBase {
-public:
-    CFMPTABLE2(CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
-               std::string strProgramDir, UserInteraction& ui);
-
-    bool InitForm() override;
-    bool Calculate() override;
-
-    // The cell of a row and fuel column that TableTerm::m_nCell names.
-    int CellOf(int nRow, int nColumn) const { return nRow * static_cast<int>(m_fuels.size()) + nColumn; }
-
-    struct TableRow {
-        std::string m_strId;
-        std::string m_strName;
-    };
-    struct FuelColumn {
-        std::string m_strId;
-        std::string m_strName;
-        int m_nUnit = 4;
-    };
-    const std::vector<TableRow>& Rows() const { return m_rows; }
-    const std::vector<FuelColumn>& FuelColumns() const { return m_fuels; }
-
-private:
-    bool Convert();
-    void FillGrid();
-
-    std::vector<TableRow> m_rows;
-    std::vector<FuelColumn> m_fuels;
-    std::map<std::string, std::string> m_snapToRow;
-    std::map<std::string, std::string> m_fuelToColumn;
-    std::vector<double> m_dValues;
-    std::vector<unsigned char> m_nDefined;
 };
 
 // The table form of a table id with the calculation form it belongs to.

@@ -50,16 +50,14 @@ bool CFMPTABLE2::Convert()
     m_rows.clear();
     m_snapToRow.clear();
     m_fuelToColumn.clear();
-    m_dValues.clear();
-    m_nDefined.clear();
+    m_values.Clear();
     {
         CMDaoRecordset rs(m_auxDb);
         rs.Open("SELECT tnfr_id,tnfr_name FROM NFR_EC_T WHERE table_id=? ORDER BY tnfr_order", {m_strTableId});
         for (; !rs.IsEOF(); rs.MoveNext())
             m_rows.push_back(TableRow{FieldText(rs, 0), FieldText(rs, 1)});
     }
-    m_dValues.assign(m_rows.size() * m_fuels.size(), 0.0);
-    m_nDefined.assign(m_dValues.size(), 0);
+    m_values.Assign(static_cast<int>(m_rows.size()), static_cast<int>(m_fuels.size()));
 
     const char* pszRowLink = m_strTableId == "2B" ? "b.enfr_id" : m_strTableId == "2D" ? "b.tnfr_id" : nullptr;
     if (pszRowLink != nullptr) {
@@ -107,11 +105,10 @@ bool CFMPTABLE2::Convert()
         if (!ConvertTableUnit(activity.m_nUnit, 4, "Fuel " + activity.m_strFuelId + ". For reporting unit:",
                               "Emission will be lost."))
             return false;
-        const size_t nCell = static_cast<size_t>(r) * m_fuels.size() + static_cast<size_t>(j);
-        m_dValues[nCell] += activity.m_dAmount * m_dConvFactor / 1000.0;
-        m_nDefined[nCell] = 1;
+        m_values.Value(r, j) += activity.m_dAmount * m_dConvFactor / 1000.0;
+        m_values.Defined(r, j) = 1;
         if (m_pTerms != nullptr)
-            m_pTerms->push_back({false, static_cast<int>(nCell), -1, -1, -1, static_cast<int>(a), m_dConvFactor / 1000.0,
+            m_pTerms->push_back({false, CellOf(r, j), -1, -1, -1, static_cast<int>(a), m_dConvFactor / 1000.0,
                                  "SNAP_to_NFR " + activity.m_strSnapId + " -> row " + m_rows[static_cast<size_t>(r)].m_strId +
                                      "; NFRtoNapfueLink " + activity.m_strFuelId.substr(0, 3) + " -> " +
                                      m_fuels[static_cast<size_t>(j)].m_strName + ", to TJ x " +
@@ -129,9 +126,9 @@ void CFMPTABLE2::FillGrid()
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const int nRow = m_grid.InsertRow(static_cast<int>(i));
         m_grid.SetCellText(nRow, 1, m_rows[i].m_strId);
-        for (size_t j = 0; j < m_fuels.size(); ++j)
-            if (m_nDefined[i * m_fuels.size() + j])
-                m_grid.SetCellDouble(nRow, 2 + static_cast<int>(j), m_dValues[i * m_fuels.size() + j]);
+        for (int j = 0; j < m_values.Columns(); ++j)
+            if (m_values.IsDefined(static_cast<int>(i), j))
+                m_grid.SetCellDouble(nRow, 2 + j, m_values.Value(static_cast<int>(i), j));
     }
     m_grid.SetCurSel(0);
 }

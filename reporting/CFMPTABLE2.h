@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DefinedMatrix.h"
 #include "TableFormBase.h"
 
 // CFMPTABLE2: an NFR fuel table ("2B", "2D") of the NFR calculation: activity rates in TJ per
@@ -17,7 +18,7 @@ public:
     bool Calculate() override;
 
     // The cell of a row and fuel column that TableTerm::m_nCell names.
-    int CellOf(int nRow, int nColumn) const { return nRow * static_cast<int>(m_fuels.size()) + nColumn; }
+    int CellOf(int nRow, int nColumn) const { return static_cast<int>(m_values.Index(nRow, nColumn)); }
 
     struct TableRow {
         std::string m_strId;
@@ -39,6 +40,5 @@ private:
     std::vector<FuelColumn> m_fuels;
     std::map<std::string, std::string> m_snapToRow;
     std::map<std::string, std::string> m_fuelToColumn;
-    std::vector<double> m_dValues;
-    std::vector<unsigned char> m_nDefined;
+    DefinedMatrix m_values;  // (energy row, fuel column), TJ
 };

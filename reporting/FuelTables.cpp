@@ -65,9 +65,8 @@ bool CFMPTABLEF::Convert()
     m_log.Write("\nVESK conversion:\n");
     m_categories.clear();
     m_polLinks.clear();
-    m_dValues.clear();
-    m_nDefined.clear();
-    m_dRates.clear();
+    m_values.Clear();
+    m_dRates.Clear();
     {
         CMDaoRecordset rs(m_auxDb);
         rs.Open("SELECT a.vesk_id,a.vesk_name,b.sheet,a.lev_vesk FROM VESK a,Unfccc_table b WHERE "
@@ -77,9 +76,8 @@ bool CFMPTABLEF::Convert()
     }
     const CalculationResults& results = m_source.m_results;
     const int nFuels = static_cast<int>(FuelCount());
-    m_dRates.assign(m_categories.size() * FuelCount(), 0.0);
-    m_dValues.assign(m_categories.size() * m_columns.size() * FuelCount(), 0.0);
-    m_nDefined.assign(m_dValues.size(), 0);
+    m_dRates.Assign(static_cast<int>(m_categories.size()), nFuels);
+    m_values.Assign(static_cast<int>(m_categories.size()), static_cast<int>(m_columns.size()), nFuels);
     m_snapLinks = ReadSnapLinks(m_auxDb, false, m_source.m_lists.m_snaps, m_categories, m_log);
 
     if (!ReadPollutantLinks(*this, m_auxDb, "SELECT pol_id,vesk_pol_id FROM Pol_link  WHERE koef=1 ORDER BY pol_id",
@@ -100,12 +98,12 @@ bool CFMPTABLEF::Convert()
             auto keepRateTerms = [&] {
                 if (m_pTerms != nullptr)
                     for (int f = 0; f < nFuels; ++f)
-                        m_pTerms->push_back({true, k * nFuels + f, nSnap, -1, f, -1, 1.0,
+                        m_pTerms->push_back({true, RateCellOf(k, f), nSnap, -1, f, -1, 1.0,
                                              "SNAP_link " + strSnapId + " -> " + link.m_strCategoryId});
             };
             if (link.m_strPolId.empty()) {
                 for (int f = 0; f < nFuels; ++f)
-                    m_dRates[static_cast<size_t>(k) * FuelCount() + f] += results.FuelGroupActivity(nSnap, f);
+                    m_dRates(k, f) += results.FuelGroupActivity(nSnap, f);
                 keepRateTerms();
             }
             for (const auto& polLink : m_polLinks) {
@@ -120,19 +118,18 @@ bool CFMPTABLEF::Convert()
                         return false;
                 }
                 for (int f = 0; f < nFuels; ++f) {
-                    const size_t nCell = Cell(k, polLink.m_nColumn, f);
-                    m_dValues[nCell] += results.FuelGroupEmission(nSnap, polLink.m_nPollutant, f) *
-                                        polLink.m_dUnitFactor * link.m_dContrib;
-                    m_nDefined[nCell] |= results.FuelGroupDefined(nSnap, polLink.m_nPollutant, f);
+                    m_values.Value(k, polLink.m_nColumn, f) += results.FuelGroupEmission(nSnap, polLink.m_nPollutant, f) *
+                                                               polLink.m_dUnitFactor * link.m_dContrib;
+                    m_values.Defined(k, polLink.m_nColumn, f) |= results.FuelGroupDefined(nSnap, polLink.m_nPollutant, f);
                     if (m_pTerms != nullptr)
-                        m_pTerms->push_back({false, static_cast<int>(nCell), nSnap, polLink.m_nPollutant, f, -1,
+                        m_pTerms->push_back({false, CellOf(k, polLink.m_nColumn, f), nSnap, polLink.m_nPollutant, f, -1,
                                              polLink.m_dUnitFactor * link.m_dContrib,
                                              LinkText(false, link, polLink,
                                                       m_columns[static_cast<size_t>(polLink.m_nColumn)].m_strId, false)});
                 }
                 if (link.m_strPolId == "006") {
                     for (int f = 0; f < nFuels; ++f)
-                        m_dRates[static_cast<size_t>(k) * FuelCount() + f] += results.FuelGroupActivity(nSnap, f);
+                        m_dRates(k, f) += results.FuelGroupActivity(nSnap, f);
                     keepRateTerms();
                 }
                 if (!link.m_strPolId.empty())
@@ -145,15 +142,7 @@ bool CFMPTABLEF::Convert()
 
 void CFMPTABLEF::RollUp()
 {
-    const int nColumns = static_cast<int>(m_columns.size());
-    const int nFuels = static_cast<int>(FuelCount());
-    RollUpLevels(m_categories, 4, false, [&](int nChild, int nParent) {
-        for (int j = 0; j < nColumns; ++j)
-            for (int f = 0; f < nFuels; ++f) {
-                m_dValues[Cell(nParent, j, f)] += m_dValues[Cell(nChild, j, f)];
-                m_nDefined[Cell(nParent, j, f)] |= m_nDefined[Cell(nChild, j, f)];
-            }
-    });
+    RollUpLevels(m_categories, 4, false, [&](int nChild, int nParent) { m_values.AddRowInto(nChild, nParent); });
 }
 
 void CFMPTABLEF::FillGrid()
@@ -220,11 +209,11 @@ void CFMPTABLEF::FillGrid()
             const int f = static_cast<int>(fuel - fuelGroups.begin());
             if (f >= static_cast<int>(FuelCount()))
                 continue;
-            dRate += rows[r].m_dContrib * m_dRates[static_cast<size_t>(k) * FuelCount() + f];
+            dRate += rows[r].m_dContrib * m_dRates(k, f);
             source.m_groups.emplace_back(f, rows[r].m_dContrib);
             for (int j = 0; j < nColumns; ++j) {
-                sums[j] += rows[r].m_dContrib * m_dValues[Cell(k, j, f)];
-                flags[j] |= m_nDefined[Cell(k, j, f)];
+                sums[j] += rows[r].m_dContrib * m_values.Value(k, j, f);
+                flags[j] |= m_values.Defined(k, j, f);
             }
         }
         m_grid.SetCellDouble(nRow, 3, dRate);

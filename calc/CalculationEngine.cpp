@@ -27,16 +27,16 @@ std::string NonFiniteResult(const CalculationResults& results, const ReferenceLi
     };
     for (int s = 0; s < results.SnapCount(); ++s) {
         for (int c = 0; c < results.SelectedCount(); ++c) {
-            if (!results.m_dSnapEmission.empty() && !std::isfinite(results.Emission(s, c)))
+            if (!results.m_snapEmission.Empty() && !std::isfinite(results.Emission(s, c)))
                 return Cell(s, c, "emissions by SNAP");
-            if (!results.m_dNoFuelEmission.empty() && !std::isfinite(results.NoFuelEmission(s, c)))
+            if (!results.m_dNoFuelEmission.Empty() && !std::isfinite(results.NoFuelEmission(s, c)))
                 return Cell(s, c, "emissions without fuel");
             for (int g = 0; g < results.FuelGroupCount(); ++g)
-                if (!results.m_dFuelGroupEmission.empty() && !std::isfinite(results.FuelGroupEmission(s, c, g)))
+                if (!results.m_fuelGroupEmission.Empty() && !std::isfinite(results.FuelGroupEmission(s, c, g)))
                     return Cell(s, c, "emissions by fuel group");
         }
         for (int g = 0; g < results.FuelGroupCount(); ++g)
-            if (!results.m_dFuelGroupActivity.empty() && !std::isfinite(results.FuelGroupActivity(s, g)))
+            if (!results.m_dFuelGroupActivity.Empty() && !std::isfinite(results.FuelGroupActivity(s, g)))
                 return "Activity of a fuel group for SNAP " + lists.m_snaps.m_items[static_cast<size_t>(s)].m_strSnapId
                        + " is not a finite number. Terminate calculation.";
     }

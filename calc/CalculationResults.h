@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CalcVariant.h"
+#include "DefinedMatrix.h"
 
 // One entry per area activity processed and per point-source rate row of a used NUTS unit.
 struct ActivityEntry {
@@ -26,41 +27,35 @@ public:
     int FuelGroupCount() const { return m_nFuelGroupCount; }
 
     // SnapEmissionTable: one cell per (SNAP row, selected pollutant column).
-    double& Emission(int nSnap, int nColumn) { return m_dSnapEmission[Cell(nSnap, nColumn)]; }
-    double Emission(int nSnap, int nColumn) const { return m_dSnapEmission[Cell(nSnap, nColumn)]; }
-    unsigned char& Defined(int nSnap, int nColumn) { return m_nDefined[Cell(nSnap, nColumn)]; }
-    unsigned char Defined(int nSnap, int nColumn) const { return m_nDefined[Cell(nSnap, nColumn)]; }
+    double& Emission(int nSnap, int nColumn) { return m_snapEmission.Value(nSnap, nColumn); }
+    double Emission(int nSnap, int nColumn) const { return m_snapEmission.Value(nSnap, nColumn); }
+    unsigned char& Defined(int nSnap, int nColumn) { return m_snapEmission.Defined(nSnap, nColumn); }
+    unsigned char Defined(int nSnap, int nColumn) const { return m_snapEmission.Defined(nSnap, nColumn); }
 
     // CFMPCALCF: FuelGroupEmissionTable, NoFuelEmissionTable, FuelGroupActivityTable (GJ).
-    double& FuelGroupEmission(int nSnap, int nColumn, int nGroup) { return m_dFuelGroupEmission[FuelCell(nSnap, nColumn, nGroup)]; }
-    double FuelGroupEmission(int nSnap, int nColumn, int nGroup) const { return m_dFuelGroupEmission[FuelCell(nSnap, nColumn, nGroup)]; }
-    unsigned char& FuelGroupDefined(int nSnap, int nColumn, int nGroup) { return m_nFuelGroupDefined[FuelCell(nSnap, nColumn, nGroup)]; }
-    unsigned char FuelGroupDefined(int nSnap, int nColumn, int nGroup) const { return m_nFuelGroupDefined[FuelCell(nSnap, nColumn, nGroup)]; }
-    double& NoFuelEmission(int nSnap, int nColumn) { return m_dNoFuelEmission[Cell(nSnap, nColumn)]; }
-    double NoFuelEmission(int nSnap, int nColumn) const { return m_dNoFuelEmission[Cell(nSnap, nColumn)]; }
-    double& FuelGroupActivity(int nSnap, int nGroup) { return m_dFuelGroupActivity[GroupCell(nSnap, nGroup)]; }
-    double FuelGroupActivity(int nSnap, int nGroup) const { return m_dFuelGroupActivity[GroupCell(nSnap, nGroup)]; }
+    double& FuelGroupEmission(int nSnap, int nColumn, int nGroup) { return m_fuelGroupEmission.Value(nSnap, nColumn, nGroup); }
+    double FuelGroupEmission(int nSnap, int nColumn, int nGroup) const { return m_fuelGroupEmission.Value(nSnap, nColumn, nGroup); }
+    unsigned char& FuelGroupDefined(int nSnap, int nColumn, int nGroup) { return m_fuelGroupEmission.Defined(nSnap, nColumn, nGroup); }
+    unsigned char FuelGroupDefined(int nSnap, int nColumn, int nGroup) const { return m_fuelGroupEmission.Defined(nSnap, nColumn, nGroup); }
+    double& NoFuelEmission(int nSnap, int nColumn) { return m_dNoFuelEmission(nSnap, nColumn); }
+    double NoFuelEmission(int nSnap, int nColumn) const { return m_dNoFuelEmission(nSnap, nColumn); }
+    double& FuelGroupActivity(int nSnap, int nGroup) { return m_dFuelGroupActivity(nSnap, nGroup); }
+    double FuelGroupActivity(int nSnap, int nGroup) const { return m_dFuelGroupActivity(nSnap, nGroup); }
 
     // The total row: per column, the sum of the sector rows after the roll-up.
     std::vector<double> m_dTotal;
     // ActivityList, in processing order (all forms but CFMPCALCF).
     std::vector<ActivityEntry> m_activities;
 
-    // Row-major storage; index = SNAP row x selected count + column.
-    std::vector<double> m_dSnapEmission;
-    std::vector<unsigned char> m_nDefined;
-    // Index = (SNAP row x selected count + column) x fuel-group count + group.
-    std::vector<double> m_dFuelGroupEmission;
-    std::vector<unsigned char> m_nFuelGroupDefined;
-    std::vector<double> m_dNoFuelEmission;
-    // Index = SNAP row x fuel-group count + group.
-    std::vector<double> m_dFuelGroupActivity;
+    // (SNAP row, selected column); all cells 0 and undefined for CFMPCALCF.
+    DefinedMatrix m_snapEmission;
+    // The fuel tables of CFMPCALCF, empty for the other forms: (SNAP row, selected column,
+    // fuel group), (SNAP row, selected column) and (SNAP row, fuel group).
+    DefinedMatrix m_fuelGroupEmission;
+    ValueMatrix<double> m_dNoFuelEmission;
+    ValueMatrix<double> m_dFuelGroupActivity;
 
 private:
-    size_t Cell(int nSnap, int nColumn) const { return static_cast<size_t>(nSnap) * m_nSelCount + nColumn; }
-    size_t FuelCell(int nSnap, int nColumn, int nGroup) const { return Cell(nSnap, nColumn) * m_nFuelGroupCount + nGroup; }
-    size_t GroupCell(int nSnap, int nGroup) const { return static_cast<size_t>(nSnap) * m_nFuelGroupCount + nGroup; }
-
     int m_nSnapCount = 0;
     int m_nSelCount = 0;
     int m_nFuelGroupCount = 0;

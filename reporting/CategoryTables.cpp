@@ -305,12 +305,11 @@ bool CategoryTableForm::MainPass()
                 double dValue = results.Emission(nSnap, polLink.m_nPollutant) * polLink.m_dUnitFactor * link.m_dContrib;
                 if (m_kind == Kind::Crf && polLink.m_nCeq)
                     dValue *= polLink.m_dCeq;
-                const size_t nCell = Cell(link.m_nCategory, polLink.m_nColumn);
-                m_dValues[nCell] += dValue;
-                m_nDefined[nCell] |= results.Defined(nSnap, polLink.m_nPollutant);
+                m_values.Value(link.m_nCategory, polLink.m_nColumn) += dValue;
+                m_values.Defined(link.m_nCategory, polLink.m_nColumn) |= results.Defined(nSnap, polLink.m_nPollutant);
                 if (m_pTerms != nullptr) {
                     const bool bCeq = m_kind == Kind::Crf && polLink.m_nCeq;
-                    m_pTerms->push_back({false, static_cast<int>(nCell), nSnap, polLink.m_nPollutant, -1, -1,
+                    m_pTerms->push_back({false, CellOf(link.m_nCategory, polLink.m_nColumn), nSnap, polLink.m_nPollutant, -1, -1,
                                          polLink.m_dUnitFactor * link.m_dContrib * (bCeq ? polLink.m_dCeq : 1.0),
                                          LinkText(m_kind == Kind::Nfr, link, polLink,
                                                   m_columns[static_cast<size_t>(polLink.m_nColumn)].m_strId, bCeq)});
@@ -327,12 +326,10 @@ bool CategoryTableForm::Convert()
 {
     m_log.Write(m_kind == Kind::Crf ? "\nVESK conversion:\n" : "\nNFR conversion:\n");
     m_categories.clear();
-    m_dValues.clear();
-    m_nDefined.clear();
+    m_values.Clear();
     m_dRates.clear();
     ReadCategories();
-    m_dValues.assign(m_categories.size() * m_columns.size(), 0.0);
-    m_nDefined.assign(m_dValues.size(), 0);
+    m_values.Assign(static_cast<int>(m_categories.size()), static_cast<int>(m_columns.size()));
     m_dRates.assign(m_categories.size(), 0.0);
     m_snapLinks = ReadSnapLinks(m_auxDb, m_kind == Kind::Nfr, m_source.m_lists.m_snaps, m_categories, m_log);
     if (!ReadPollutantLinks())
@@ -342,13 +339,8 @@ bool CategoryTableForm::Convert()
 
 void CategoryTableForm::RollUp()
 {
-    const int nColumns = static_cast<int>(m_columns.size());
-    RollUpLevels(m_categories, m_kind == Kind::Crf ? 4 : 8, m_kind == Kind::Nfr, [&](int nChild, int nParent) {
-        for (int j = 0; j < nColumns; ++j) {
-            m_dValues[Cell(nParent, j)] += m_dValues[Cell(nChild, j)];
-            m_nDefined[Cell(nParent, j)] |= m_nDefined[Cell(nChild, j)];
-        }
-    });
+    RollUpLevels(m_categories, m_kind == Kind::Crf ? 4 : 8, m_kind == Kind::Nfr,
+                 [&](int nChild, int nParent) { m_values.AddRowInto(nChild, nParent); });
 }
 
 void CategoryTableForm::FillGrid()
@@ -361,9 +353,9 @@ void CategoryTableForm::FillGrid()
         const int nRow = m_grid.InsertRow(static_cast<int>(i));
         m_grid.SetCellText(nRow, 1, m_categories[i].m_strId);
         m_grid.SetCellDouble(nRow, 2, m_dRates[i]);
-        for (size_t j = 0; j < m_columns.size(); ++j)
-            if (m_nDefined[Cell(static_cast<int>(i), static_cast<int>(j))])
-                m_grid.SetCellDouble(nRow, 3 + static_cast<int>(j), m_dValues[Cell(static_cast<int>(i), static_cast<int>(j))]);
+        for (int j = 0; j < m_values.Columns(); ++j)
+            if (m_values.IsDefined(static_cast<int>(i), j))
+                m_grid.SetCellDouble(nRow, 3 + j, m_values.Value(static_cast<int>(i), j));
     }
     m_grid.SetCurSel(0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DefinedMatrix.h"
 #include "TableFormBase.h"
 
 // A reporting category of the table (VESK or NFR).
@@ -58,9 +59,11 @@ public:
     const std::vector<CategoryRow>& Categories() const { return m_categories; }
     const std::vector<PollutantColumn>& Columns() const { return m_columns; }
     // Value, defined flag and rate after the last Calculate.
-    double Value(int nCategory, int nColumn) const { return m_dValues[Cell(nCategory, nColumn)]; }
-    bool IsDefined(int nCategory, int nColumn) const { return m_nDefined[Cell(nCategory, nColumn)] != 0; }
+    double Value(int nCategory, int nColumn) const { return m_values.Value(nCategory, nColumn); }
+    bool IsDefined(int nCategory, int nColumn) const { return m_values.IsDefined(nCategory, nColumn); }
     double Rate(int nCategory) const { return m_dRates[static_cast<size_t>(nCategory)]; }
+    // The cell of a category and pollutant column that TableTerm::m_nCell names.
+    int CellOf(int nCategory, int nColumn) const { return static_cast<int>(m_values.Index(nCategory, nColumn)); }
 
 protected:
     CategoryTableForm(Kind kind, CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb,
@@ -76,10 +79,6 @@ protected:
     Kind m_kind;
 
 private:
-    size_t Cell(int nCategory, int nColumn) const
-    {
-        return static_cast<size_t>(nCategory) * m_columns.size() + static_cast<size_t>(nColumn);
-    }
     void ReadCategories();
     // False when the user stopped.
     bool ReadPollutantLinks();
@@ -92,8 +91,7 @@ private:
     std::vector<PollutantColumn> m_columns;
     std::vector<SnapLinkRow> m_snapLinks;
     std::vector<PollutantLinkRow> m_polLinks;
-    std::vector<double> m_dValues;
-    std::vector<unsigned char> m_nDefined;
+    DefinedMatrix m_values;  // (category, pollutant column)
     std::vector<double> m_dRates;
 };
 

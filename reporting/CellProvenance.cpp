@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CFMPTABLE2.h"
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
@@ -247,7 +248,7 @@ ProvenanceNode TableProvenance::CategoryNode(int nCategory, int nColumn, int nFu
     } else {
         const auto& form = dynamic_cast<const CategoryTableForm&>(m_form);
         pCategories = &form.Categories();
-        nCell = nCategory * static_cast<int>(form.Columns().size()) + nColumn;
+        nCell = form.CellOf(nCategory, nColumn);
     }
     const CategoryRow& category = (*pCategories)[static_cast<size_t>(nCategory)];
     ProvenanceNode node;
@@ -279,13 +280,12 @@ std::optional<ProvenanceNode> TableProvenance::Explain(int nRow, int nColumn) co
         if (nColumn < 3 || static_cast<size_t>(nRow) >= pFuel->GridRowSources().size())
             return std::nullopt;
         const auto& source = pFuel->GridRowSources()[static_cast<size_t>(nRow)];
-        const int nFuels = static_cast<int>(m_source.m_lists.m_fuelGroups.size());
         for (const auto& [nGroup, dContrib] : source.m_groups) {
             ProvenanceNode group;
             group.m_strItem = "Fuel group " + m_source.m_lists.m_fuelGroups[static_cast<size_t>(nGroup)];
             group.m_strDetail = "CRF_fuel_1a contribution " + ProvenanceNumber(dContrib);
             if (nColumn == 3)
-                addTerms(m_rateTerms, source.m_nCategory * nFuels + nGroup, group);
+                addTerms(m_rateTerms, pFuel->RateCellOf(source.m_nCategory, nGroup), group);
             else
                 AddIfNotEmpty(group, CategoryNode(source.m_nCategory, nColumn - 4, nGroup, false));
             group.SumUp();

@@ -65,9 +65,8 @@ bool CFMPTABLEF::Convert()
     m_log.Write("\nVESK conversion:\n");
     m_categories.clear();
     m_polLinks.clear();
-    m_dValues.clear();
-    m_nDefined.clear();
-    m_dRates.clear();
+    m_values.Clear();
+    m_dRates.Clear();
     {
         CMDaoRecordset rs(m_auxDb);
         rs.Open("SELECT a.vesk_id,a.vesk_name,b.sheet,a.lev_vesk FROM VESK a,Unfccc_table b WHERE "
@@ -77,9 +76,8 @@ bool CFMPTABLEF::Convert()
     }
     const CalculationResults& results = m_source.m_results;
     const int nFuels = static_cast<int>(FuelCount());
-    m_dRates.assign(m_categories.size() * FuelCount(), 0.0);
-    m_dValues.assign(m_categories.size() * m_columns.size() * FuelCount(), 0.0);
-    m_nDefined.assign(m_dValues.size(), 0);
+    m_dRates.Assign(static_cast<int>(m_categories.size()), nFuels);
+    m_values.Assign(static_cast<int>(m_categories.size()), static_cast<int>(m_columns.size()), nFuels);
     m_snapLinks = ReadSnapLinks(m_auxDb, false, m_source.m_lists.m_snaps, m_categories, m_log);
 
     if (!ReadPollutantLinks(*this, m_auxDb, "SELECT pol_id,vesk_pol_id FROM Pol_link  WHERE koef=1 ORDER BY pol_id",
@@ -100,12 +98,12 @@ bool CFMPTABLEF::Convert()
             auto keepRateTerms = [&] {
                 if (m_pTerms != nullptr)
                     for (int f = 0; f < nFuels; ++f)
-                        m_pTerms->push_back({true, k * nFuels + f, nSnap, -1, f, -1, 1.0,
+                        m_pTerms->push_back({true, RateCellOf(k, f), nSnap, -1, f, -1, 1.0,
                                              "SNAP_link " + strSnapId + " -> " + link.m_strCategoryId});
             };
             if (link.m_strPolId.empty()) {
                 for (int f = 0; f < nFuels; ++f)
-                    m_dRates[static_cast<size_t>(k) * FuelCount() + f] += results.FuelGroupActivity(nSnap, f);
+                    m_dRates(k, f) += results.FuelGroupActivity(nSnap, f);
                 keepRateTerms();
             }
             for (const auto& polLink : m_polLinks) {
@@ -120,19 +118,18 @@ bool CFMPTABLEF::Convert()
                         return false;
                 }
                 for (int f = 0; f < nFuels; ++f) {
-                    const size_t nCell = Cell(k, polLink.m_nColumn, f);
-                    m_dValues[nCell] += results.FuelGroupEmission(nSnap, polLink.m_nPollutant, f) *
-                                        polLink.m_dUnitFactor * link.m_dContrib;
-                    m_nDefined[nCell] |= results.FuelGroupDefined(nSnap, polLink.m_nPollutant, f);
+                    m_values.Value(k, polLink.m_nColumn, f) += results.FuelGroupEmission(nSnap, polLink.m_nPollutant, f) *
+                                                               polLink.m_dUnitFactor * link.m_dContrib;
+                    m_values.Defined(k, polLink.m_nColumn, f) |= results.FuelGroupDefined(nSnap, polLink.m_nPollutant, f);
                     if (m_pTerms != nullptr)
-                        m_pTerms->push_back({false, static_cast<int>(nCell), nSnap, polLink.m_nPollutant, f, -1,
+                        m_pTerms->push_back({false, CellOf(k, polLink.m_nColumn, f), nSnap, polLink.m_nPollutant, f, -1,
                                              polLink.m_dUnitFactor * link.m_dContrib,
                                              LinkText(false, link, polLink,
                                                       m_columns[static_cast<size_t>(polLink.m_nColumn)].m_strId, false)});
                 }
                 if (link.m_strPolId == "006") {
                     for (int f = 0; f < nFuels; ++f)
-                        m_dRates[static_cast<size_t>(k) * FuelCount() + f] += results.FuelGroupActivity(nSnap, f);
+                        m_dRates(k, f) += results.FuelGroupActivity(nSnap, f);
                     keepRateTerms();
                 }
                 if (!link.m_strPolId.empty())
@@ -145,15 +142,7 @@ bool CFMPTABLEF::Convert()
 
 void CFMPTABLEF::RollUp()
 {
-    const int nColumns = static_cast<int>(m_columns.size());
-    const int nFuels = static_cast<int>(FuelCount());
-    RollUpLevels(m_categories, 4, false, [&](int nChild, int nParent) {
-        for (int j = 0; j < nColumns; ++j)
-            for (int f = 0; f < nFuels; ++f) {
-                m_dValues[Cell(nParent, j, f)] += m_dValues[Cell(nChild, j, f)];
-                m_nDefined[Cell(nParent, j, f)] |= m_nDefined[Cell(nChild, j, f)];
-            }
-    });
+    RollUpLevels(m_categories, 4, false, [&](int nChild, int nParent) { m_values.AddRowInto(nChild, nParent); });
 }
 
 void CFMPTABLEF::FillGrid()
@@ -220,11 +209,11 @@ void CFMPTABLEF::FillGrid()
             const int f = static_cast<int>(fuel - fuelGroups.begin());
             if (f >= static_cast<int>(FuelCount()))
                 continue;
-            dRate += rows[r].m_dContrib * m_dRates[static_cast<size_t>(k) * FuelCount() + f];
+            dRate += rows[r].m_dContrib * m_dRates(k, f);
             source.m_groups.emplace_back(f, rows[r].m_dContrib);
             for (int j = 0; j < nColumns; ++j) {
-                sums[j] += rows[r].m_dContrib * m_dValues[Cell(k, j, f)];
-                flags[j] |= m_nDefined[Cell(k, j, f)];
+                sums[j] += rows[r].m_dContrib * m_values.Value(k, j, f);
+                flags[j] |= m_values.Defined(k, j, f);
             }
         }
         m_grid.SetCellDouble(nRow, 3, dRate);
@@ -237,132 +226,4 @@ void CFMPTABLEF::FillGrid()
         m_grid.SetCurSel(0);
     if (!strError.empty())
         m_ui.ShowMessage(strError, UserInteraction::Icon::Exclamation);
-}
-
-// ---- CFMPTABLE2 ----------------------------------------------------------------------------
-
-CFMPTABLE2::CFMPTABLE2(CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb,
-                       CMDaoDatabase& inventoryDb, std::string strProgramDir, UserInteraction& ui)
-    : TableFormBase(source, std::move(strTableId), auxDb, inventoryDb, std::move(strProgramDir), ui)
-{
-}
-
-bool CFMPTABLE2::InitForm()
-{
-    try {
-        ReadTitle();
-        m_fuels.clear();
-        CMDaoRecordset rs(m_auxDb);
-        rs.Open("SELECT nfr_fu_id,nfr_fu_name FROM NFR_fuels WHERE table_id=? ORDER BY fu_order", {m_strTableId});
-        for (; !rs.IsEOF(); rs.MoveNext())
-            m_fuels.push_back(FuelColumn{FieldText(rs, 0), FieldText(rs, 1), 4});
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, m_ui);
-        return false;
-    }
-    m_grid.DeleteRow(-1);
-    m_grid.DeleteAllColumns();
-    AddGridColumn("Category", 100);
-    for (const auto& fuel : m_fuels)
-        AddGridColumn(fuel.m_strName + " [TJ]", 80);
-    if (m_bAutoRun)
-        Calculate();
-    return true;
-}
-
-bool CFMPTABLE2::Calculate()
-{
-    return RunCalculation([this] { return Convert(); }, [this] { FillGrid(); });
-}
-
-bool CFMPTABLE2::Convert()
-{
-    m_log.Write("\nFuel conversion:\n");
-    m_rows.clear();
-    m_snapToRow.clear();
-    m_fuelToColumn.clear();
-    m_dValues.clear();
-    m_nDefined.clear();
-    {
-        CMDaoRecordset rs(m_auxDb);
-        rs.Open("SELECT tnfr_id,tnfr_name FROM NFR_EC_T WHERE table_id=? ORDER BY tnfr_order", {m_strTableId});
-        for (; !rs.IsEOF(); rs.MoveNext())
-            m_rows.push_back(TableRow{FieldText(rs, 0), FieldText(rs, 1)});
-    }
-    m_dValues.assign(m_rows.size() * m_fuels.size(), 0.0);
-    m_nDefined.assign(m_dValues.size(), 0);
-
-    const char* pszRowLink = m_strTableId == "2B" ? "b.enfr_id" : m_strTableId == "2D" ? "b.tnfr_id" : nullptr;
-    if (pszRowLink != nullptr) {
-        CMDaoRecordset rs(m_auxDb);
-        rs.Open(std::string("SELECT a.snap_id,c.tnfr_order FROM SNAP_to_NFR a,NFR b,NFR_EC_T c WHERE "
-                            "a.nfr_id=b.nfr_id AND ") + pszRowLink + "=c.tnfr_id ORDER BY a.snap_id");
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const std::string strSnapId = FieldText(rs, 0);
-            if (m_source.m_lists.m_snaps.Find(strSnapId) < 0) {
-                m_log.Write("Unknown SNAP " + strSnapId + " in Snap_link. Probably database with old SNAP definition.\n");
-                continue;
-            }
-            m_snapToRow[strSnapId] = FieldText(rs, 1);
-        }
-    }
-    {
-        // Both tables have a table_id: the link must belong to the same table as the column.
-        CMDaoRecordset rs(m_auxDb);
-        rs.Open("SELECT a.fuel_id,b.fu_order FROM NFRtoNapfueLink a,NFR_fuels b WHERE a.nfr_fu_id=b.nfr_fu_id "
-                "AND a.table_id=b.table_id AND b.table_id=? ORDER BY a.fuel_id",
-                {m_strTableId});
-        for (; !rs.IsEOF(); rs.MoveNext())
-            m_fuelToColumn[FieldText(rs, 0)] = FieldText(rs, 1);
-    }
-
-    const int nRows = static_cast<int>(m_rows.size());
-    const int nColumns = static_cast<int>(m_fuels.size());
-    const std::vector<ActivityEntry>& activities = m_source.m_results.m_activities;
-    for (size_t a = 0; a < activities.size(); ++a) {
-        const ActivityEntry& activity = activities[a];
-        const auto row = m_snapToRow.find(activity.m_strSnapId);
-        if (row == m_snapToRow.end())
-            continue;
-        const auto column = m_fuelToColumn.find(activity.m_strFuelId.substr(0, 3));
-        if (column == m_fuelToColumn.end())
-            continue;
-        const int r = std::atoi(row->second.c_str()) - 1;
-        const int j = std::atoi(column->second.c_str()) - 1;
-        if (r < 0 || r >= nRows || j < 0 || j >= nColumns) {
-            // An order number beyond the shown table would put the value nowhere.
-            m_log.Write("SNAP " + activity.m_strSnapId + ", fuel " + activity.m_strFuelId + ": row " + row->second +
-                        " or column " + column->second + " is outside the table. The activity is skipped.\n");
-            continue;
-        }
-        if (!ConvertTableUnit(activity.m_nUnit, 4, "Fuel " + activity.m_strFuelId + ". For reporting unit:",
-                              "Emission will be lost."))
-            return false;
-        const size_t nCell = static_cast<size_t>(r) * m_fuels.size() + static_cast<size_t>(j);
-        m_dValues[nCell] += activity.m_dAmount * m_dConvFactor / 1000.0;
-        m_nDefined[nCell] = 1;
-        if (m_pTerms != nullptr)
-            m_pTerms->push_back({false, static_cast<int>(nCell), -1, -1, -1, static_cast<int>(a), m_dConvFactor / 1000.0,
-                                 "SNAP_to_NFR " + activity.m_strSnapId + " -> row " + m_rows[static_cast<size_t>(r)].m_strId +
-                                     "; NFRtoNapfueLink " + activity.m_strFuelId.substr(0, 3) + " -> " +
-                                     m_fuels[static_cast<size_t>(j)].m_strName + ", to TJ x " +
-                                     ProvenanceNumber(m_dConvFactor / 1000.0)});
-    }
-    return true;
-}
-
-void CFMPTABLE2::FillGrid()
-{
-    m_grid.DeleteRow(-1);
-    if (m_rows.empty())
-        return;
-    m_grid.SetRowCapacity(static_cast<int>(m_rows.size()));
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const int nRow = m_grid.InsertRow(static_cast<int>(i));
-        m_grid.SetCellText(nRow, 1, m_rows[i].m_strId);
-        for (size_t j = 0; j < m_fuels.size(); ++j)
-            if (m_nDefined[i * m_fuels.size() + j])
-                m_grid.SetCellDouble(nRow, 2 + static_cast<int>(j), m_dValues[i * m_fuels.size() + j]);
-    }
-    m_grid.SetCurSel(0);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CategoryTables.h"
+#include "DefinedMatrix.h"
 
 // CFMPTABLEF: a CRF fuel background table ("1Aa", "1C") of the UNFCCC fuel calculation. The
 // categories of table "1Aa" get values per pollutant column and fuel group, which the rows of
@@ -32,17 +33,14 @@ public:
     };
     const std::vector<GridRowSource>& GridRowSources() const { return m_gridRows; }
     // The cell of a category, pollutant column and fuel group that TableTerm::m_nCell names.
-    int CellOf(int nCategory, int nColumn, int nFuel) const { return static_cast<int>(Cell(nCategory, nColumn, nFuel)); }
+    int CellOf(int nCategory, int nColumn, int nFuel) const { return static_cast<int>(m_values.Index(nCategory, nColumn, nFuel)); }
+    // The rate cell of a category and fuel group that TableTerm::m_nCell names for a rate term.
+    int RateCellOf(int nCategory, int nFuel) const { return static_cast<int>(m_dRates.Index(nCategory, nFuel)); }
 
     std::string m_strYear;       // the inventory year (CY) written into the records
     bool m_bFuelYesToAll = false;  // "Yes to All" of the no-fuel emission question
 
 private:
-    size_t Cell(int nCategory, int nColumn, int nFuel) const
-    {
-        return (static_cast<size_t>(nCategory) * m_columns.size() + static_cast<size_t>(nColumn)) * FuelCount() +
-               static_cast<size_t>(nFuel);
-    }
     size_t FuelCount() const { return m_source.m_lists.m_fuelGroups.size(); }
     bool Convert();
     void RollUp();
@@ -52,47 +50,9 @@ private:
     std::vector<PollutantColumn> m_columns;
     std::vector<SnapLinkRow> m_snapLinks;
     std::vector<PollutantLinkRow> m_polLinks;
-    std::vector<double> m_dValues;
-    std::vector<unsigned char> m_nDefined;
-    std::vector<double> m_dRates;  // per (category, fuel group)
+    DefinedMatrix m_values;          // (category, pollutant column, fuel group)
+    ValueMatrix<double> m_dRates;    // (category, fuel group)
     std::vector<GridRowSource> m_gridRows;
-};
-
-// CFMPTABLE2: an NFR fuel table ("2B", "2D") of the NFR calculation: activity rates in TJ per
-// energy row of NFR_EC_T and fuel column of NFR_fuels.
-class CFMPTABLE2 : public TableFormBase {
-public:
-    CFMPTABLE2(CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
-               std::string strProgramDir, UserInteraction& ui);
-
-    bool InitForm() override;
-    bool Calculate() override;
-
-    // The cell of a row and fuel column that TableTerm::m_nCell names.
-    int CellOf(int nRow, int nColumn) const { return nRow * static_cast<int>(m_fuels.size()) + nColumn; }
-
-    struct TableRow {
-        std::string m_strId;
-        std::string m_strName;
-    };
-    struct FuelColumn {
-        std::string m_strId;
-        std::string m_strName;
-        int m_nUnit = 4;
-    };
-    const std::vector<TableRow>& Rows() const { return m_rows; }
-    const std::vector<FuelColumn>& FuelColumns() const { return m_fuels; }
-
-private:
-    bool Convert();
-    void FillGrid();
-
-    std::vector<TableRow> m_rows;
-    std::vector<FuelColumn> m_fuels;
-    std::map<std::string, std::string> m_snapToRow;
-    std::map<std::string, std::string> m_fuelToColumn;
-    std::vector<double> m_dValues;
-    std::vector<unsigned char> m_nDefined;
 };
 
 // The table form of a table id with the calculation form it belongs to.

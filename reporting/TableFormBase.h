@@ -19,7 +19,7 @@ class UserInteraction;
 // Kept only when the form is given a list to keep them in.
 struct TableTerm {
     bool m_bRate = false;    // into a rate cell, else into a value cell
-    int m_nCell = -1;        // the form's cell (see the form's Cell), or its rate cell
+    int m_nCell = -1;        // the form's CellOf; a rate cell: CFMPTABLEF::RateCellOf, else the category
     int m_nSnap = -1;        // SNAP row of the calculation
     int m_nPollutant = -1;   // selected pollutant column of the calculation, for value cells
     int m_nGroup = -1;       // fuel group of the fuel calculation, else -1

@@ -1,5 +1,6 @@
 #include "TableForms.h"
 
+#include "CFMPTABLE2.h"
 #include "CategoryTables.h"
 #include "FuelTables.h"
 

@@ -150,8 +150,8 @@ TEST_F(CalculationEngineTest, CalculatingTwiceGivesTheSameNumbers)
     ASSERT_TRUE(engine->Calculate());
     const CalculationResults first = engine->Results();
     ASSERT_TRUE(engine->Calculate());
-    EXPECT_EQ(engine->Results().m_dSnapEmission, first.m_dSnapEmission);
-    EXPECT_EQ(engine->Results().m_nDefined, first.m_nDefined);
+    EXPECT_EQ(engine->Results().m_snapEmission.Values().Cells(), first.m_snapEmission.Values().Cells());
+    EXPECT_EQ(engine->Results().m_snapEmission.Flags().Cells(), first.m_snapEmission.Flags().Cells());
     EXPECT_EQ(engine->Results().m_dTotal, first.m_dTotal);
     EXPECT_EQ(engine->Results().m_activities.size(), first.m_activities.size());
 }
@@ -171,7 +171,7 @@ TEST_F(CalculationEngineTest, FailedCalculationKeepsThePreviousResultsAndGrid)
     ExecInventory("INSERT INTO Emfa_asz VALUES ('060101', 2, '', '', '099', 1.0, 1)");
     EXPECT_FALSE(engine->Calculate());
     EXPECT_TRUE(engine->HasResults());
-    EXPECT_EQ(engine->Results().m_dSnapEmission, first.m_dSnapEmission);
+    EXPECT_EQ(engine->Results().m_snapEmission.Values().Cells(), first.m_snapEmission.Values().Cells());
     EXPECT_EQ(engine->Results().m_dTotal, first.m_dTotal);
     EXPECT_EQ(engine->Results().m_activities.size(), first.m_activities.size());
     EXPECT_EQ(RowTexts(grid, 0), shown);

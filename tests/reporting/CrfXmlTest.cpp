@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CFMPTABLE2.h"
 #include "CategoryTables.h"
 #include "CrfXml.h"
 #include "FuelTables.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CFMPTABLE2.h"
 #include "FuelTables.h"
 #include "ReportingFixture.h"
 

@@ -13,7 +13,6 @@
 #include "CMGridModel.h"
 #include "FieldValues.h"
 #include "FuelTables.h"
-#include "NfrWorkbook.h"
 #include "OutputFile.h"
 #include "UserInteraction.h"
 #include "XmlText.h"

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "InputFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,6 +92,10 @@ bool ResolveOutputTarget(const std::string& strPath, std::string& strTarget, std
         }
     } else if (errno != ENOENT) {
         strError = SystemError("Cannot reach", target.string(), errno);
+        return false;
+    }
+    if (const auto strConflict = InputFileConflict(target.string())) {
+        strError = *strConflict;
         return false;
     }
     strTarget = target.string();

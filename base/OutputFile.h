@@ -11,6 +11,7 @@
 // - a symbolic link is followed (to its end) and the file it names is written; the link stays;
 // - a target that exists and is not a regular file (a folder, a FIFO, a device), or that is
 //   read-only, is refused with a message and left alone;
+// - a target that is a file the running job reads (InputFile.h) is refused the same way;
 // - any failure removes the temporary file and leaves the target untouched.
 // Error texts are whole sentences naming the path, ready for a message box.
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "AuxDatabaseImport.h"
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
@@ -41,6 +43,15 @@ void KestrovaApp::SetHome(const ProgramHome& home)
 {
     m_home = home;
     theProgramDir = home.m_strDir;
+    m_templateGuards.clear();
+    const std::pair<const char*, const char*> folders[] = {{"reportdir", "the report template"},
+                                                           {"ExcelDir", "the workbook template"}};
+    for (const auto& [pszFolder, pszRole] : folders) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(ProgramFile(pszFolder), error))
+            if (entry.is_regular_file(error))
+                m_templateGuards.emplace_back(entry.path().string(), pszRole);
+    }
 }
 
 std::string KestrovaApp::ManualPath() const
@@ -79,7 +90,13 @@ bool KestrovaApp::OpenAuxDatabase()
         if (m_ui.AskYesNo(strQuestion, theApplicationTitle, UserInteraction::Icon::Question))
             ImportAuxDatabase(strMdb, false);
     }
-    return theAuxDb.Open(strAux, m_ui);
+    // Reading needs no write access: a file the user may not write is opened for reading, and
+    // the root-data editors then say so.
+    const bool bReadOnly = m_bAuxReadOnly || access(strAux.c_str(), W_OK) != 0;
+    if (!theAuxDb.Open(strAux, m_ui, bReadOnly ? CMDaoDatabase::OpenMode::ReadOnly : CMDaoDatabase::OpenMode::ReadWrite))
+        return false;
+    theAuxDb.SetRole("the auxiliary database");
+    return true;
 }
 
 void KestrovaApp::OnImportAuxDatabase()
@@ -94,15 +111,20 @@ bool KestrovaApp::ImportAuxDatabase(const std::string& strMdbPath, bool bReopen)
     AuxImportResult result;
     {
         CMWaitCursor wait(m_ui);
+        // The program's own connection to the file that is replaced is closed for the import
+        // and opened again afterwards, on the new file or, after a failure, on the old one.
+        const bool bWasOpen = theAuxDb.IsOpen();
+        theAuxDb.Close();
         result = ::ImportAuxDatabase(strMdbPath, ProgramFile(kAuxDbFile));
+        if (bWasOpen && (!result.m_bOk || !bReopen))
+            OpenAuxDatabase();
     }
     if (!result.m_bOk) {
         m_ui.ShowMessage(result.m_strMessage, UserInteraction::Icon::Exclamation);
         return false;
     }
     if (bReopen) {
-        theAuxDb.Close();
-        if (!theAuxDb.Open(ProgramFile(kAuxDbFile), m_ui))
+        if (!OpenAuxDatabase())
             return false;
         m_ui.ShowMessage(result.m_strMessage + " The program uses it from now on.", UserInteraction::Icon::Information);
     } else {
@@ -125,6 +147,7 @@ bool KestrovaApp::OpenRememberedDatabase()
     // A remembered database that is gone or unreadable leaves the program without one, silently.
     if (!theInventoryDb.Open(strPath, strError, CMDaoDatabase::OpenMode::ReadOnly))
         return false;
+    theInventoryDb.SetRole("the inventory database");
     m_strDbPath = strPath;
 
     if (!ReadVersionAndYear(false))
@@ -169,6 +192,7 @@ bool KestrovaApp::OpenDatabase(const std::string& strPath, bool bRemember)
         ResetOpenDatabaseState();
         return false;
     }
+    theInventoryDb.SetRole("the inventory database");
     if (!ReadVersionAndYear(true))
         return false;
     NotifyStateChanged();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CMDaoDatabase.h"
 #include "InventoryStrings.h"
@@ -89,6 +90,8 @@ public:
     std::string m_strProductName = "Kestrova";
     bool m_bTitleFileAdded = false;
     bool m_bVersion4 = false;
+    // Whether the auxiliary database is opened for reading only (the batch jobs never write it).
+    bool m_bAuxReadOnly = false;
 
     // Called after every change of the open-database state (the main window repaints its
     // caption and inventory year).
@@ -103,4 +106,7 @@ private:
     void NotifyStateChanged();
 
     UserInteraction& m_ui;
+    // The templates of the program home (report templates, the workbook template), which no
+    // output of the program may replace.
+    std::vector<InputFileGuard> m_templateGuards;
 };

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <QApplication>
-
+#include "GuardedApplication.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"
 #include "ProgramHome.h"
@@ -17,7 +16,7 @@
 // screenshot tour instead and ends when the tour is done.
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     // Numbers are written and read with the point, whatever the desktop's language.
     std::setlocale(LC_NUMERIC, "C");
 

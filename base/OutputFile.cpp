@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileLock.h"
 #include "InputFile.h"
 
 namespace fs = std::filesystem;
@@ -155,10 +156,16 @@ bool OutputFile::Commit(std::string& strError)
         strError = SystemError("Cannot write", m_strTemp, errno);
     if (nFd >= 0)
         close(nFd);
+    // A lock this process holds on the target for its read-modify-write passes to the new file
+    // before it takes the target's place.
+    ExistingFileLock::Move lockMove;
+    if (bOk && !lockMove.Begin(m_strTarget, m_strTemp, strError))
+        bOk = false;
     if (bOk && rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
         strError = SystemError("Cannot replace", m_strTarget, errno);
         bOk = false;
     }
+    lockMove.End(bOk);
     if (!bOk) {
         Discard();
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // True when the two texts are equal but for the case of the ASCII letters A-Z; every other
@@ -20,4 +21,16 @@ inline bool EqualNoCase(std::string_view strA, std::string_view strB)
             return false;
     }
     return true;
+}
+
+// A code or name as a message shows it: whole up to nMax bytes, else its first bytes (never
+// half a UTF-8 character) and "...", so that a value of any length gives a readable message.
+inline std::string ShownCode(std::string_view strCode, size_t nMax = 64)
+{
+    if (strCode.size() <= nMax)
+        return std::string(strCode);
+    size_t nCut = nMax;
+    while (nCut > 0 && (static_cast<unsigned char>(strCode[nCut]) & 0xC0) == 0x80)
+        --nCut;
+    return std::string(strCode.substr(0, nCut)) + "...";
 }

@@ -1,7 +1,9 @@
 #include "CalculationEngine.h"
 
 #include <cmath>
+#include <optional>
 
+#include "CMDaoDatabase.h"
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMGridModel.h"
@@ -184,6 +186,15 @@ bool CalculationEngine::Calculate()
         return false;
     if (m_variant == CalcVariant::Xml && m_strXmlPath.empty()) {
         m_ui.ShowMessage("Select XML file!", UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    // The calculation reads one state of the inventory and of the root data, whatever another
+    // program commits meanwhile.
+    std::optional<ReadSnapshot> snapshot;
+    try {
+        snapshot.emplace(std::initializer_list<CMDaoDatabase*>{&m_inventoryDb, &m_auxDb});
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_ui);
         return false;
     }
     if (!m_log.Open(LogPath(), m_ui))

@@ -6,6 +6,7 @@
 #include "CMDaoException.h"
 #include "CalculationLog.h"
 #include "FieldValues.h"
+#include "TextCase.h"
 #include "UserInteraction.h"
 
 namespace pass_support {
@@ -152,7 +153,7 @@ std::string ValueChecks::RowCodes(const CMDaoRecordset& rs, const std::vector<in
             strCode = "NULL";
         else if (strCode.empty())
             strCode = FieldText(rs, i);
-        strCodes += (bFirst ? "" : " ") + strCode;
+        strCodes += (bFirst ? "" : " ") + ShownCode(strCode);
         bFirst = false;
     }
     return strCodes;
@@ -216,7 +217,7 @@ std::string Format(const char* pszPattern, std::initializer_list<std::string> va
     for (const char* p = pszPattern; *p != '\0'; ++p) {
         if (p[0] == '%' && p[1] == 's') {
             if (value != values.end())
-                strText += *value++;
+                strText += ShownCode(*value++);
             ++p;
         } else {
             strText += *p;

@@ -92,6 +92,7 @@ bool CMDaoDatabase::Open(const std::string& strPath, std::string& strError, Open
     RegisterJetFunctions(connection.get());
     m_pConnection = std::move(connection);
     m_strPath = strPath;
+    m_inputGuard = InputFileGuard(strPath, "the database", !bJet);
     m_bReadOnly = bReadOnly;
     m_nTransDepth = 0;
     return true;
@@ -107,12 +108,79 @@ bool CMDaoDatabase::Close()
     m_strPath.clear();
     m_bReadOnly = false;
     m_nTransDepth = 0;
+    m_nSnapshotDepth = 0;
+    m_bSnapshotOwnsTransaction = false;
+    m_inputGuard.Release();
     return true;
+}
+
+void CMDaoDatabase::SetRole(const std::string& strRole)
+{
+    if (m_pConnection)
+        m_inputGuard = InputFileGuard(m_strPath, strRole, !IsJetFile(m_strPath));
+}
+
+void CMDaoDatabase::BeginSnapshot()
+{
+    if (!m_pConnection)
+        throw CMDaoException("The database is not open.");
+    if (m_nSnapshotDepth == 0) {
+        // Inside a transaction of its own the connection already reads one state.
+        m_bSnapshotOwnsTransaction = sqlite3_get_autocommit(m_pConnection.get()) != 0;
+        if (m_bSnapshotOwnsTransaction) {
+            Execute("BEGIN");
+            // A deferred transaction takes its snapshot at its first read.
+            try {
+                Execute("SELECT count(*) FROM sqlite_master");
+            } catch (const CMDaoException&) {
+                sqlite3_exec(m_pConnection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        }
+    }
+    ++m_nSnapshotDepth;
+}
+
+void CMDaoDatabase::EndSnapshot() noexcept
+{
+    if (m_nSnapshotDepth == 0 || --m_nSnapshotDepth > 0)
+        return;
+    if (m_bSnapshotOwnsTransaction && m_pConnection && sqlite3_get_autocommit(m_pConnection.get()) == 0) {
+        // A transaction begun inside the snapshot and left open is rolled back with it.
+        sqlite3_exec(m_pConnection.get(), m_nTransDepth > 0 ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+        m_nTransDepth = 0;
+    }
+    m_bSnapshotOwnsTransaction = false;
+}
+
+ReadSnapshot::ReadSnapshot(std::initializer_list<CMDaoDatabase*> databases)
+{
+    for (CMDaoDatabase* pDatabase : databases) {
+        if (pDatabase == nullptr || !pDatabase->IsOpen())
+            continue;
+        try {
+            pDatabase->BeginSnapshot();
+            m_databases.push_back(pDatabase);
+        } catch (...) {
+            for (CMDaoDatabase* pBegun : m_databases)
+                pBegun->EndSnapshot();
+            throw;
+        }
+    }
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    for (CMDaoDatabase* pDatabase : m_databases)
+        pDatabase->EndSnapshot();
 }
 
 void CMDaoDatabase::BeginTrans()
 {
-    Execute(m_nTransDepth == 0 ? "BEGIN" : "SAVEPOINT vesk_" + std::to_string(m_nTransDepth));
+    // Inside a snapshot the engine's transaction is already open: the outermost level is a savepoint.
+    if (m_nTransDepth == 0)
+        m_bOutermostIsBegin = m_nSnapshotDepth == 0;
+    Execute(m_nTransDepth == 0 && m_bOutermostIsBegin ? "BEGIN" : "SAVEPOINT vesk_" + std::to_string(m_nTransDepth));
     ++m_nTransDepth;
 }
 
@@ -121,7 +189,7 @@ void CMDaoDatabase::CommitTrans()
     if (m_nTransDepth == 0)
         throw CMDaoException("No transaction is active.");
     const int nDepth = m_nTransDepth - 1;
-    Execute(nDepth == 0 ? "COMMIT" : "RELEASE vesk_" + std::to_string(nDepth));
+    Execute(nDepth == 0 && m_bOutermostIsBegin ? "COMMIT" : "RELEASE vesk_" + std::to_string(nDepth));
     m_nTransDepth = nDepth;
 }
 
@@ -131,7 +199,7 @@ void CMDaoDatabase::RollbackTrans()
         return;
     const int nDepth = m_nTransDepth - 1;
     m_nTransDepth = nDepth;
-    if (nDepth == 0) {
+    if (nDepth == 0 && m_bOutermostIsBegin) {
         Execute("ROLLBACK");
     } else {
         const std::string strName = "vesk_" + std::to_string(nDepth);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "CMVariant.h"
+#include "InputFile.h"
 #include "SqliteHandles.h"
 
 class UserInteraction;
@@ -28,6 +31,18 @@ public:
     bool Close();
     bool IsOpen() const { return m_pConnection != nullptr; }
 
+    // What the open file is, for the messages that refuse to overwrite it ("the inventory
+    // database"); while the connection is open, no output file of the program replaces it.
+    void SetRole(const std::string& strRole);
+
+    // A read snapshot: from the first BeginSnapshot to the matching EndSnapshot every read
+    // sees the database as it was at the first read, whatever other programs commit
+    // meanwhile (they wait, or in WAL mode write past it). Snapshots nest; transactions begun
+    // inside one are savepoints within it. Raises CMDaoException with the engine's text.
+    void BeginSnapshot();
+    // Ends the snapshot begun by the matching BeginSnapshot; never raises.
+    void EndSnapshot() noexcept;
+
     // Transactions nest; each raises CMDaoException with the engine's text on failure.
     void BeginTrans();
     void CommitTrans();
@@ -50,4 +65,23 @@ private:
     std::string m_strPath;
     bool m_bReadOnly = false;
     int m_nTransDepth = 0;
+    int m_nSnapshotDepth = 0;
+    // Whether the outermost transaction level began the engine's transaction (not a savepoint).
+    bool m_bOutermostIsBegin = true;
+    // Whether the outermost snapshot began the engine's transaction (and so ends it).
+    bool m_bSnapshotOwnsTransaction = false;
+    InputFileGuard m_inputGuard;
+};
+
+// Holds a read snapshot (CMDaoDatabase::BeginSnapshot) on each open database given, for as
+// long as it lives; a database that is not open is left alone.
+class ReadSnapshot {
+public:
+    ReadSnapshot(std::initializer_list<CMDaoDatabase*> databases);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    std::vector<CMDaoDatabase*> m_databases;
 };

@@ -13,6 +13,8 @@
 #include "CMGridModel.h"
 #include "FieldValues.h"
 #include "FuelTables.h"
+#include "FileLock.h"
+#include "InputFile.h"
 #include "OutputFile.h"
 #include "UserInteraction.h"
 #include "XmlText.h"
@@ -148,16 +150,8 @@ int InsertBefore(std::string& strContent, const std::string& strTag, const std::
     return nCount;
 }
 
-bool ReadWholeFile(const std::string& strPath, std::string& strContent)
-{
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    strContent = text.str();
-    return !file.bad();
-}
+// The largest existing CRF XML file an export reads to insert its records.
+constexpr std::uint64_t kMaxExistingXmlBytes = 512ull * 1024 * 1024;
 
 // Writes a whole XML file through the program's output writer after checking that it is a
 // well-formed document; false after a message naming the file and the reason.
@@ -192,6 +186,9 @@ bool ExportCrfXml(const std::string& strPath, bool bExisting, const std::string&
                   UserInteraction& ui)
 {
     std::string strContent;
+    // Held from the read of an existing file to its replacement: a second export into the
+    // same file waits for this one and then inserts into its result.
+    ExistingFileLock lock;
     if (bExisting) {
         // The file must be one the writer may replace before it is read: a FIFO would block
         // the read, and a read-only file would be read for nothing.
@@ -201,8 +198,12 @@ bool ExportCrfXml(const std::string& strPath, bool bExisting, const std::string&
             ui.ShowMessage("Can't write " + strPath + ". " + strError, UserInteraction::Icon::Exclamation);
             return false;
         }
-        if (!ReadWholeFile(strTarget, strContent)) {
-            ui.ShowMessage("Can't read " + strPath + ".", UserInteraction::Icon::Exclamation);
+        if (!lock.Acquire(strTarget, strError)) {
+            ui.ShowMessage("Can't write " + strPath + ". " + strError, UserInteraction::Icon::Exclamation);
+            return false;
+        }
+        if (!ReadInputFile(strTarget, strContent, strError, kMaxExistingXmlBytes)) {
+            ui.ShowMessage("Can't read " + strPath + ". " + strError, UserInteraction::Icon::Exclamation);
             return false;
         }
         if (!InsertXmlRecords(strContent, strRecords)) {

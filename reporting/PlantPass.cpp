@@ -1,5 +1,8 @@
 #include "PlantPass.h"
 
+#include <optional>
+
+#include "CMDaoDatabase.h"
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
@@ -34,6 +37,14 @@ bool PlantReportEngine::LoadPassLists()
 
 bool PlantReportEngine::Calculate()
 {
+    // The emissions of the plants are computed from one state of the inventory.
+    std::optional<ReadSnapshot> snapshot;
+    try {
+        snapshot.emplace(std::initializer_list<CMDaoDatabase*>{&m_inventoryDb, &m_auxDb});
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, m_ui);
+        return false;
+    }
     if (!m_log.Open(LogPath(), m_ui))
         return false;
     // The plant reports read UConvert only.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "CMDaoDatabase.h"
@@ -912,6 +913,16 @@ SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, c
     report.m_strYear = inventory.m_strYear;
     report.m_dThreshold = dThresholdPercent;
     InventoryData current;
+    // Each inventory is read in one state, with one state of the root data.
+    std::optional<ReadSnapshot> snapshot;
+    try {
+        snapshot.emplace(std::initializer_list<CMDaoDatabase*>{&m_auxDb, &inventory.m_db,
+                                                               pPrevious != nullptr ? &pPrevious->m_db : nullptr});
+    } catch (const CMDaoException& e) {
+        report.m_strFailure = e.m_strMessage;
+        report.m_bFailed = true;
+        return report;
+    }
     if (!Compute(inventory.m_db, current, report.m_strFailure)) {
         report.m_bFailed = true;
         return report;

@@ -125,6 +125,8 @@ bool TableFormBase::RunCalculation(const std::function<bool()>& convert, const s
         return false;
     bool bComplete = false;
     try {
+        // The conversion reads one state of the root data and the inventory.
+        const ReadSnapshot snapshot{&m_auxDb, &m_inventoryDb};
         bComplete = convert();
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_ui);

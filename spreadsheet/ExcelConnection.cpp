@@ -31,9 +31,13 @@ bool ExcelConnection::Open(const std::string& strPath, std::string& strError)
     Release();
     // The fingerprint is taken first: a change made while the file is read is then noticed
     // as a change on the next check.
-    const FileFingerprint fingerprint = FingerprintOf(strPath);
-    if (!m_workbook.Open(strPath, strError))
+    if (!m_lock.Acquire(strPath, strError))
         return false;
+    const FileFingerprint fingerprint = FingerprintOf(strPath);
+    if (!m_workbook.Open(strPath, strError)) {
+        m_lock.Release();
+        return false;
+    }
     m_strWorkbookPath = strPath;
     m_fingerprint = fingerprint;
     return true;
@@ -122,4 +126,5 @@ void ExcelConnection::Release()
 {
     m_workbook.Close();
     m_nCurrentSheet = -1;
+    m_lock.Release();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FileLock.h"
 #include "WorkbookFile.h"
 #include "XlsxWorkbook.h"
 
@@ -59,4 +60,7 @@ private:
     int m_nCurrentSheet = -1;
     std::string m_strWorkbookPath;
     FileFingerprint m_fingerprint;
+    // Held while a workbook is open: another program's read-modify-write of the same file
+    // waits until this one has saved and let it go.
+    ExistingFileLock m_lock;
 };

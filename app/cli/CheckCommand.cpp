@@ -21,8 +21,9 @@ int RunCheckCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
     if (const auto& strThreshold = values.Value("--threshold")) {
         char* pEnd = nullptr;
         dThreshold = std::strtod(strThreshold->c_str(), &pEnd);
-        if (strThreshold->empty() || *pEnd != '\0' || !std::isfinite(dThreshold) || dThreshold <= 0.0) {
-            err << "vesk-cli: --threshold takes a percentage greater than 0 (for example 20)\n";
+        if (strThreshold->empty() || *pEnd != '\0' || !std::isfinite(dThreshold) || dThreshold <= 0.0 ||
+            dThreshold > 100000.0) {
+            err << "vesk-cli: --threshold takes a percentage greater than 0 and at most 100000 (for example 20)\n";
             return 2;
         }
     }
@@ -43,6 +44,8 @@ int RunCheckCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
     if (previous)
         pPrevious = std::make_unique<CheckedInventory>(
             CheckedInventory{previous->theInventoryDb, previous->m_strDbPath, previous->m_strCY});
+    // The previous inventory, too, is read in one state.
+    ReadSnapshot snapshot{previous ? &previous->theInventoryDb : nullptr};
     const SubmissionCheckReport report = checks.Run(current, pPrevious.get(), dThreshold);
     out << SubmissionReportText(report);
     if (report.m_bFailed)

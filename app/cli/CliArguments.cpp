@@ -1,8 +1,10 @@
 #include "CliArguments.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "OutputFile.h"
+#include "TextCase.h"
 
 bool ParseCommandArguments(const std::vector<std::string>& arguments, const std::set<std::string>& valueNames,
                            const std::set<std::string>& flagNames, bool bWord, CommandArguments& parsed,
@@ -21,7 +23,7 @@ bool ParseCommandArguments(const std::vector<std::string>& arguments, const std:
         } else if (bWord && !parsed.m_strWord && arg.rfind("-", 0) != 0) {
             parsed.m_strWord = arg;
         } else {
-            err << "vesk-cli: unexpected argument \"" << arg << "\"\n";
+            err << "vesk-cli: unexpected argument \"" << ShownCode(arg) << "\"\n";
             return false;
         }
     }
@@ -50,7 +52,7 @@ std::vector<std::string> SplitIds(const std::string& strList)
     while (nStart <= strList.size()) {
         const size_t nComma = strList.find(',', nStart);
         const std::string strId = strList.substr(nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart);
-        if (!strId.empty())
+        if (!strId.empty() && std::find(ids.begin(), ids.end(), strId) == ids.end())
             ids.push_back(strId);
         if (nComma == std::string::npos)
             break;

@@ -30,5 +30,5 @@ bool ParseCommandArguments(const std::vector<std::string>& arguments, const std:
 bool WriteCsv(const std::string& strCsv, const std::optional<std::string>& strPath, std::ostream& out,
               std::ostream& err);
 
-// The ids of a comma-separated list, empty items left out.
+// The ids of a comma-separated list in their order, each once, empty items left out.
 std::vector<std::string> SplitIds(const std::string& strList);

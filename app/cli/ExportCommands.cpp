@@ -14,6 +14,7 @@
 #include "KestrovaApp.h"
 #include "NfrWorkbook.h"
 #include "ScriptedInteraction.h"
+#include "TextCase.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
     for (const auto& strId : ids) {
         const TableFormKind kind = TableFormKindOf(strId);
         if (kind != TableFormKind::Crf && kind != TableFormKind::CrfFuel) {
-            err << "vesk-cli: \"" << strId << "\" is not a CRF table\n";
+            err << "vesk-cli: \"" << ShownCode(strId) << "\" is not a CRF table\n";
             return 2;
         }
     }
@@ -128,7 +129,7 @@ int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
     }
     for (const auto& strId : ids)
         if (!IsNfrWorkbookTable(strId)) {
-            err << "vesk-cli: \"" << strId << "\" is not an NFR workbook table (1A, 1B, 2B, 2D)\n";
+            err << "vesk-cli: \"" << ShownCode(strId) << "\" is not an NFR workbook table (1A, 1B, 2B, 2D)\n";
             return 2;
         }
     Calculations calculations(app, ui);
@@ -164,7 +165,7 @@ int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
         return 2;
     }
     if (TableFormKindOf(strTableId) == TableFormKind::None) {
-        err << "vesk-cli: unknown table \"" << strTableId << "\": explain needs a CRF, CRF fuel, NFR or NFR fuel table id\n";
+        err << "vesk-cli: unknown table \"" << ShownCode(strTableId) << "\": explain needs a CRF, CRF fuel, NFR or NFR fuel table id\n";
         return 2;
     }
     TableExplainer explainer(app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
@@ -175,14 +176,14 @@ int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
     }
     const int nRow = explainer.FindRow(*strCategory);
     if (nRow < 0) {
-        err << "vesk-cli: table " << strTableId << " has no category \"" << *strCategory << "\"\n";
+        err << "vesk-cli: table " << strTableId << " has no category \"" << ShownCode(*strCategory) << "\"\n";
         return 2;
     }
     const int nColumn = explainer.FindColumn(*strColumn);
     if (nColumn < 0) {
         const CMGridModel& grid = explainer.Form().Grid();
         const int nFirst = TableFormKindOf(strTableId) == TableFormKind::CrfFuel ? 3 : 2;
-        err << "vesk-cli: table " << strTableId << " has no number column \"" << *strColumn << "\" (columns:";
+        err << "vesk-cli: table " << strTableId << " has no number column \"" << ShownCode(*strColumn) << "\" (columns:";
         for (int c = nFirst; c <= grid.ColumnCount(); ++c)
             err << (c > nFirst ? ", " : " ") << grid.GetColumn(c)->m_strTitle;
         err << ")\n";
@@ -194,7 +195,7 @@ int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
     }
     const std::optional<CellExplanation> explanation = explainer.Explain(nRow, nColumn);
     if (!explanation) {
-        err << "vesk-cli: the cell of " << *strCategory << " and " << *strColumn << " holds no number\n";
+        err << "vesk-cli: the cell of " << ShownCode(*strCategory) << " and " << ShownCode(*strColumn) << " holds no number\n";
         return 2;
     }
     if (values.Value("--csv"))

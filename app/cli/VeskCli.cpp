@@ -3,10 +3,12 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CMDaoException.h"
 #include "CalcCommands.h"
 #include "CheckCommand.h"
 #include "CliArguments.h"
@@ -15,6 +17,7 @@
 #include "ProgramHome.h"
 #include "ReportCommands.h"
 #include "ScriptedInteraction.h"
+#include "TextCase.h"
 
 namespace {
 
@@ -200,7 +203,7 @@ int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     const auto found = Commands().find(options.m_strCommand);
     if (found == Commands().end()) {
-        err << "vesk-cli: unknown command \"" << options.m_strCommand << "\" (see vesk-cli --help)\n";
+        err << "vesk-cli: unknown command \"" << ShownCode(options.m_strCommand) << "\" (see vesk-cli --help)\n";
         return 2;
     }
     const CliCommand& command = found->second;
@@ -223,11 +226,26 @@ int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return command.m_nOpenFailureStatus;
     }
     app.SetHome(home);
+    // No batch job writes the auxiliary database (import-aux replaces it as a file).
+    app.m_bAuxReadOnly = true;
     if (command.m_bNeedsAuxDb && !app.OpenAuxDatabase())
         return command.m_nOpenFailureStatus;
     if (options.m_strInventory && !app.OpenDatabase(*options.m_strInventory, false))
         return command.m_nOpenFailureStatus;
 
     CliContext context{options, app, ui, out, err};
-    return command.m_run(context);
+    // Whatever fails inside a job ends it with the reason, never with an abort.
+    try {
+        // The whole job reads one state of the inventory and of the root data, whatever
+        // another program commits meanwhile.
+        ReadSnapshot snapshot{&app.theInventoryDb, &app.theAuxDb};
+        return command.m_run(context);
+    } catch (const CMDaoException& e) {
+        err << "vesk-cli: " << options.m_strCommand << " stopped on a database error: " << e.m_strMessage << '\n';
+    } catch (const std::bad_alloc&) {
+        err << "vesk-cli: " << options.m_strCommand << " stopped: out of memory\n";
+    } catch (const std::exception& e) {
+        err << "vesk-cli: " << options.m_strCommand << " stopped: " << e.what() << '\n';
+    }
+    return command.m_nOpenFailureStatus;
 }

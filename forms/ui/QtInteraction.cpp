@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "InputFile.h"
+
 namespace {
 
 QMessageBox::Icon ToQtIcon(UserInteraction::Icon icon)
@@ -125,17 +127,25 @@ std::optional<std::string> QtInteraction::ChooseOpenFile(const std::string& strT
 std::optional<std::string> QtInteraction::ChooseSaveFile(const std::string& strTitle, const std::string& strFilter,
                                                          const std::string& strDefaultExt)
 {
-    QString strPath =
-        QFileDialog::getSaveFileName(DialogParent(), Q(strTitle), Q(FileDialogFolder()), ToQtFilter(strFilter));
-    if (strPath.isEmpty())
-        return std::nullopt;
     // The default extension comes as "xml", ".xml" or "*.xml".
     QString strExt = Q(strDefaultExt);
     while (strExt.startsWith(QLatin1Char('*')) || strExt.startsWith(QLatin1Char('.')))
         strExt.remove(0, 1);
-    if (!strExt.isEmpty() && QFileInfo(strPath).suffix().isEmpty())
-        strPath += QLatin1Char('.') + strExt;
-    return strPath.toStdString();
+    QString strFolder = Q(FileDialogFolder());
+    for (;;) {
+        QString strPath = QFileDialog::getSaveFileName(DialogParent(), Q(strTitle), strFolder, ToQtFilter(strFilter));
+        if (strPath.isEmpty())
+            return std::nullopt;
+        if (!strExt.isEmpty() && QFileInfo(strPath).suffix().isEmpty())
+            strPath += QLatin1Char('.') + strExt;
+        // A file the program is reading (the inventory, the auxiliary database, a template)
+        // is never offered as the target: the user is told and chooses again.
+        const auto strConflict = InputFileConflict(strPath.toStdString());
+        if (!strConflict)
+            return strPath.toStdString();
+        ShowMessage(*strConflict, UserInteraction::Icon::Exclamation);
+        strFolder = QFileInfo(strPath).absolutePath();
+    }
 }
 
 void QtInteraction::SetProgressRange(int nLower, int nUpper)

@@ -35,4 +35,14 @@ TEST(TextCaseTest, EqualNoCaseFoldsOnlyAsciiLetters)
     }
 }
 
+TEST(TextCaseTest, ShownCodeCutsLongCodesWithoutSplittingACharacter)
+{
+    EXPECT_EQ(ShownCode("010101"), "010101");
+    EXPECT_EQ(ShownCode(std::string(64, 'x')), std::string(64, 'x'));
+    EXPECT_EQ(ShownCode(std::string(100000, 'x')), std::string(64, 'x') + "...");
+    // "č" takes two bytes: a cut inside it moves before it.
+    EXPECT_EQ(ShownCode("abč" + std::string(10, 'x'), 3), "ab...");
+    EXPECT_EQ(ShownCode("abč" + std::string(10, 'x'), 4), "abč...");
+}
+
 }  // namespace

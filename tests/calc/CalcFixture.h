@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     {
         ScriptedInteraction::SetProgressPos(nPos);
         m_positions.push_back(nPos);
+        if (m_onProgress)
+            m_onProgress();
     }
     void SetProgressRange(int nLower, int nUpper) override
     {
@@ -26,6 +29,8 @@ public:
     }
     std::vector<int> m_positions;
     std::vector<int> m_ranges;  // upper ends, in order
+    // Called at every progress position: what happens elsewhere while a calculation runs.
+    std::function<void()> m_onProgress;
 };
 
 // A small inventory and auxiliary database of our own, built from the schemas plus rows.

@@ -156,6 +156,40 @@ TEST_F(CalculationEngineTest, CalculatingTwiceGivesTheSameNumbers)
     EXPECT_EQ(engine->Results().m_activities.size(), first.m_activities.size());
 }
 
+TEST_F(CalculationEngineTest, ACalculationReadsOneStateOfAnInventoryThatAnotherProgramChanges)
+{
+    m_strInventoryRows += kSectorRows;
+    auto engine = MakeEngine(CalcVariant::Crf);
+    // In WAL mode another program's commit goes through while the calculation reads.
+    ExecInventory("PRAGMA journal_mode=WAL");
+    ASSERT_TRUE(engine->Calculate());
+    const CalculationResults before = engine->Results();
+
+    // Another program doubles every rate in one transaction, once the calculation has begun.
+    CMDaoDatabase writer;
+    std::string strError;
+    ASSERT_TRUE(writer.Open(m_dir.File("inventory.db"), strError)) << strError;
+    bool bWritten = false;
+    m_ui.m_onProgress = [&] {
+        if (bWritten)
+            return;
+        writer.BeginTrans();
+        writer.Execute("UPDATE As_rates SET asrat_val=asrat_val*2");
+        writer.Execute("UPDATE Lps_rates SET lpsrat_val=lpsrat_val*2");
+        writer.CommitTrans();
+        bWritten = true;
+    };
+    ASSERT_TRUE(engine->Calculate());
+    ASSERT_TRUE(bWritten);
+    EXPECT_EQ(engine->Results().m_snapEmission.Values().Cells(), before.m_snapEmission.Values().Cells());
+    EXPECT_EQ(engine->Results().m_dTotal, before.m_dTotal);
+
+    // The next calculation sees the doubled rates.
+    m_ui.m_onProgress = nullptr;
+    ASSERT_TRUE(engine->Calculate());
+    EXPECT_NE(engine->Results().m_snapEmission.Values().Cells(), before.m_snapEmission.Values().Cells());
+}
+
 TEST_F(CalculationEngineTest, FailedCalculationKeepsThePreviousResultsAndGrid)
 {
     m_strInventoryRows += kSectorRows;

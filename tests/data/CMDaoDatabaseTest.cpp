@@ -6,6 +6,7 @@
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
+#include "OutputFile.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
 
@@ -137,6 +138,82 @@ TEST_F(DatabaseTest, ReadOnlyConnectionNeverWrites)
     ASSERT_TRUE(db.Open(m_dir.File("t.db"), m_ui, CMDaoDatabase::OpenMode::ReadOnly));
     EXPECT_THROW(db.Execute("DELETE FROM Koefs"), CMDaoException);
     EXPECT_EQ(Count(db), 1);
+}
+
+TEST_F(DatabaseTest, ASnapshotReadsOneStateWhateverAnotherProgramCommits)
+{
+    // Another program writes through its own connection; in WAL mode it may commit while the
+    // snapshot is open (in rollback mode it would wait for it).
+    CMDaoDatabase writer;
+    ASSERT_TRUE(writer.Open(m_dir.File("t.db"), m_ui));
+    writer.Execute("PRAGMA journal_mode=WAL");
+    auto koef = [](CMDaoDatabase& db) {
+        CMDaoRecordset rs(db);
+        rs.Open("SELECT kvalue FROM Koefs WHERE name='NMVOC'");
+        double dValue = 0;
+        rs.GetFieldDouble(0, dValue);
+        return dValue;
+    };
+
+    CMDaoDatabase reader;
+    ASSERT_TRUE(reader.Open(m_dir.File("t.db"), m_ui, CMDaoDatabase::OpenMode::ReadOnly));
+    {
+        const ReadSnapshot snapshot{&reader};
+        EXPECT_EQ(koef(reader), 0.6);
+        writer.Execute("UPDATE Koefs SET kvalue=1.2");
+        EXPECT_EQ(koef(reader), 0.6) << "a commit of another connection shows inside the snapshot";
+        {
+            // Snapshots nest: the inner one ends without ending the outer one.
+            const ReadSnapshot inner{&reader};
+            writer.Execute("UPDATE Koefs SET kvalue=2.4");
+        }
+        EXPECT_EQ(koef(reader), 0.6);
+    }
+    EXPECT_EQ(koef(reader), 2.4);
+}
+
+TEST_F(DatabaseTest, TransactionsInsideASnapshotAreSavepointsOfIt)
+{
+    CMDaoDatabase db;
+    ASSERT_TRUE(db.Open(m_dir.File("t.db"), m_ui));
+    {
+        const ReadSnapshot snapshot{&db};
+        db.BeginTrans();
+        db.Execute("INSERT INTO Koefs VALUES ('CO2', 1)");
+        db.RollbackTrans();
+        EXPECT_EQ(Count(db), 1);
+        db.BeginTrans();
+        db.Execute("INSERT INTO Koefs VALUES ('CO2', 1)");
+        db.CommitTrans();
+        EXPECT_EQ(Count(db), 2);
+        // A failure handled inside the snapshot rolls back its own transaction only.
+        db.BeginTrans();
+        db.Execute("DELETE FROM Koefs");
+        HandleDaoException(CMDaoException("failure"), m_ui, &db);
+        EXPECT_EQ(Count(db), 2);
+        EXPECT_FALSE(db.InTransaction());
+    }
+    CMDaoDatabase other;
+    ASSERT_TRUE(other.Open(m_dir.File("t.db"), m_ui, CMDaoDatabase::OpenMode::ReadOnly));
+    EXPECT_EQ(Count(other), 2) << "what was committed inside the snapshot is stored when it ends";
+    // Without a snapshot the transactions are the engine's own again.
+    db.BeginTrans();
+    db.Execute("DELETE FROM Koefs WHERE name='CO2'");
+    db.CommitTrans();
+    EXPECT_EQ(Count(other), 1);
+}
+
+TEST_F(DatabaseTest, AnOpenDatabaseIsNeverTheTargetOfAnOutputFile)
+{
+    CMDaoDatabase db;
+    ASSERT_TRUE(db.Open(m_dir.File("t.db"), m_ui, CMDaoDatabase::OpenMode::ReadOnly));
+    db.SetRole("the inventory database");
+    std::string strError;
+    EXPECT_FALSE(WriteFileReplacing(m_dir.File("t.db"), "calc CSV", strError));
+    EXPECT_NE(strError.find("is the inventory database"), std::string::npos) << strError;
+    EXPECT_EQ(Count(db), 1);
+    db.Close();
+    EXPECT_TRUE(WriteFileReplacing(m_dir.File("t.db"), "calc CSV", strError)) << strError;
 }
 
 }  // namespace

@@ -15,16 +15,17 @@
 namespace {
 
 // The locks this process holds, so that the writer finds the one on the file it replaces.
+// Never destroyed: locks with static storage may be released after the program's end began.
 std::mutex& HeldMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* pMutex = new std::mutex;
+    return *pMutex;
 }
 
 std::set<ExistingFileLock*>& HeldLocks()
 {
-    static std::set<ExistingFileLock*> locks;
-    return locks;
+    static auto* pLocks = new std::set<ExistingFileLock*>;
+    return *pLocks;
 }
 
 bool SameFile(int nFd, const std::string& strPath)

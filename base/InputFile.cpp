@@ -65,16 +65,17 @@ struct GuardedInput {
     ino_t m_nInode = 0;
 };
 
+// Never destroyed: guards of objects with static storage may go after the program's end began.
 std::mutex& RegistryMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* pMutex = new std::mutex;
+    return *pMutex;
 }
 
 std::map<long, GuardedInput>& Registry()
 {
-    static std::map<long, GuardedInput> registry;
-    return registry;
+    static auto* pRegistry = new std::map<long, GuardedInput>;
+    return *pRegistry;
 }
 
 long g_nNextId = 1;

@@ -191,12 +191,8 @@ bool CalculationEngine::Calculate()
     // The calculation reads one state of the inventory and of the root data, whatever another
     // program commits meanwhile.
     std::optional<ReadSnapshot> snapshot;
-    try {
-        snapshot.emplace(std::initializer_list<CMDaoDatabase*>{&m_inventoryDb, &m_auxDb});
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, m_ui);
+    if (!BeginReadSnapshot(snapshot, {&m_inventoryDb, &m_auxDb}, m_ui))
         return false;
-    }
     if (!m_log.Open(LogPath(), m_ui))
         return false;
     if (!LoadConversionTables(m_variant, m_inventoryDb, m_auxDb, m_ui, m_lists, &m_log)) {

@@ -17,3 +17,15 @@ void HandleDaoException(const CMDaoException& e, UserInteraction& ui, CMDaoDatab
     }
     ui.ShowMessage(strText, theApplicationTitle, UserInteraction::Icon::Exclamation);
 }
+
+bool BeginReadSnapshot(std::optional<ReadSnapshot>& snapshot, std::initializer_list<CMDaoDatabase*> databases,
+                       UserInteraction& ui)
+{
+    try {
+        snapshot.emplace(databases);
+        return true;
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, ui);
+        return false;
+    }
+}

@@ -39,12 +39,8 @@ bool PlantReportEngine::Calculate()
 {
     // The emissions of the plants are computed from one state of the inventory.
     std::optional<ReadSnapshot> snapshot;
-    try {
-        snapshot.emplace(std::initializer_list<CMDaoDatabase*>{&m_inventoryDb, &m_auxDb});
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, m_ui);
+    if (!BeginReadSnapshot(snapshot, {&m_inventoryDb, &m_auxDb}, m_ui))
         return false;
-    }
     if (!m_log.Open(LogPath(), m_ui))
         return false;
     // The plant reports read UConvert only.

@@ -50,7 +50,7 @@ TEST_F(InputProtectionCliTest, AnOutputThatNamesAnInputIsRefusedAndTheInputStays
     struct Case {
         std::string m_strArguments;
         std::string m_strTarget;  // the input the output would replace
-        const char* m_pszRole;
+        const char* m_pszSays;
         int m_nStatus;
     };
     const Case cases[] = {
@@ -69,19 +69,25 @@ TEST_F(InputProtectionCliTest, AnOutputThatNamesAnInputIsRefusedAndTheInputStays
         {"calc --form nfr --csv " + strAux, strAux, "the auxiliary database", 1},
         {"explain --table 1s --category 1A1a --column SO2 --csv " + strAux, strAux, "the auxiliary database", 1},
         {"report lcpa --pdf " + strReportTemplate, strReportTemplate, "the report template", 1},
-        {"nfr-xlsx --out " + strBookTemplate, strBookTemplate, "the workbook template", 1},
+        // The workbook export says this in its own words.
+        {"nfr-xlsx --out " + strBookTemplate, strBookTemplate, "cannot be filled. Choose another file.", 1},
     };
     for (const Case& c : cases) {
         const bool bExisted = fs::exists(c.m_strTarget);
         const std::string strBefore = bExisted ? ReadFile(c.m_strTarget) : std::string();
         const CommandResult result = Cli(c.m_strArguments);
         EXPECT_EQ(result.m_nStatus, c.m_nStatus) << c.m_strArguments << "\n" << result.m_strErr;
-        EXPECT_NE(result.m_strErr.find(std::string("is ") + c.m_pszRole), std::string::npos)
+        const std::string strSays = c.m_pszSays;
+        const bool bRole = strSays.rfind("the ", 0) == 0;
+        EXPECT_NE(result.m_strErr.find(bRole ? "is " + strSays : strSays), std::string::npos)
             << c.m_strArguments << "\n" << result.m_strErr;
-        EXPECT_NE(result.m_strErr.find("it is not overwritten"), std::string::npos) << result.m_strErr;
+        if (bRole) {
+            EXPECT_NE(result.m_strErr.find("it is not overwritten"), std::string::npos) << result.m_strErr;
+        }
         EXPECT_EQ(fs::exists(c.m_strTarget), bExisted) << c.m_strArguments;
-        if (bExisted)
+        if (bExisted) {
             EXPECT_TRUE(ReadFile(c.m_strTarget) == strBefore) << c.m_strArguments << ": the input was changed";
+        }
     }
     // The inventory still opens as one.
     const CommandResult info = Cli("info");

@@ -1,5 +1,6 @@
 // The lock of a read-modify-write: a second writer waits for the first, or gives up with a
 // message, and never loses what the first one wrote, although every write replaces the file.
+#include <functional>
 #include <string>
 
 #include <sys/file.h>
@@ -15,17 +16,24 @@
 
 namespace {
 
-// Whether another process could lock strPath at once (tried in a child, which ends at once).
-bool LockableByAnotherProcess(const std::string& strPath)
+// Runs fn in a child process, as another program; whether it returned true.
+bool InAnotherProcess(const std::function<bool()>& fn)
 {
     const pid_t nChild = fork();
-    if (nChild == 0) {
-        const int nFd = open(strPath.c_str(), O_RDONLY);
-        _exit(nFd >= 0 && flock(nFd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-    }
+    if (nChild == 0)
+        _exit(fn() ? 0 : 1);
     int nStatus = 0;
     waitpid(nChild, &nStatus, 0);
     return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+// Whether another process could lock strPath at once.
+bool LockableByAnotherProcess(const std::string& strPath)
+{
+    return InAnotherProcess([&] {
+        const int nFd = open(strPath.c_str(), O_RDONLY);
+        return nFd >= 0 && flock(nFd, LOCK_EX | LOCK_NB) == 0;
+    });
 }
 
 // Appends strLine to the file through a locked read-modify-write, as the exports do.
@@ -65,16 +73,12 @@ TEST(FileLockTest, ASecondWriterGivesUpWithAMessageAfterItsWait)
     ExistingFileLock first;
     std::string strError;
     ASSERT_TRUE(first.Acquire(strPath, strError)) << strError;
-    const pid_t nChild = fork();
-    if (nChild == 0) {
+    EXPECT_TRUE(InAnotherProcess([&] {
         ExistingFileLock second;
         std::string strChildError;
         const bool bLocked = second.Acquire(strPath, strChildError, 200);
-        _exit(!bLocked && strChildError == strPath + " is being written by another program." ? 0 : 1);
-    }
-    int nStatus = 0;
-    waitpid(nChild, &nStatus, 0);
-    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+        return !bLocked && strChildError == strPath + " is being written by another program.";
+    }));
 
     ExistingFileLock notAFile;
     EXPECT_FALSE(notAFile.Acquire(dir.Path(), strError));

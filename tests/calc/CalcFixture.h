@@ -26,10 +26,12 @@ public:
     {
         ScriptedInteraction::SetProgressRange(nLower, nUpper);
         m_ranges.push_back(nUpper);
+        if (m_onProgress)
+            m_onProgress();
     }
     std::vector<int> m_positions;
     std::vector<int> m_ranges;  // upper ends, in order
-    // Called at every progress position: what happens elsewhere while a calculation runs.
+    // Called at every progress range and position: what happens elsewhere while a calculation runs.
     std::function<void()> m_onProgress;
 };
 

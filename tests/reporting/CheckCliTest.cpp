@@ -145,7 +145,7 @@ TEST(CheckCliTest, FailuresExitWithTwo)
         {"previous that is no database", kDemo, "--previous " + ShellQuote(dir.File("notes.db")),
          "vesk-cli: the previous inventory " + dir.File("notes.db") + " cannot be opened\n"},
         {"threshold that is no number", kDemo, "--threshold 2x",
-         "vesk-cli: --threshold takes a percentage greater than 0 (for example 20)\n"},
+         "vesk-cli: --threshold takes a percentage greater than 0 and at most 100000 (for example 20)\n"},
         {"HTML into a folder", kDemo, "--html " + ShellQuote(dir.Path()), "vesk-cli: the HTML report cannot be written: "},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CRepdesignerDoc.h"
+#include "InputFile.h"
 
 class CMReportOutput;
 class UserInteraction;
@@ -35,8 +36,10 @@ public:
     void SetOutput(CMReportOutput* pOutput) { m_pOutput = pOutput; }
 
     // Loads the template file, closing any report still open. False after "Report %s
-    // neexistuje" or after the message of a damaged template; true (with an empty template)
-    // after "Nesprávna  verzia .MRP.".
+    // neexistuje" (no such file), after a message naming a file that is no regular file or is
+    // larger than kMaxTemplateFileBytes, or after the message of a damaged template; true
+    // (with an empty template) after "Nesprávna  verzia .MRP.". While the report is open its
+    // template is guarded as an input file, so that no output of the report replaces it.
     bool Open(const std::string& strPath, bool bNoDialog);
     // An instance of "PH", "PF", "RH" or "RF"; null after a message when the slot is taken
     // or the template lacks the region. The engine owns the instance.
@@ -71,6 +74,7 @@ private:
     UserInteraction& m_ui;
     CMReportOutput* m_pOutput;
     std::unique_ptr<CRepdesignerDoc> m_pDoc;
+    InputFileGuard m_templateGuard;
 };
 
 // Days since 30 December 1899 of a moment, in local time.

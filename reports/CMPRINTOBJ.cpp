@@ -25,7 +25,6 @@ void CMPRINTOBJ::Close()
 
 bool CMPRINTOBJ::Open(const std::string& strPath, bool bNoDialog)
 {
-    Close();
     // A template that is not there gets the engine's own message; a folder, a FIFO, a device
     // or a file beyond the size limit is refused by name before anything is read from it.
     if (strPath.empty() || access(strPath.c_str(), F_OK) != 0) {
@@ -41,6 +40,7 @@ bool CMPRINTOBJ::Open(const std::string& strPath, bool bNoDialog)
     }
     const std::vector<std::uint8_t> bytes(strBytes.begin(), strBytes.end());
     strBytes = std::string();
+    Close();
     try {
         m_pDoc = LoadTemplate(bytes, &m_ui);
     } catch (const std::exception& e) {

@@ -35,9 +35,10 @@ public:
 
     void SetOutput(CMReportOutput* pOutput) { m_pOutput = pOutput; }
 
-    // Loads the template file, closing any report still open. False after "Report %s
-    // neexistuje" (no such file), after a message naming a file that is no regular file or is
-    // larger than kMaxTemplateFileBytes, or after the message of a damaged template; true
+    // Loads the template file, closing any report still open once the file is read. False
+    // after "Report %s neexistuje" (no such file) or after a message naming a file that is no
+    // regular file or is larger than kMaxTemplateFileBytes (the open report is kept in both
+    // cases), or after the message of a damaged template (the report is closed); true
     // (with an empty template) after "Nesprávna  verzia .MRP.". While the report is open its
     // template is guarded as an input file, so that no output of the report replaces it.
     bool Open(const std::string& strPath, bool bNoDialog);

@@ -41,8 +41,14 @@ std::string FormatFixed6(double dValue)
 bool WriteInventoryXml(const std::string& strPath, CMDaoDatabase& inventoryDb, const ReferenceLists& lists,
                        const CalculationResults& results, UserInteraction& ui)
 {
-    if (lists.m_snaps.Count() == 0)
-        return true;
+    // An inventory without SNAP codes has nothing to export; a file already there (last
+    // year's, perhaps) is left alone, and the user is told rather than shown a success.
+    if (lists.m_snaps.Count() == 0) {
+        ui.ShowMessage("The inventory has no SNAP codes, so there is nothing to write into " + strPath +
+                           "; the file is not written.",
+                       UserInteraction::Icon::Exclamation);
+        return false;
+    }
     // The file is made in memory, checked and then written whole through the output writer.
     std::string strContent;
     // Text mode of the file: every line ends with CR LF.

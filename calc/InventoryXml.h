@@ -9,10 +9,11 @@ struct ReferenceLists;
 
 // Writes the NFR results as an inventory XML file (stylesheet "style.xsl", CR LF line ends,
 // UTF-8): the selected pollutants with abbreviation and unit, then one block per SNAP code
-// with one value per selected pollutant. Nothing is written for an empty SNAP list (true).
-// The file is checked to be well-formed XML and written whole through the output writer:
-// false after a message when it cannot be written, and false after showing the failure when
-// the pollutant header cannot be read; in both cases a file already there stays as it was.
+// with one value per selected pollutant. The file is checked to be well-formed XML and
+// written whole through the output writer: false after a message when the SNAP list is empty
+// (there is nothing to write) or the file cannot be written, and false after showing the
+// failure when the pollutant header cannot be read; in each case a file already there stays
+// as it was.
 bool WriteInventoryXml(const std::string& strPath, CMDaoDatabase& inventoryDb, const ReferenceLists& lists,
                        const CalculationResults& results, UserInteraction& ui);
 

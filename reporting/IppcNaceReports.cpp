@@ -138,6 +138,9 @@ bool CodeReportEngine::PrintEmissions(CMPRINTOBJ& print)
         // lists were loaded shows zeros instead of another code's emissions.
         const std::string strCode = FieldText(rs, 0);
         const int c = FindCode(strCode, bIppc ? FieldText(rs, 1) : std::string());
+        const std::string strSubject =
+            bIppc ? "IPPC code " + strCode + " " + FieldText(rs, 1) : "NACE code " + strCode;
+        m_strSubject = strSubject;
         if (bIppc) {
             pCode->SetText("IPPC_code", strCode);
             pCode->SetText("NOSE_P", FieldText(rs, 1));
@@ -153,6 +156,8 @@ bool CodeReportEngine::PrintEmissions(CMPRINTOBJ& print)
             CMREGOBJ* pEmission = print.AddDetail("EmisDet");
             if (pEmission == nullptr)
                 return false;
+            CollectNumberWarnings(print);
+            m_strSubject = strSubject + ", pollutant " + m_abbreviations[p];
             pEmission->SetText("pol_id", m_abbreviations[p]);
             pEmission->SetNumber("emission", CodeEmission(c, k));
             pEmission->SetText("uni_abbr", m_unitTexts[p]);

@@ -21,11 +21,16 @@ std::string WithFilter(const std::string& strSql, const std::string& strFilter)
     return pass_support::Format(strSql.c_str(), {strFilter});
 }
 
-// Sets the texts of the named objects from the columns of the current row.
-void SetColumns(CMREGOBJ& region, const CMDaoRecordset& rs, std::initializer_list<std::pair<const char*, int>> columns)
+// Sets the texts of the named objects from the columns of the current row; a number column
+// is set as a number text, so that a value its box cannot show is marked, never cut.
+void SetColumns(CMREGOBJ& region, const CMDaoRecordset& rs, std::initializer_list<LcpReportEngine::Column> columns)
 {
-    for (const auto& [pszName, nColumn] : columns)
-        region.SetText(pszName, FieldText(rs, nColumn));
+    for (const LcpReportEngine::Column& column : columns) {
+        if (column.m_bNumber)
+            region.SetNumberText(column.m_pszName, FieldText(rs, column.m_nColumn));
+        else
+            region.SetText(column.m_pszName, FieldText(rs, column.m_nColumn));
+    }
 }
 
 // The plant header of LCPA and LCPB at every change of lps_id; false when the template lacks it.
@@ -142,11 +147,13 @@ int LcpReportEngine::PartPosition(const std::string& strLpsId, const std::string
 }
 
 bool LcpReportEngine::PrintPlantLines(CMPRINTOBJ& print, const char* pszFile, const std::string& strSql,
-                                      std::initializer_list<std::pair<const char*, int>> columns, int nFlagColumn)
+                                      std::initializer_list<Column> columns, int nFlagColumn, const char* pszLine)
 {
     std::string strLastPlant;
     bool bFirst = true;
     return RunReport(print, pszFile, m_inventoryDb, strSql, [&](const CMDaoRecordset& rs) {
+        // The first column of a line names it: the part (LCPA) or the stack (LCPB).
+        m_strSubject = "Plant " + FieldText(rs, 0) + ", " + pszLine + " " + FieldText(rs, columns.begin()->m_nColumn);
         if (!AddPlantHeader(print, rs, strLastPlant, bFirst))
             return false;
         CMREGOBJ* pLine = print.AddDetail("MainDet");
@@ -168,8 +175,8 @@ bool LcpReportEngine::PrintPlantsAndParts(CMPRINTOBJ& print)
         LcpFilter("b"));
     return PrintPlantLines(print, "LCPA.mrp", strSql,
                            {{"part_id", 2}, {"nuts3_id", 3}, {"snap_id", 4}, {"spl_id", 5}, {"fuel_id", 6},
-                            {"lpsrat_val", 7}, {"uni_abbr", 8}},
-                           9);
+                            {"lpsrat_val", 7, true}, {"uni_abbr", 8}},
+                           9, "part");
 }
 
 bool LcpReportEngine::PrintStacks(CMPRINTOBJ& print)
@@ -183,8 +190,9 @@ bool LcpReportEngine::PrintStacks(CMPRINTOBJ& print)
         LcpFilter("c"));
     return PrintPlantLines(print, "LCPB.mrp", strSql,
                            {{"lpsst_id", 2}, {"lps_lg", 3}, {"lps_lg_c", 4}, {"lps_lt", 5}, {"lps_lt_c", 6},
-                            {"lpsst_he", 7}, {"lpsst_out", 8}, {"lpsst_tmp", 9}, {"lpsst_flr", 10}, {"perc", 11}},
-                           12);
+                            {"lpsst_he", 7, true}, {"lpsst_out", 8, true}, {"lpsst_tmp", 9, true},
+                            {"lpsst_flr", 10, true}, {"perc", 11, true}},
+                           12, "stack");
 }
 
 bool LcpReportEngine::PrintEmissions(CMPRINTOBJ& print)
@@ -206,11 +214,16 @@ bool LcpReportEngine::PrintEmissions(CMPRINTOBJ& print)
     double dEmission[2] = {0.0, 0.0};
     double dFuelTotal = 0.0;
     // The implied emission factors of the part in g (or the unit's millionth) per GJ.
+    // A part is closed once; its factors' warnings name it.
     auto closePart = [&]() {
         if (pPart != nullptr && dFuelTotal != 0.0) {
+            CollectNumberWarnings(print);
+            m_strSubject = "Plant " + strPlant + ", part " + strPart;
             pPart->SetNumber("VEF1", dEmission[0] * 1000000.0 / dFuelTotal);
             pPart->SetNumber("VEF2", dEmission[1] * 1000000.0 / dFuelTotal);
+            CollectNumberWarnings(print);
         }
+        pPart = nullptr;
     };
     return RunReport(
         print, "LCPC.mrp", m_inventoryDb, strSql,
@@ -224,19 +237,21 @@ bool LcpReportEngine::PrintEmissions(CMPRINTOBJ& print)
             const std::string strLpsId = FieldText(rs, 0);
             const std::string strPartId = FieldText(rs, 2);
             const bool bNewPlant = bFirst || strLpsId != strPlant;
-            if (bNewPlant) {
+            const bool bNewPart = bNewPlant || strPartId != strPart;
+            if (bNewPart) {
                 closePart();
+                m_strSubject = "Plant " + strLpsId + ", part " + strPartId;
+            }
+            if (bNewPlant) {
                 CMREGOBJ* pPlant = print.AddDetail("LpsDet");
                 if (pPlant == nullptr)
                     return false;
                 pPlant->SetText("lps_id", strLpsId);
                 pPlant->SetText("lps_name", FieldText(rs, 1));
-                pPart = nullptr;
                 dFuelTotal = 0.0;
                 strPlant = strLpsId;
             }
-            if (bNewPlant || strPartId != strPart) {
-                closePart();
+            if (bNewPart) {
                 dFuelTotal = 0.0;
                 pPart = print.AddDetail("PartDet");
                 if (pPart == nullptr)
@@ -259,6 +274,8 @@ bool LcpReportEngine::PrintEmissions(CMPRINTOBJ& print)
                 if (pLine == nullptr)
                     return false;
                 const double dSum = std::atof(FieldText(rs, 4).c_str());
+                CollectNumberWarnings(print);
+                m_strSubject = "Plant " + strLpsId + ", part " + strPartId + ", fuel group " + strGroup;
                 pLine->SetText("fuel_id", strGroup);
                 pLine->SetNumber("lpsrat_val", dSum);
                 pLine->SetText("uni_abbr", "GJ");

@@ -14,6 +14,13 @@
 class LcpReportEngine : public PlantReportEngine {
 public:
     enum LcpChoice { kNo = 0, kNew = 1, kOld = 2, kNewOld = 3 };
+    // A column of a report query and the object it fills; a number column's text is set as
+    // a number (CMREGOBJ::SetNumberText).
+    struct Column {
+        const char* m_pszName;
+        int m_nColumn;
+        bool m_bNumber = false;
+    };
 
     LcpReportEngine(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction& ui);
 
@@ -50,9 +57,10 @@ protected:
 
 private:
     // LCPA and LCPB: a plant header at every change of lps_id, then a line with the named
-    // columns of the row and the label of the lcp_flag column.
+    // columns of the row and the label of the lcp_flag column; pszLine says what the first
+    // of the columns names ("part", "stack"), for the number warnings.
     bool PrintPlantLines(CMPRINTOBJ& print, const char* pszFile, const std::string& strSql,
-                         std::initializer_list<std::pair<const char*, int>> columns, int nFlagColumn);
+                         std::initializer_list<Column> columns, int nFlagColumn, const char* pszLine);
 
     // Index in the pollutant list of "001" and "002"; -1 when the inventory lacks one.
     int m_nPollutant[2] = {-1, -1};

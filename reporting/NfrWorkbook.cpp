@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -165,40 +166,122 @@ bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const Gr
     return true;
 }
 
-bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId,
+std::string NfrExcelBlockProblem(const std::string& strTableId, const NfrExcelBlock& block, const GridExtent& grid)
+{
+    auto problem = [&](const std::string& strText) {
+        return "The NFR_Excel row of table " + strTableId + " with row " + std::to_string(block.m_nRow) + " and col " +
+               std::to_string(block.m_nCol) + " " + strText + "; nothing is written into the workbook.";
+    };
+    auto count = [](int n, const char* pszWhat) { return std::to_string(n) + " " + pszWhat; };
+    if (block.m_nRow < 1)
+        return problem("has row " + std::to_string(block.m_nRow) + ", but grid rows count from 1");
+    if (block.m_nCol < 1)
+        return problem("has col " + std::to_string(block.m_nCol) + ", but grid columns count from 1");
+    if (block.m_nExRow < 1 || block.m_nExRow > kXlsxMaxRows)
+        return problem("has exrow " + std::to_string(block.m_nExRow) + ", outside the worksheet's rows 1 to " +
+                       std::to_string(kXlsxMaxRows));
+    if (block.m_nExCol < 1 || block.m_nExCol > kXlsxMaxColumns)
+        return problem("has excol " + std::to_string(block.m_nExCol) + ", outside the worksheet's columns 1 to " +
+                       std::to_string(kXlsxMaxColumns));
+    if (block.m_nExNRow < 0 || block.m_nExNRow > grid.m_nRows)
+        return problem("has exnrow " + std::to_string(block.m_nExNRow) + ", but the table has " +
+                       count(grid.m_nRows, "rows"));
+    if (block.m_nExNCol < 0 || block.m_nExNCol > grid.m_nColumns)
+        return problem("has exncol " + std::to_string(block.m_nExNCol) + ", but the table has " +
+                       count(grid.m_nColumns, "columns"));
+    if (block.m_nExNRow > kXlsxMaxRows - block.m_nExRow + 1)
+        return problem("reaches past the worksheet's last row " + std::to_string(kXlsxMaxRows));
+    if (block.m_nExNCol > kXlsxMaxColumns - block.m_nExCol + 1)
+        return problem("reaches past the worksheet's last column " + std::to_string(kXlsxMaxColumns));
+    return {};
+}
+
+namespace {
+
+// A whole number of an NFR_Excel field as the database gives its text ("" for NULL reads as
+// 0, as it always did); false for any other text or a number beyond int.
+bool ParseMappingNumber(const std::string& strText, int& nValue)
+{
+    if (strText.empty()) {
+        nValue = 0;
+        return true;
+    }
+    long long nWide = 0;
+    const char* pszEnd = strText.data() + strText.size();
+    const auto result = std::from_chars(strText.data(), pszEnd, nWide);
+    if (result.ec != std::errc() || result.ptr != pszEnd || nWide < INT_MIN || nWide > INT_MAX)
+        return false;
+    nValue = static_cast<int>(nWide);
+    return true;
+}
+
+}  // namespace
+
+bool ReadNfrExcelBlocks(CMDaoDatabase& auxDb, const std::string& strTableId, const GridExtent& grid,
+                        std::vector<NfrExcelBlock>& blocks, UserInteraction& ui)
+{
+    blocks.clear();
+    try {
+        CMDaoRecordset mapping(auxDb);
+        mapping.Open("SELECT row,col,sheet,exrow,excol,exnrow,exncol,koef FROM NFR_Excel WHERE table_id=? ORDER BY sheet",
+                     {strTableId});
+        for (; !mapping.IsEOF(); mapping.MoveNext()) {
+            NfrExcelBlock block;
+            static const char* const kFields[] = {"row", "col", "", "exrow", "excol", "exnrow", "exncol"};
+            int* const pnFields[] = {&block.m_nRow,  &block.m_nCol,   nullptr,         &block.m_nExRow,
+                                     &block.m_nExCol, &block.m_nExNRow, &block.m_nExNCol};
+            for (int i = 0; i < 7; ++i) {
+                if (pnFields[i] == nullptr)
+                    continue;
+                const std::string strText = mapping.GetFieldText(i);
+                if (!ParseMappingNumber(strText, *pnFields[i])) {
+                    ShowError(ui, "The NFR_Excel row of table " + strTableId + " with row " + mapping.GetFieldText(0) +
+                                      " and col " + mapping.GetFieldText(1) + " has " + kFields[i] + " \"" + strText +
+                                      "\", which is no whole number; nothing is written into the workbook.");
+                    blocks.clear();
+                    return false;
+                }
+            }
+            block.m_strSheet = mapping.GetFieldText(2);
+            block.m_dKoef = ParseGridNumber(mapping.GetFieldText(7));
+            if (const std::string strProblem = NfrExcelBlockProblem(strTableId, block, grid); !strProblem.empty()) {
+                ShowError(ui, strProblem);
+                blocks.clear();
+                return false;
+            }
+            blocks.push_back(std::move(block));
+        }
+    } catch (const CMDaoException& e) {
+        HandleDaoException(e, ui);
+        blocks.clear();
+        return false;
+    }
+    return true;
+}
+
+bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId, const GridExtent& grid,
                   const GridCellNumber& cellNumber, const std::string& strTemplatePath, UserInteraction& ui,
                   const WorkbookKindQuestion& askKind)
 {
+    // Every mapping row is checked before anything is written, the workbook file included.
+    std::vector<NfrExcelBlock> blocks;
+    if (!ReadNfrExcelBlocks(auxDb, strTableId, grid, blocks, ui))
+        return false;
     if (!OpenWorkbook(excel, 1, strTemplatePath, ui, askKind)) {
         ReleaseExcel(excel, ui);
         return false;
     }
     bool bComplete = true;
-    try {
-        CMDaoRecordset mapping(auxDb);
-        mapping.Open("SELECT row,col,sheet,exrow,excol,exnrow,exncol,koef FROM NFR_Excel WHERE table_id=? ORDER BY sheet",
-                     {strTableId});
-        for (; bComplete && !mapping.IsEOF(); mapping.MoveNext()) {
-            NfrExcelBlock block;
-            block.m_nRow = std::atoi(mapping.GetFieldText(0).c_str());
-            block.m_nCol = std::atoi(mapping.GetFieldText(1).c_str());
-            block.m_strSheet = mapping.GetFieldText(2);
-            block.m_nExRow = std::atoi(mapping.GetFieldText(3).c_str());
-            block.m_nExCol = std::atoi(mapping.GetFieldText(4).c_str());
-            block.m_nExNRow = std::atoi(mapping.GetFieldText(5).c_str());
-            block.m_nExNCol = std::atoi(mapping.GetFieldText(6).c_str());
-            block.m_dKoef = ParseGridNumber(mapping.GetFieldText(7));
-            std::string strError;
-            if (!SelectSheet(excel, block.m_strSheet, ui)) {
-                bComplete = false;
-            } else if (!WriteGridBlock(excel, block, cellNumber, strError)) {
-                ShowError(ui, strError);
-                bComplete = false;
-            }
+    for (const NfrExcelBlock& block : blocks) {
+        std::string strError;
+        if (!SelectSheet(excel, block.m_strSheet, ui)) {
+            bComplete = false;
+        } else if (!WriteGridBlock(excel, block, cellNumber, strError)) {
+            ShowError(ui, strError);
+            bComplete = false;
         }
-    } catch (const CMDaoException& e) {
-        HandleDaoException(e, ui);
-        bComplete = false;
+        if (!bComplete)
+            break;
     }
     return ReleaseExcel(excel, ui) && bComplete;
 }
@@ -210,7 +293,7 @@ bool FillNfrWorkbook(TableFormBase& form, CMDaoDatabase& auxDb, ExcelConnection&
         return false;
     const CMGridModel& grid = form.Grid();
     return FillWorkbook(
-        excel, auxDb, form.TableId(),
+        excel, auxDb, form.TableId(), GridExtent{grid.RowCount(), grid.ColumnCount()},
         [&grid](int nRow, int nColumn) { return ExportedCellNumber(grid, nRow, nColumn); },
         NfrTemplatePath(strProgramDir), ui, askKind);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ExcelConnection.h"
 
@@ -36,6 +37,16 @@ struct NfrExcelBlock {
     double m_dKoef = 1.0;   // scale factor
 };
 
+// The size of the table whose grid is written: display rows and grid columns.
+struct GridExtent {
+    int m_nRows = 0;
+    int m_nColumns = 0;
+};
+
+// The limits of an .xlsx worksheet.
+inline constexpr int kXlsxMaxRows = 1048576;
+inline constexpr int kXlsxMaxColumns = 16384;
+
 inline constexpr const char* kNfrTemplateFile = "ExcelDir/NFRsheets.xlsx";
 inline constexpr const char* kWorkbookFilter = "Data Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*||";
 inline constexpr const char* kWorkbookExtension = "xlsx";
@@ -62,16 +73,27 @@ bool ReleaseExcel(ExcelConnection& excel, UserInteraction& ui);
 // The number a grid text stands for, read as atof reads it: leading blanks, then the longest
 // number there; 0 when there is none. Independent of the locale.
 double ParseGridNumber(const std::string& strText);
-// Writes one block into the current worksheet: each non-empty grid cell's number times the
-// factor, at full precision; an empty grid cell leaves its worksheet cell unchanged. A block
-// of height or width 0 writes nothing.
+// Why a mapping row cannot be written, as a sentence naming the NFR_Excel row (table_id, row,
+// col) and the field; empty when it can: grid row and column from 1, worksheet row and
+// column within the sheet's limits, and a block no taller and no wider than the table (grid)
+// nor reaching past the sheet's edge.
+std::string NfrExcelBlockProblem(const std::string& strTableId, const NfrExcelBlock& block, const GridExtent& grid);
+// The mapping rows of a table (NFR_Excel of auxDb, in worksheet-name order), every one read
+// and checked (NfrExcelBlockProblem; a number field that holds no whole number is refused
+// too). False after showing the database failure or the first bad row. Throws nothing.
+bool ReadNfrExcelBlocks(CMDaoDatabase& auxDb, const std::string& strTableId, const GridExtent& grid,
+                        std::vector<NfrExcelBlock>& blocks, UserInteraction& ui);
+// Writes one block, checked by NfrExcelBlockProblem, into the current worksheet: each
+// non-empty grid cell's number times the factor, at full precision; an empty grid cell
+// leaves its worksheet cell unchanged. A block of height or width 0 writes nothing.
 bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const GridCellNumber& cellNumber,
                     std::string& strError);
-// The Excel command of an NFR table form: opens the workbook (worksheet 1), writes every
-// mapping block of the table (NFR_Excel of auxDb, in worksheet-name order) and releases the
-// workbook. A database error shows its text and stops the fill; the cells written before it
-// are kept. Returns true when every block was written and saved.
-bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId,
+// The Excel command of an NFR table form: reads and checks every mapping row of the table
+// (ReadNfrExcelBlocks) before the workbook is opened or created, then opens the workbook
+// (worksheet 1), writes the blocks and releases the workbook. A database error or a bad
+// mapping row stops the fill before anything is written; an unknown worksheet stops it, the
+// cells written before it being kept. Returns true when every block was written and saved.
+bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId, const GridExtent& grid,
                   const GridCellNumber& cellNumber, const std::string& strTemplatePath, UserInteraction& ui,
                   const WorkbookKindQuestion& askKind);
 // The Excel button of an NFR table form ("1A", "1B") or NFR fuel table form ("2B", "2D"):

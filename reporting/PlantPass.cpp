@@ -65,6 +65,9 @@ bool PlantReportEngine::Calculate()
 
 bool PlantReportEngine::OpenReport(CMPRINTOBJ& print, const std::string& strFile)
 {
+    m_numberWarnings.clear();
+    m_nOverflowsSeen = 0;
+    m_strSubject.clear();
     if (!print.Open(TemplatePath(strFile), true))
         return false;
     print.GetRegion("RH");
@@ -84,7 +87,43 @@ bool PlantReportEngine::FinishReport(CMPRINTOBJ& print, int nRows)
         m_ui.ShowMessage("No data", UserInteraction::Icon::None);
         return false;
     }
+    if (!m_numberWarnings.empty()) {
+        std::string strText = "These numbers are not finite or do not fit their boxes; the report prints them as ";
+        strText += std::string(CMTextObject::kOverflowMark) + ":";
+        for (const std::string& strWarning : m_numberWarnings)
+            strText += "\n" + strWarning;
+        m_ui.ShowMessage(strText, UserInteraction::Icon::Exclamation);
+    }
     return print.Print(m_nOutputChoice == 1);
+}
+
+void PlantReportEngine::CollectNumberWarnings(CMPRINTOBJ& print)
+{
+    if (print.Document() == nullptr)
+        return;
+    const auto& overflows = print.Document()->m_data.m_numberOverflows;
+    for (; m_nOverflowsSeen < overflows.size(); ++m_nOverflowsSeen) {
+        const ReportNumberOverflow& overflow = overflows[m_nOverflowsSeen];
+        m_numberWarnings.push_back((m_strSubject.empty() ? std::string("The report") : m_strSubject) + ": field \"" +
+                                   overflow.m_strField + "\" of region \"" + overflow.m_strRegion + "\" holds " +
+                                   overflow.m_strValue + ".");
+    }
+}
+
+bool PlantReportEngine::CheckFieldsFilled(CMPRINTOBJ& print, const std::string& strFile)
+{
+    if (print.Document() == nullptr || print.Document()->m_data.m_fieldProblems.empty())
+        return true;
+    const ReportFieldProblem& problem = print.Document()->m_data.m_fieldProblems.front();
+    const std::string strField = "\"" + problem.m_strField + "\" of region \"" + problem.m_strRegion + "\"";
+    const std::string strText = problem.m_bNamed
+                                    ? "The field " + strField + " of the report template " + TemplatePath(strFile) +
+                                          " is not a text box of the kind the report fills"
+                                    : "The report template " + TemplatePath(strFile) + " has no field " + strField +
+                                          ", which the report fills";
+    print.Close();
+    m_ui.ShowMessage(strText + "; nothing is printed.", UserInteraction::Icon::Stop);
+    return false;
 }
 
 bool PlantReportEngine::RunReport(CMPRINTOBJ& print, const std::string& strFile, CMDaoDatabase& database,
@@ -92,6 +131,9 @@ bool PlantReportEngine::RunReport(CMPRINTOBJ& print, const std::string& strFile,
                                   const std::function<void()>& fnEnd)
 {
     if (!OpenReport(print, strFile))
+        return false;
+    // The print time of the page footer is a field the report fills too.
+    if (!CheckFieldsFilled(print, strFile))
         return false;
     int nRows = 0;
     try {
@@ -103,9 +145,17 @@ bool PlantReportEngine::RunReport(CMPRINTOBJ& print, const std::string& strFile,
                 print.Close();
                 return false;
             }
+            CollectNumberWarnings(print);
+            // The first row that finds a box missing stops the report: a report without its
+            // values is nonsense, not a report.
+            if (!CheckFieldsFilled(print, strFile))
+                return false;
         }
         if (fnEnd)
             fnEnd();
+        CollectNumberWarnings(print);
+        if (!CheckFieldsFilled(print, strFile))
+            return false;
     } catch (const CMDaoException& e) {
         print.Close();
         HandleDaoException(e, m_ui);

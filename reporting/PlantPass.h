@@ -38,6 +38,10 @@ public:
     // Path of a template of the folder "reportdir" of the program directory.
     std::string TemplatePath(const std::string& strFile) const;
     const ReferenceLists& Lists() const { return m_lists; }
+    // The numbers of the last report that did not fit their boxes or were not finite and
+    // were printed as the overflow mark: one sentence each, naming the plant (or code), the
+    // field and the value. Emptied when a report starts.
+    const std::vector<std::string>& NumberWarnings() const { return m_numberWarnings; }
 
     int m_nOutputChoice = 1;  // 0 print, 1 preview
 
@@ -45,13 +49,21 @@ protected:
     // Opens the template and fills its "RH", its "PH" (when it has one) and its "PF" with the
     // print time; false when the engine refused the template (its message was shown).
     bool OpenReport(CMPRINTOBJ& print, const std::string& strFile);
-    // "No data" when no row was added, else prints or previews; false when nothing was printed.
+    // "No data" when no row was added, else prints or previews; false when nothing was
+    // printed. The number warnings are shown (one message) before the report is handed over.
     bool FinishReport(CMPRINTOBJ& print, int nRows);
     // The frame of every report: opens the template, hands each row of the query to fnRow,
-    // calls fnEnd after the last row and prints. A database failure (shown) or fnRow
-    // returning false (a region the template lacks) ends the report with nothing printed.
+    // calls fnEnd after the last row and prints. A database failure (shown), fnRow returning
+    // false (a region the template lacks) or a value the template has no box for ends the
+    // report with nothing printed; the last is shown naming the template, region and field.
     bool RunReport(CMPRINTOBJ& print, const std::string& strFile, CMDaoDatabase& database, const std::string& strSql,
                    const std::function<bool(const CMDaoRecordset&)>& fnRow, const std::function<void()>& fnEnd = {});
+    // Turns the numbers the engine printed as the overflow mark since the last call into
+    // number warnings about m_strSubject.
+    void CollectNumberWarnings(CMPRINTOBJ& print);
+    // False after showing the stop message when a value setter of the report found no box
+    // for its value in the template strFile.
+    bool CheckFieldsFilled(CMPRINTOBJ& print, const std::string& strFile);
     // uni_abbr of a unit, empty when Unidef has no row for it. Throws CMDaoException.
     std::string UnitAbbreviation(int nUnit);
 
@@ -70,4 +82,10 @@ protected:
     CalculationLog m_log;
     UnitConverter m_converter;
     bool m_bHasResults = false;
+    // What the values being filled belong to ("plant P1, part K1"), for the number warnings.
+    std::string m_strSubject;
+    std::vector<std::string> m_numberWarnings;
+
+private:
+    std::size_t m_nOverflowsSeen = 0;
 };

@@ -1,10 +1,11 @@
 #include "CMPRINTOBJ.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+
+#include <unistd.h>
 
 #include "CMReportOutput.h"
+#include "InputFile.h"
 #include "UserInteraction.h"
 
 CMPRINTOBJ::CMPRINTOBJ(UserInteraction& ui, CMReportOutput* pOutput) : m_ui(ui), m_pOutput(pOutput) {}
@@ -19,24 +20,36 @@ void CMPRINTOBJ::Message(const std::string& strFormat, const std::string& strNam
 void CMPRINTOBJ::Close()
 {
     m_pDoc.reset();
+    m_templateGuard.Release();
 }
 
 bool CMPRINTOBJ::Open(const std::string& strPath, bool bNoDialog)
 {
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file) {
+    // A template that is not there gets the engine's own message; a folder, a FIFO, a device
+    // or a file beyond the size limit is refused by name before anything is read from it.
+    if (strPath.empty() || access(strPath.c_str(), F_OK) != 0) {
         Message("Report %s neexistuje", strPath);
         return false;
     }
+    std::string strBytes;
+    std::string strError;
+    if (!ReadInputFile(strPath, strBytes, strError, kMaxTemplateFileBytes)) {
+        m_ui.ShowMessage("The report template cannot be opened: " + strError, theApplicationTitle,
+                         UserInteraction::Icon::Exclamation);
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes(strBytes.begin(), strBytes.end());
+    strBytes = std::string();
     Close();
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     try {
         m_pDoc = LoadTemplate(bytes, &m_ui);
-    } catch (const CMArchiveException& e) {
+    } catch (const std::exception& e) {
         m_ui.ShowMessage("The report template " + strPath + " cannot be read: " + e.what() + ".", theApplicationTitle,
                          UserInteraction::Icon::Exclamation);
         return false;
     }
+    // The report's output never replaces the template it was made from.
+    m_templateGuard = InputFileGuard(strPath, "the report template");
     CMRData& data = m_pDoc->m_data;
     data.m_pUi = &m_ui;
     data.ResetFilling();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CRepdesignerDoc.h"
+#include "InputFile.h"
 
 class CMReportOutput;
 class UserInteraction;
@@ -34,9 +35,12 @@ public:
 
     void SetOutput(CMReportOutput* pOutput) { m_pOutput = pOutput; }
 
-    // Loads the template file, closing any report still open. False after "Report %s
-    // neexistuje" or after the message of a damaged template; true (with an empty template)
-    // after "Nesprávna  verzia .MRP.".
+    // Loads the template file, closing any report still open once the file is read. False
+    // after "Report %s neexistuje" (no such file) or after a message naming a file that is no
+    // regular file or is larger than kMaxTemplateFileBytes (the open report is kept in both
+    // cases), or after the message of a damaged template (the report is closed); true
+    // (with an empty template) after "Nesprávna  verzia .MRP.". While the report is open its
+    // template is guarded as an input file, so that no output of the report replaces it.
     bool Open(const std::string& strPath, bool bNoDialog);
     // An instance of "PH", "PF", "RH" or "RF"; null after a message when the slot is taken
     // or the template lacks the region. The engine owns the instance.
@@ -71,6 +75,7 @@ private:
     UserInteraction& m_ui;
     CMReportOutput* m_pOutput;
     std::unique_ptr<CRepdesignerDoc> m_pDoc;
+    InputFileGuard m_templateGuard;
 };
 
 // Days since 30 December 1899 of a moment, in local time.

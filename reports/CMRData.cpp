@@ -266,6 +266,8 @@ void CMRData::ResetFilling()
     m_nPosition = 0;
     m_nReportFooterPage = -1;
     m_bReady = 0;
+    m_fieldProblems.clear();
+    m_numberOverflows.clear();
 }
 
 void CMRData::DrawPage(QPainter& dc, int nPage)

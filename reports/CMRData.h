@@ -127,14 +127,24 @@ public:
 // Text box and label share their drawing: the text on one line in the shrunken rectangle.
 class CMTextObject : public CMDRAWOBJ {
 public:
+    // A figure that does not fit its box is drawn as this mark instead of a number with
+    // its leading or trailing digits cut off.
+    static constexpr const char* kOverflowMark = "####";
+
     void Draw(QPainter& dc) override;
     // The object's font on the page: the LOGFONT with the font size as height.
     QFont PageFont() const;
+    // Whether strText fits on one line into the box as it is drawn (the box less 5 units on
+    // each side, with the blank the drawing adds after the text).
+    bool TextFits(const std::string& strText) const;
 
     std::int32_t m_nFontSize = 100;  // tenths of a point
     LOGFONT m_logFont = DefaultLogFont();
     std::int32_t m_nHAlign = 0;  // 0 left, 1 centre, 2 right
     std::int32_t m_nVAlign = 4;  // 0 top, 4 centre, 8 bottom
+    // Filling state, not stored: the text is a number (SetNumber, SetNumberText), drawn whole
+    // or as kOverflowMark.
+    bool m_bFigure = false;
 
 protected:
     // The text to draw; a text box with special content fills it first.
@@ -192,8 +202,15 @@ public:
     void Draw(QPainter& dc);
 
     // Value setters of an instance. Each addresses every object of that name (exact,
-    // case-sensitive) and shows the engine's message and returns false when none qualifies.
+    // case-sensitive) and shows the engine's message and returns false when none qualifies;
+    // SetText, SetNumberText, SetNumber and SetDate also record the field in the template's
+    // m_fieldProblems. A number that is not finite or does not fit a visible box is shown as
+    // CMTextObject::kOverflowMark and recorded in m_numberOverflows (the setter still
+    // succeeds).
     bool SetText(const std::string& strName, const std::string& strText);
+    // A number as the text a database holds for it, set as SetText sets a text; a text that
+    // reads whole as a number is checked as SetNumber checks its value.
+    bool SetNumberText(const std::string& strName, const std::string& strText);
     bool SetNumber(const std::string& strName, double dValue);
     bool SetNumber(const std::string& strName, int nValue) { return SetNumber(strName, double(nValue)); }
     bool SetNumber(const std::string& strName, short nValue) { return SetNumber(strName, double(nValue)); }
@@ -223,6 +240,11 @@ public:
 
 private:
     void Message(const std::string& strFormat, const std::string& strName) const;
+    // Records a value setter that found no object (or no fitting one) of that name.
+    void NoteFieldProblem(const std::string& strName, bool bNamed) const;
+    // Shows the overflow mark in the text object instead of strText when the number is not
+    // finite or strText does not fit; records it.
+    void CheckFigure(CMTextObject& object, const std::string& strText, bool bFinite) const;
     // Sets the text of every text box of that name and value type to fnText of the box.
     bool SetBoxValue(const std::string& strName, int nValueType, const std::function<std::string(const CMTEXTBOX&)>& fnText);
 };
@@ -238,6 +260,21 @@ std::string GroupDigits(const std::string& strNumber, int nDecimals);
 // the alignment flags: the whole text when it fits, otherwise the part that reaches the edge
 // (head, tail or middle), so that an overlong text is never laid out whole.
 QString VisibleText(const QString& strText, const QFont& font, const QFontMetricsF& metrics, double dWidth, int nFlags);
+
+// A value setter that found no object of its name in a region instance (m_bNamed false), or
+// none of the kind it fills (a number or date into an object that is no such text box).
+struct ReportFieldProblem {
+    std::string m_strRegion;
+    std::string m_strField;
+    bool m_bNamed = false;
+};
+
+// A number shown as the overflow mark: m_strValue is the text it would have shown.
+struct ReportNumberOverflow {
+    std::string m_strRegion;
+    std::string m_strField;
+    std::string m_strValue;
+};
 
 // A whole template: page geometry, default font, drawing objects and regions, together
 // with the filling state of a report being built from it.
@@ -301,6 +338,9 @@ public:
     int m_nReportFooterPage = -1;
     int m_nDrawPage = 0;  // the page being drawn
     UserInteraction* m_pUi = nullptr;  // where the value setters report
+    // What the value setters could not place, and the numbers they marked, in order.
+    std::vector<ReportFieldProblem> m_fieldProblems;
+    std::vector<ReportNumberOverflow> m_numberOverflows;
 };
 
 // Sane ranges of a template's numbers. A file whose numbers lie outside them is refused when

@@ -1,8 +1,10 @@
 // The value setters of a region instance and the formatting of numbers and dates.
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -72,14 +74,62 @@ void CMREGOBJ::Message(const std::string& strFormat, const std::string& strName)
         ShowReportMessage(*m_pDoc->m_pUi, strFormat, strName);
 }
 
+void CMREGOBJ::NoteFieldProblem(const std::string& strName, bool bNamed) const
+{
+    if (m_pDoc)
+        m_pDoc->m_fieldProblems.push_back({m_strName, strName, bNamed});
+}
+
+void CMREGOBJ::CheckFigure(CMTextObject& object, const std::string& strText, bool bFinite) const
+{
+    object.m_bFigure = true;
+    object.m_strText = strText;
+    if (bFinite && (!object.m_bVisible || object.TextFits(strText)))
+        return;
+    object.m_strText = CMTextObject::kOverflowMark;
+    if (m_pDoc)
+        m_pDoc->m_numberOverflows.push_back({m_strName, object.m_strName, strText});
+}
+
 bool CMREGOBJ::SetText(const std::string& strName, const std::string& strText)
 {
     NamedResult result = ForEachNamed(m_objects, strName, [&](const auto& pObject) {
         pObject->m_strText = strText;
+        if (auto* pText = dynamic_cast<CMTextObject*>(pObject.get()))
+            pText->m_bFigure = false;
         return true;
     });
-    if (!result.m_bSet)
+    if (!result.m_bSet) {
         Message("Objekt %s neexistuje", strName);
+        NoteFieldProblem(strName, false);
+    }
+    return result.m_bSet;
+}
+
+bool CMREGOBJ::SetNumberText(const std::string& strName, const std::string& strText)
+{
+    // The text is a number when it reads whole as one (blanks around it aside).
+    const char* pszBegin = strText.c_str();
+    char* pszEnd = nullptr;
+    const double dValue = std::strtod(pszBegin, &pszEnd);
+    while (pszEnd != nullptr && *pszEnd != '\0' && std::isspace(static_cast<unsigned char>(*pszEnd)))
+        ++pszEnd;
+    const bool bNumber = pszEnd != pszBegin && pszEnd != nullptr && *pszEnd == '\0';
+    NamedResult result = ForEachNamed(m_objects, strName, [&](const auto& pObject) {
+        auto* pText = dynamic_cast<CMTextObject*>(pObject.get());
+        if (pText != nullptr && bNumber) {
+            CheckFigure(*pText, strText, std::isfinite(dValue));
+        } else {
+            pObject->m_strText = strText;
+            if (pText != nullptr)
+                pText->m_bFigure = false;
+        }
+        return true;
+    });
+    if (!result.m_bSet) {
+        Message("Objekt %s neexistuje", strName);
+        NoteFieldProblem(strName, false);
+    }
     return result.m_bSet;
 }
 
@@ -90,18 +140,32 @@ bool CMREGOBJ::SetBoxValue(const std::string& strName, int nValueType, const std
         if (!pBox || pBox->m_nValueType != nValueType)
             return false;
         pBox->m_strText = fnText(*pBox);
+        pBox->m_bFigure = false;
         return true;
     });
-    if (!result.m_bSet)
+    if (!result.m_bSet) {
         Message(result.m_bNamed ? "Objekt %s nie je textbox " : "Objekt %s neexistuje", strName);
+        NoteFieldProblem(strName, result.m_bNamed);
+    }
     return result.m_bSet;
 }
 
 bool CMREGOBJ::SetNumber(const std::string& strName, double dValue)
 {
-    return SetBoxValue(strName, CMTEXTBOX::kNumber, [dValue](const CMTEXTBOX& box) {
-        return FormatReportNumber(dValue, box.m_nDecimals, box.m_nNumberStyle, box.m_strDecimalSeparator);
+    NamedResult result = ForEachNamed(m_objects, strName, [&](const auto& pObject) {
+        auto* pBox = As<CMTEXTBOX>(pObject);
+        if (!pBox || pBox->m_nValueType != CMTEXTBOX::kNumber)
+            return false;
+        CheckFigure(*pBox,
+                    FormatReportNumber(dValue, pBox->m_nDecimals, pBox->m_nNumberStyle, pBox->m_strDecimalSeparator),
+                    std::isfinite(dValue));
+        return true;
     });
+    if (!result.m_bSet) {
+        Message(result.m_bNamed ? "Objekt %s nie je textbox " : "Objekt %s neexistuje", strName);
+        NoteFieldProblem(strName, result.m_bNamed);
+    }
+    return result.m_bSet;
 }
 
 bool CMREGOBJ::SetDate(const std::string& strName, double dValue)

@@ -10,6 +10,9 @@ class UserInteraction;
 
 // The version string that opens every template file.
 inline constexpr const char* theTemplateVersion = "Report VER-1";
+// The largest template file that is read: real templates hold a few hundred kilobytes, so a
+// larger file is refused before its bytes are read into memory.
+inline constexpr std::uint64_t kMaxTemplateFileBytes = std::uint64_t{64} << 20;
 
 // The document of a report: one template with its filling state.
 class CRepdesignerDoc {

@@ -161,10 +161,22 @@ void CMTextObject::Draw(QPainter& dc)
     dc.setFont(font);
     dc.setPen(ColorOf(m_crColor));
     const int nFlags = TextFlags(m_nHAlign, m_nVAlign);
-    const QString strText =
-        VisibleText(QString::fromStdString(m_strText + " "), font, QFontMetricsF(font, dc.device()), rect.width(), nFlags);
-    dc.drawText(rect, nFlags, strText);
+    const QFontMetricsF metrics(font, dc.device());
+    QString strWhole = QString::fromStdString(m_strText + " ");
+    // A figure is never shown cut: what does not fit on this device shows the overflow mark.
+    if (m_bFigure && metrics.horizontalAdvance(strWhole) > rect.width())
+        strWhole = QString::fromLatin1(kOverflowMark) + QLatin1Char(' ');
+    dc.drawText(rect, nFlags, VisibleText(strWhole, font, metrics, rect.width(), nFlags));
     dc.restore();
+}
+
+bool CMTextObject::TextFits(const std::string& strText) const
+{
+    const std::int64_t nWidth = std::int64_t(m_nRight) - m_nLeft - 10;
+    if (nWidth <= 0)
+        return false;
+    const QFontMetricsF metrics(PageFont());
+    return metrics.horizontalAdvance(QString::fromStdString(strText + " ")) <= double(nWidth);
 }
 
 QString VisibleText(const QString& strText, const QFont& font, const QFontMetricsF& metrics, double dWidth, int nFlags)

@@ -73,6 +73,12 @@ void CheckTemplateFields(const CMRData& data)
         } else if (const auto* pRectangle = dynamic_cast<const CMRECTANGLE*>(pObject.get())) {
             CheckInt(strWhere, "pen width", pRectangle->m_nPenWidth, 0, kMaxPenWidth);
             CheckInt(strWhere, "picture size", pRectangle->m_nPictureSize, 0, kMaxPictureSize);
+            // A picture is stored with its size and then its bytes: the two must agree.
+            const std::size_t nBytes = pRectangle->m_pPicture ? pRectangle->m_pPicture->size() : 0;
+            if (pRectangle->m_bPicture != 0 && nBytes != static_cast<std::size_t>(pRectangle->m_nPictureSize))
+                throw CMArchiveException(CMArchiveException::kBadFormat,
+                                         strWhere + " has picture size " + std::to_string(pRectangle->m_nPictureSize) +
+                                             ", but its picture data hold " + std::to_string(nBytes) + " bytes");
         } else if (const auto* pText = dynamic_cast<const CMTextObject*>(pObject.get())) {
             CheckInt(strWhere, "font size", pText->m_nFontSize, 0, kMaxFontSize);
             CheckLogFont(strWhere, pText->m_logFont);

@@ -1,5 +1,8 @@
 #include "ExcelConnection.h"
 
+#include <unistd.h>
+
+#include "InputFile.h"
 #include "OutputFile.h"
 
 void ExcelConnection::ForgetWorkbookPath()
@@ -21,6 +24,15 @@ bool ExcelConnection::CreateFromTemplate(const std::string& strTemplatePath, con
                                          bool& bTemplateUnreadable, std::string& strError)
 {
     Release();
+    bTemplateUnreadable = false;
+    // A template that is there but no regular file, or too large, is refused by name before
+    // the copy opens it (a FIFO would block it); a missing one is the copy's to report.
+    if (access(strTemplatePath.c_str(), F_OK) == 0) {
+        if (const std::string strProblem = InputFileProblem(strTemplatePath, kMaxWorkbookFileBytes); !strProblem.empty()) {
+            strError = "The workbook template cannot be used: " + strProblem;
+            return false;
+        }
+    }
     if (!CopyFileReplacing(strTemplatePath, strPath, bTemplateUnreadable, strError))
         return false;
     return Open(strPath, strError);
@@ -29,6 +41,11 @@ bool ExcelConnection::CreateFromTemplate(const std::string& strTemplatePath, con
 bool ExcelConnection::Open(const std::string& strPath, std::string& strError)
 {
     Release();
+    // Nothing is read (not even for the fingerprint) from what is no regular workbook file.
+    if (const std::string strProblem = InputFileProblem(strPath, kMaxWorkbookFileBytes); !strProblem.empty()) {
+        strError = "Cannot open the workbook: " + strProblem;
+        return false;
+    }
     // The fingerprint is taken first: a change made while the file is read is then noticed
     // as a change on the next check.
     if (!m_lock.Acquire(strPath, strError))

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include "InputFile.h"
 #include "OutputFile.h"
 #include "TextCase.h"
 #include "WorkbookFile.h"
@@ -189,6 +190,7 @@ struct XlsxWorkbook::Impl {
 
     std::string m_strPath;
     zip_t* m_pZip = nullptr;
+    std::string m_strPackage;  // the file's bytes, which m_pZip reads
     std::string m_strWorkbookPart;
     XmlPart m_workbook;
     std::string m_strWorkbookRelsPart;
@@ -212,6 +214,34 @@ struct XlsxWorkbook::Impl {
         if (m_pZip != nullptr)
             zip_discard(m_pZip);
         m_pZip = nullptr;
+        m_strPackage = std::string();
+    }
+
+    // Reads the workbook file into memory and opens the package over those bytes, so that a
+    // file that is no regular file or is too large is refused before anything is read.
+    bool OpenArchive(std::string& strError)
+    {
+        CloseArchive();
+        std::string strReadError;
+        if (!ReadInputFile(m_strPath, m_strPackage, strReadError, kMaxWorkbookFileBytes)) {
+            strError = "Cannot open the workbook: " + strReadError;
+            return false;
+        }
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* pSource = zip_source_buffer_create(m_strPackage.data(), m_strPackage.size(), 0, &error);
+        if (pSource != nullptr)
+            m_pZip = zip_open_from_source(pSource, ZIP_RDONLY, &error);
+        if (m_pZip == nullptr) {
+            if (pSource != nullptr)
+                zip_source_free(pSource);
+            strError = "Cannot open the workbook " + m_strPath + ": " + zip_error_strerror(&error);
+            zip_error_fini(&error);
+            m_strPackage = std::string();
+            return false;
+        }
+        zip_error_fini(&error);
+        return true;
     }
 
     // Name of the package entry of a part (part names are case-insensitive); empty if none.
@@ -718,11 +748,9 @@ struct XlsxWorkbook::Impl {
             return false;
 
         // Later saves copy the unchanged parts from the file as it is now.
-        CloseArchive();
-        int nZipError = 0;
-        m_pZip = zip_open(m_strPath.c_str(), ZIP_RDONLY, &nZipError);
-        if (m_pZip == nullptr) {
-            strError = "The workbook " + m_strPath + " was saved but cannot be read again.";
+        std::string strReadError;
+        if (!OpenArchive(strReadError)) {
+            strError = "The workbook " + m_strPath + " was saved but cannot be read again. " + strReadError;
             return false;
         }
         m_workbook.m_bModified = m_workbookRels.m_bModified = m_contentTypes.m_bModified = false;
@@ -744,16 +772,7 @@ bool XlsxWorkbook::Open(const std::string& strPath, std::string& strError)
     Close();
     auto pImpl = std::make_unique<Impl>();
     pImpl->m_strPath = strPath;
-    int nZipError = 0;
-    pImpl->m_pZip = zip_open(strPath.c_str(), ZIP_RDONLY, &nZipError);
-    if (pImpl->m_pZip == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, nZipError);
-        strError = "Cannot open the workbook " + strPath + ": " + zip_error_strerror(&error);
-        zip_error_fini(&error);
-        return false;
-    }
-    if (!pImpl->Open(strError))
+    if (!pImpl->OpenArchive(strError) || !pImpl->Open(strError))
         return false;
     m_pImpl = std::move(pImpl);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ struct XlsxCellValue {
     std::string m_strFormula;   // the cell's formula without "=", empty for a constant
 };
 
+// The largest workbook file that is opened: NFR workbooks hold a few hundred kilobytes.
+inline constexpr std::uint64_t kMaxWorkbookFileBytes = std::uint64_t{64} << 20;
+
 // An .xlsx workbook file, opened to read and write the cells of its worksheets. Only the
 // worksheets written into (and the workbook part, for its calculation settings) are
 // rewritten on Save; every other part of the package is copied unchanged, and within a
@@ -27,7 +31,9 @@ public:
     XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
     // Opens a workbook file (closing the one open before); false and strError when the
-    // file is missing or is not a readable workbook.
+    // file is missing, is no regular file (a FIFO, a device, a folder: refused by name before
+    // anything is read), is larger than kMaxWorkbookFileBytes or is not a readable workbook.
+    // The file is read whole into memory; it is not held open.
     bool Open(const std::string& strPath, std::string& strError);
     // Forgets the workbook and every change not saved.
     void Close();

@@ -53,8 +53,9 @@ int RunInventoryXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std:
     engine.m_strXmlPath = *values.Value("--out");
     if (!engine.LoadReferenceLists() || !engine.Calculate())
         return 1;
+    // The engine has said why (nothing to write, or the file could not be written).
     if (!engine.XmlWritten()) {
-        err << "vesk-cli: cannot write " << engine.m_strXmlPath << '\n';
+        err << "vesk-cli: " << engine.m_strXmlPath << " was not written\n";
         return 1;
     }
     return 0;

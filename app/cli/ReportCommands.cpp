@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "CMPRINTOBJ.h"
 #include "CMPdfOutput.h"
@@ -49,6 +51,7 @@ int RunReportCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
     CMPdfOutput output(*strPdf, ui);
     CMPRINTOBJ print(ui, &output);
     bool bPrinted = false;
+    std::vector<std::string> numberWarnings;
     if (bLcp) {
         LcpReportEngine engine(app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
         engine.m_nLcpChoice = lcp->second;
@@ -60,13 +63,17 @@ int RunReportCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
             bPrinted = engine.PrintStacks(print);
         else
             bPrinted = engine.Calculate() && engine.PrintEmissions(print);
+        numberWarnings = engine.NumberWarnings();
     } else {
         CodeReportEngine engine(strReport == "ippc" ? CodeReportEngine::Kind::Ippc : CodeReportEngine::Kind::Nace,
                                 app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
         bPrinted = engine.LoadLists() && engine.Calculate() && engine.PrintEmissions(print);
+        numberWarnings = engine.NumberWarnings();
     }
     if (!bPrinted)
         return 1;
     err << "vesk-cli: " << output.PagesWritten() << " page(s) written to " << *strPdf << '\n';
-    return 0;
+    // The file is written, but numbers in it are marked instead of shown (the warning
+    // listed them): the job did not complete as asked.
+    return numberWarnings.empty() ? 0 : 1;
 }

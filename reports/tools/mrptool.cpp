@@ -4,11 +4,11 @@
 //   mrptool build TEMPLATE.json OUT.mrp
 //   mrptool dump TEMPLATE.mrp
 //   mrptool render TEMPLATE.mrp OUT.pdf [--rows N]
-#include <cstdlib>
-#include <fstream>
+//
+// Every failure exits 1 with the reason on standard error, a usage error 2.
+#include <charconv>
+#include <exception>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,26 +16,44 @@
 #include "CMPdfOutput.h"
 #include "CMReportGraphics.h"
 #include "CRepdesignerDoc.h"
+#include "InputFile.h"
 #include "OutputFile.h"
 #include "ScriptedInteraction.h"
 #include "TemplateText.h"
 
 namespace {
 
+// The most sample rows `render` fills: far more pages than any template test needs.
+constexpr long long kMaxSampleRows = 100000;
+
+// Reads a template or its text form; a file that is no regular file or is larger than a
+// template can be is refused with the reason on standard error.
 bool ReadBytes(const std::string& strPath, std::vector<std::uint8_t>& bytes)
 {
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
+    std::string strBytes;
+    std::string strError;
+    if (!ReadInputFile(strPath, strBytes, strError, kMaxTemplateFileBytes)) {
+        std::cerr << strError << "\n";
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    bytes.assign(strBytes.begin(), strBytes.end());
     return true;
+}
+
+// A whole decimal number from nLow to nHigh, nothing else (no sign of its own beyond a
+// leading minus, no blanks, no trailing text).
+bool ParseCount(const std::string& strText, long long nLow, long long nHigh, long long& nValue)
+{
+    const char* pszEnd = strText.data() + strText.size();
+    const auto result = std::from_chars(strText.data(), pszEnd, nValue);
+    return !strText.empty() && result.ec == std::errc() && result.ptr == pszEnd && nValue >= nLow && nValue <= nHigh;
 }
 
 int Usage()
 {
     std::cerr << "usage: mrptool build TEMPLATE.json OUT.mrp\n"
                  "       mrptool dump TEMPLATE.mrp\n"
-                 "       mrptool render TEMPLATE.mrp OUT.pdf [--rows N]\n"
+                 "       mrptool render TEMPLATE.mrp OUT.pdf [--rows N]   (N from 0 to 100000, default 3)\n"
                  "       mrptool --version\n";
     return 2;
 }
@@ -43,23 +61,22 @@ int Usage()
 int Build(const std::string& strSource, const std::string& strTarget)
 {
     std::vector<std::uint8_t> text;
-    if (!ReadBytes(strSource, text)) {
-        std::cerr << "Cannot read " << strSource << "\n";
+    if (!ReadBytes(strSource, text))
         return 1;
-    }
     CRepdesignerDoc doc;
     std::string strError;
     if (!TemplateFromText(std::string(text.begin(), text.end()), doc, strError)) {
         std::cerr << strSource << ": " << strError << "\n";
         return 1;
     }
+    std::vector<std::uint8_t> bytes;
     try {
         CheckTemplateFields(doc.m_data);
+        bytes = StoreTemplate(doc);
     } catch (const CMArchiveException& e) {
         std::cerr << strSource << ": " << e.what() << "\n";
         return 1;
     }
-    std::vector<std::uint8_t> bytes = StoreTemplate(doc);
     std::string strWriteError;
     if (!WriteFileReplacing(strTarget, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                             strWriteError)) {
@@ -72,10 +89,8 @@ int Build(const std::string& strSource, const std::string& strTarget)
 int Dump(const std::string& strPath, ScriptedInteraction& ui)
 {
     std::vector<std::uint8_t> bytes;
-    if (!ReadBytes(strPath, bytes)) {
-        std::cerr << "Cannot read " << strPath << "\n";
+    if (!ReadBytes(strPath, bytes))
         return 1;
-    }
     try {
         auto pDoc = LoadTemplate(bytes, &ui);
         if (pDoc->m_bWrongVersion)
@@ -126,10 +141,17 @@ int Render(const std::string& strPath, const std::string& strPdf, int nRows, Scr
         for (const std::string& strDetail : details)
             if (CMREGOBJ* pInstance = print.AddDetail(strDetail))
                 FillSample(*pInstance, nRow);
+    // A sample number its box cannot show is printed as the overflow mark: the template
+    // needs a wider box, and the tool says which.
+    const std::vector<ReportNumberOverflow> overflows = data.m_numberOverflows;
     if (!print.Print(false))
         return 1;
     std::cout << strPdf << ": " << output.PagesWritten() << " page(s)\n";
-    return 0;
+    for (const ReportNumberOverflow& overflow : overflows)
+        std::cerr << strPath << ": the number " << overflow.m_strValue << " does not fit the field \""
+                  << overflow.m_strField << "\" of region \"" << overflow.m_strRegion << "\"; it is printed as "
+                  << CMTextObject::kOverflowMark << ".\n";
+    return overflows.empty() ? 0 : 1;
 }
 
 
@@ -148,7 +170,13 @@ int RunCommand(const std::vector<std::string>& args, ScriptedInteraction& ui)
         if (args.size() == 5) {
             if (args[3] != "--rows")
                 return Usage();
-            nRows = std::atoi(args[4].c_str());
+            long long nValue = 0;
+            if (!ParseCount(args[4], 0, kMaxSampleRows, nValue)) {
+                std::cerr << "mrptool: --rows takes a whole number from 0 to " << kMaxSampleRows << ", not \""
+                          << args[4] << "\".\n";
+                return Usage();
+            }
+            nRows = static_cast<int>(nValue);
         }
         CMReportGraphics graphics;
         return Render(args[1], args[2], nRows, ui);
@@ -165,6 +193,12 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     ScriptedInteraction ui;
     ui.m_pEcho = &std::cerr;
-    const int nResult = RunCommand(args, ui);
+    int nResult = 1;
+    try {
+        nResult = RunCommand(args, ui);
+    } catch (const std::exception& e) {
+        std::cerr << "mrptool: " << e.what() << "\n";
+        return 1;
+    }
     return nResult == 0 && !ui.m_messages.empty() ? 1 : nResult;
 }

@@ -407,4 +407,49 @@ TEST_F(PlantReportWindowTest, IppcExportPdfAfterCalculate)
     EXPECT_EQ(m_ui.m_messages.size(), 1u);
 }
 
+// A template without a field the report fills: the windows say which, and show no preview of
+// pages without their values. Numbers the boxes cannot show are listed before the preview,
+// which shows "####" in their place.
+TEST_F(PlantReportWindowTest, AMissingFieldShowsNoPreviewAndUnshowableNumbersAreListed)
+{
+    {
+        CMDaoDatabase inventory;
+        std::string strError;
+        ASSERT_TRUE(inventory.Open(m_home.File("inventory_v4.db"), strError)) << strError;
+        inventory.Execute("UPDATE Lps_stack SET lpsst_tmp = 9e999 WHERE rowid = (SELECT min(rowid) FROM Lps_stack)");
+    }
+    // The stack template's "lpsst_he" box renamed: the name keeps its length in the file.
+    const std::string strTemplate = m_home.File("reportdir/LCPB.mrp");
+    const std::string strShipped = ReadFile(strTemplate);
+    std::string strChanged = strShipped;
+    const size_t nAt = strChanged.find("\x08lpsst_he");
+    ASSERT_NE(nAt, std::string::npos);
+    strChanged.replace(nAt, 9, "\x08lpsst_XX");
+    WriteFile(strTemplate, strChanged);
+
+    Start(m_home.File("inventory_v4.db"));
+    auto* pForm = Open<CFMPLCP>(ID_REPORT_LCP, "CFMPLCP");
+    ASSERT_NE(pForm, nullptr);
+    Click(pForm, CFMPLCP::kLcpNewOld);
+    EXPECT_EQ(PreviewPages(pForm, CFMPLCP::kStacks), -1);
+    const std::vector<std::string> texts = m_ui.MessageTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Objekt lpsst_he neexistuje");
+    EXPECT_EQ(texts.back(), "The report template " + strTemplate +
+                                " has no field \"lpsst_he\" of region \"MainDet\", which the report fills; nothing is printed.");
+
+    WriteFile(strTemplate, strShipped);
+    m_ui.Clear();
+    std::string strShown;
+    const int nPages = WithPreview([&] { Click(pForm, CFMPLCP::kStacks); }, "close",
+                                   [&](CMPreviewView&) { strShown = m_ui.MessageTexts().empty() ? "" : m_ui.MessageTexts()[0]; });
+    EXPECT_GT(nPages, 0);
+    // The list came before the preview.
+    EXPECT_EQ(strShown.rfind("These numbers are not finite or do not fit their boxes; the report prints them as ####:\nPlant ",
+                             0),
+              0u)
+        << strShown;
+    EXPECT_NE(strShown.find(": field \"lpsst_tmp\" of region \"MainDet\" holds inf."), std::string::npos) << strShown;
+}
+
 }  // namespace

@@ -95,7 +95,17 @@ TEST_F(CalcCliTest, InventoryXmlIsWellFormed)
 
     const CommandResult unwritable = Cli("inventory-xml --out " + ShellQuote(m_dir.File("no/dir/x.xml")));
     EXPECT_EQ(unwritable.m_nStatus, 1);
-    EXPECT_NE(unwritable.m_strErr.find("cannot write"), std::string::npos);
+    EXPECT_NE(unwritable.m_strErr.find("Can't write " + m_dir.File("no/dir/x.xml")), std::string::npos)
+        << unwritable.m_strErr;
+
+    // An inventory without SNAP codes: exit 1, and the file at --out is not touched.
+    WriteFile(m_dir.File("old.xml"), "last year");
+    for (const char* pszTable : {"Emfa_asz", "As_rates", "Act_area", "Snap", "Snapsbgr", "Snapgrp"})
+        ExecInventory(std::string("DELETE FROM ") + pszTable);
+    const CommandResult empty = Cli("inventory-xml --out " + ShellQuote(m_dir.File("old.xml")));
+    EXPECT_EQ(empty.m_nStatus, 1) << empty.m_strErr;
+    EXPECT_NE(empty.m_strErr.find("nothing to write"), std::string::npos) << empty.m_strErr;
+    EXPECT_EQ(ReadFile(m_dir.File("old.xml")), "last year");
 }
 
 // A calculation that stops says why on standard error, whatever stopped it, and writes nothing.

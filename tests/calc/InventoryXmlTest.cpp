@@ -132,13 +132,23 @@ TEST_F(InventoryXmlTest, RunningAgainOverwritesTheFile)
     EXPECT_TRUE(WellFormed());
 }
 
-TEST_F(InventoryXmlTest, EmptySnapListWritesNoFileAndAFileThatCannotBeCreatedIsReported)
+TEST_F(InventoryXmlTest, EmptySnapListWritesNoFileAndSaysSoAndAFileThatCannotBeCreatedIsReported)
 {
     OpenDatabases();
     ReferenceLists lists;
     CalculationResults results;
-    EXPECT_TRUE(WriteInventoryXml(m_dir.File("none.xml"), m_inventoryDb, lists, results, m_ui));
+    // Nothing to write is no success: the user is told, and last year's file stays untouched.
+    EXPECT_FALSE(WriteInventoryXml(m_dir.File("none.xml"), m_inventoryDb, lists, results, m_ui));
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("none.xml")));
+    WriteFile(m_dir.File("last-year.xml"), "<inv>last year</inv>");
+    EXPECT_FALSE(WriteInventoryXml(m_dir.File("last-year.xml"), m_inventoryDb, lists, results, m_ui));
+    EXPECT_EQ(ReadFile(m_dir.File("last-year.xml")), "<inv>last year</inv>");
+    ASSERT_EQ(m_ui.m_messages.size(), 2u);
+    EXPECT_NE(m_ui.m_messages[1].m_strText.find("no SNAP codes, so there is nothing to write into " +
+                                                m_dir.File("last-year.xml")),
+              std::string::npos)
+        << m_ui.m_messages[1].m_strText;
+    m_ui.m_messages.clear();
 
     auto engine = MakeEngine(CalcVariant::Xml);
     engine->m_strXmlPath = m_dir.File("no/such/dir/out.xml");

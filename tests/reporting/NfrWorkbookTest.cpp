@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,15 @@ GridCellNumber TextsOf(const GridTexts& grid)
     };
 }
 
+// The size of such a grid: its rows and its widest row's columns.
+GridExtent ExtentOf(const GridTexts& grid)
+{
+    GridExtent extent{static_cast<int>(grid.size()), 0};
+    for (const auto& row : grid)
+        extent.m_nColumns = std::max(extent.m_nColumns, static_cast<int>(row.size()));
+    return extent;
+}
+
 class NfrWorkbookTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,7 +73,7 @@ protected:
         // Mapping rows: two blocks of "1A" (one scaled), a block of height 0, one block of "1B".
         MakeAuxDb("INSERT INTO NFR_Excel VALUES ('1A', 1, 2, 'Table IV 1A', 6, 3, 2, 3, 1.0);"
                   "INSERT INTO NFR_Excel VALUES ('1A', 4, 2, 'table iv 1a', 9, 3, 1, 2, 1000.0);"
-                  "INSERT INTO NFR_Excel VALUES ('1A', 2, 2, 'Table IV 1A', 20, 3, 0, 5, 1.0);"
+                  "INSERT INTO NFR_Excel VALUES ('1A', 2, 2, 'Table IV 1A', 20, 3, 0, 3, 1.0);"
                   "INSERT INTO NFR_Excel VALUES ('1B', 2, 3, 'Table IV 1B', 7, 4, 1, 2, 0.5);");
     }
 
@@ -87,7 +100,7 @@ protected:
 
     bool Fill(const std::string& strTableId, const GridTexts& grid)
     {
-        return FillWorkbook(m_excel, m_auxDb, strTableId, TextsOf(grid), m_strTemplate, m_ui, AskKind());
+        return FillWorkbook(m_excel, m_auxDb, strTableId, ExtentOf(grid), TextsOf(grid), m_strTemplate, m_ui, AskKind());
     }
 
     // Runs a check script with the paths of the workbook and the template as "book" and "template".
@@ -314,13 +327,16 @@ TEST_F(NfrWorkbookTest, ADatabaseErrorOrAnUnknownWorksheetStopsTheFillKeepingWha
     ASSERT_TRUE(emptyDb.Open(m_dir.File("empty.db"), strError)) << strError;
     m_kinds = {WorkbookKind::NewFile};
     m_ui.m_fileChoices = {m_strWorkbook};
-    EXPECT_FALSE(FillWorkbook(m_excel, emptyDb, "1A", TextsOf(kTable1A), m_strTemplate, m_ui, AskKind()));
+    EXPECT_FALSE(FillWorkbook(m_excel, emptyDb, "1A", ExtentOf(kTable1A), TextsOf(kTable1A), m_strTemplate, m_ui,
+                              AskKind()));
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
     EXPECT_NE(m_ui.m_messages[0].m_strText.find("no such table: NFR_Excel"), std::string::npos)
         << m_ui.m_messages[0].m_strText;
     EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Exclamation);
     EXPECT_FALSE(m_excel.IsOpen());
-    EXPECT_EQ(ReadFile(m_strWorkbook), ReadFile(m_strTemplate));
+    // The mapping is read before the workbook is made: no file, and no question asked.
+    EXPECT_FALSE(std::filesystem::exists(m_strWorkbook));
+    EXPECT_EQ(m_nKindQuestions, 0);
 
     // "Table IV 1A" sorts before "ZZZ": its block is written and saved, then the fill stops.
     MakeAuxDb("INSERT INTO NFR_Excel VALUES ('1A', 1, 2, 'Table IV 1A', 6, 3, 1, 1, 1.0);"
@@ -332,6 +348,86 @@ TEST_F(NfrWorkbookTest, ADatabaseErrorOrAnUnknownWorksheetStopsTheFillKeepingWha
     EXPECT_EQ(m_ui.m_messages[0].m_strText, "The workbook " + m_strWorkbook + " has no worksheet ZZZ.");
     const CommandResult result = Check("assert openpyxl.load_workbook(book)['Table IV 1A']['C6'].value == 1.25\n");
     EXPECT_PYTHON_OK(result);
+}
+
+// Mapping rows that would loop for ever, overflow or write outside the sheet stop the fill
+// before anything is written, naming the NFR_Excel row.
+TEST_F(NfrWorkbookTest, ABadMappingRowStopsTheFillBeforeAnyWriteNamingTheRow)
+{
+    const struct {
+        const char* m_pszValues;  // row, col, exrow, excol, exnrow, exncol
+        const char* m_pszMessage;
+    } cases[] = {
+        {"1, 2, 6, 3, 2000000000, 1", "with row 1 and col 2 has exnrow 2000000000, but the table has 4 rows"},
+        {"1, 2, 6, 3, 1, 2000000000", "with row 1 and col 2 has exncol 2000000000, but the table has 4 columns"},
+        {"1, 2, -2147483648, 3, 1, 1", "has exrow -2147483648, outside the worksheet's rows 1 to 1048576"},
+        {"1, 2, 6, -2147483648, 1, 1", "has excol -2147483648, outside the worksheet's columns 1 to 16384"},
+        {"1, 2, 0, 3, 1, 1", "has exrow 0, outside"},
+        {"1, 2, 6, 16385, 1, 1", "has excol 16385, outside the worksheet's columns 1 to 16384"},
+        {"1, 2, 1048576, 3, 2, 1", "reaches past the worksheet's last row 1048576"},
+        {"1, 2, 6, 16384, 1, 2", "reaches past the worksheet's last column 16384"},
+        {"1, 2, 6, 3, -2147483648, 1", "has exnrow -2147483648, but the table has 4 rows"},
+        {"0, 2, 6, 3, 1, 1", "with row 0 and col 2 has row 0, but grid rows count from 1"},
+        {"1, -5, 6, 3, 1, 1", "has col -5, but grid columns count from 1"},
+        {"1, 2, 6, 3, 3000000000, 1", "has exnrow \"3000000000\", which is no whole number"},
+        {"1, 2, 'x', 3, 1, 1", "has exrow \"x\", which is no whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszValues);
+        // A sound row sorts first: it must not be written either.
+        MakeAuxDb(std::string("INSERT INTO NFR_Excel VALUES ('1A', 3, 2, 'A sheet first', 6, 3, 1, 1, 1.0);"
+                              "INSERT INTO NFR_Excel (table_id, row, col, exrow, excol, exnrow, exncol, sheet, koef) "
+                              "VALUES ('1A', ") +
+                  c.m_pszValues + ", 'Table IV 1A', 1.0);");
+        m_excel.ForgetWorkbookPath();
+        m_ui.Clear();
+        m_nKindQuestions = 0;
+        m_kinds = {WorkbookKind::NewFile};
+        m_ui.m_fileChoices = {m_strWorkbook};
+        EXPECT_FALSE(Fill("1A", kTable1A));
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        const std::string& strText = m_ui.m_messages[0].m_strText;
+        EXPECT_EQ(strText.rfind("The NFR_Excel row of table 1A with row ", 0), 0u) << strText;
+        EXPECT_NE(strText.find(c.m_pszMessage), std::string::npos) << strText;
+        EXPECT_NE(strText.find("nothing is written into the workbook"), std::string::npos) << strText;
+        EXPECT_FALSE(std::filesystem::exists(m_strWorkbook));
+        EXPECT_EQ(m_nKindQuestions, 0);
+    }
+}
+
+// A FIFO or a folder as the workbook template or as the existing workbook is refused by name
+// at once; nothing blocks and the chosen file is forgotten.
+TEST_F(NfrWorkbookTest, OnlyRegularFilesAreOpenedAsTemplateOrWorkbook)
+{
+    ASSERT_EQ(mkfifo(m_dir.File("fifo.xlsx").c_str(), 0600), 0);
+    std::filesystem::create_directories(m_dir.File("folder.xlsx"));
+    const struct {
+        WorkbookKind m_kind;
+        const char* m_pszTemplate;  // relative to the test folder; empty: the real template
+        const char* m_pszChosen;
+        const char* m_pszMessage;
+    } cases[] = {
+        {WorkbookKind::NewFile, "fifo.xlsx", "nfr.xlsx", "The workbook template cannot be used: \"%fifo.xlsx\" is a FIFO"},
+        {WorkbookKind::NewFile, "folder.xlsx", "nfr.xlsx", "The workbook template cannot be used: \"%folder.xlsx\" is a folder"},
+        {WorkbookKind::ExistingFile, "", "fifo.xlsx", "Cannot open the workbook: \"%fifo.xlsx\" is a FIFO"},
+        {WorkbookKind::ExistingFile, "", "folder.xlsx", "Cannot open the workbook: \"%folder.xlsx\" is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszMessage);
+        m_excel.ForgetWorkbookPath();
+        m_ui.Clear();
+        m_kinds = {c.m_kind};
+        m_ui.m_fileChoices = {m_dir.File(c.m_pszChosen)};
+        const std::string strTemplate = *c.m_pszTemplate ? m_dir.File(c.m_pszTemplate) : m_strTemplate;
+        EXPECT_FALSE(FillWorkbook(m_excel, m_auxDb, "1A", ExtentOf(kTable1A), TextsOf(kTable1A), strTemplate, m_ui,
+                                  AskKind()));
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        std::string strExpected = c.m_pszMessage;
+        strExpected.replace(strExpected.find('%'), 1, m_dir.Path() + "/");
+        EXPECT_EQ(m_ui.m_messages[0].m_strText.rfind(strExpected, 0), 0u) << m_ui.m_messages[0].m_strText;
+        EXPECT_EQ(m_excel.WorkbookPath(), "");
+        EXPECT_FALSE(std::filesystem::exists(m_strWorkbook));
+    }
 }
 
 TEST(NfrWorkbookFill, GridTextsAreReadAsAtofReadsThem)

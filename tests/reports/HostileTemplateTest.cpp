@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,151 @@ TEST(HostileTemplateTest, AReportWithAnOverlongTextHoldsOnlyWhatTheBoxShows)
     EXPECT_LT(text.m_strOut.size(), 30u * 200u) << text.m_strOut.size();
 }
 
+// What is not a regular template file is refused by name before anything is read: a FIFO
+// would block the job for ever, a folder made the stream throw, a huge file was read whole.
+TEST(HostileTemplateTest, OnlyARegularTemplateFileOfSaneSizeIsOpened)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("fifo.mrp").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.File("folder.mrp").c_str(), 0700), 0);
+    // A sparse file just over the limit: its size is refused before its bytes are read.
+    WriteFile(dir.File("huge.mrp"), "");
+    ASSERT_EQ(truncate(dir.File("huge.mrp").c_str(), static_cast<off_t>(kMaxTemplateFileBytes + 1)), 0);
+    WriteTemplateFile(dir.File("ok.mrp"), kBaseTemplate);
+    ASSERT_EQ(symlink(dir.File("folder.mrp").c_str(), dir.File("link.mrp").c_str()), 0);
+    struct Case {
+        const char* pszFile;
+        const char* pszReason;  // in the message; empty: opened
+    };
+    const std::vector<Case> cases = {
+        {"fifo.mrp", "is a FIFO (a named pipe), not a file."},
+        {"folder.mrp", "is a folder, not a file."},
+        {"link.mrp", "is a folder, not a file."},
+        {"huge.mrp", "is larger than the 64 MiB the program reads."},
+        {"none.mrp", " neexistuje"},
+        {"ok.mrp", ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedInteraction ui;
+        CMPRINTOBJ print(ui);
+        const std::string strPath = dir.File(c.pszFile);
+        const bool bOpened = print.Open(strPath, true);
+        EXPECT_EQ(bOpened, *c.pszReason == '\0') << c.pszFile;
+        if (*c.pszReason == '\0') {
+            EXPECT_TRUE(ui.m_messages.empty()) << c.pszFile;
+            continue;
+        }
+        ASSERT_EQ(ui.m_messages.size(), 1u) << c.pszFile;
+        const std::string& strText = ui.m_messages[0].m_strText;
+        EXPECT_NE(strText.find(strPath), std::string::npos) << strText;
+        EXPECT_NE(strText.find(c.pszReason), std::string::npos) << strText;
+        EXPECT_EQ(print.Document(), nullptr) << c.pszFile;
+    }
+}
+
+// A number that is not finite, or that its box cannot show whole, is printed as the overflow
+// mark and recorded; it never shows as "inf" or with its leading digits cut off.
+TEST(HostileTemplateTest, NumbersThatDoNotFitTheirBoxAreMarkedAndRecorded)
+{
+    TempDir dir;
+    // "amount": 50 mm, two decimals; "narrow": 12 mm, right-aligned as the stack report's boxes.
+    WriteTemplateFile(dir.File("t.mrp"), R"({
+      "regions": [{"name": "MainDet", "top": 0, "bottom": 100}],
+      "objects": [
+        {"class": "CMTEXTBOX", "region": "MainDet", "name": "amount", "rect": [0, 0, 500, 80], "valueType": 1, "decimals": 2},
+        {"class": "CMTEXTBOX", "region": "MainDet", "name": "narrow", "rect": [500, 0, 620, 80], "hAlign": 2},
+        {"class": "CMTEXTBOX", "region": "MainDet", "name": "hidden", "rect": [700, 0, 710, 80], "valueType": 1, "visible": 0}
+      ]})");
+    const double dInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* pszName;
+        std::function<bool(CMREGOBJ&)> fnSet;
+        const char* pszField;
+        const char* pszShown;     // the box's text
+        const char* pszRecorded;  // the value recorded; null: nothing recorded
+    };
+    const std::vector<Case> cases = {
+        {"fitting number", [](CMREGOBJ& r) { return r.SetNumber("amount", 1234.5); }, "amount", "1234.50", nullptr},
+        {"infinite number", [=](CMREGOBJ& r) { return r.SetNumber("amount", dInf); }, "amount", "####", "inf"},
+        {"minus infinity", [=](CMREGOBJ& r) { return r.SetNumber("amount", -dInf); }, "amount", "####", "-inf"},
+        {"NaN", [](CMREGOBJ& r) { return r.SetNumber("amount", std::nan("")); }, "amount", "####", "nan"},
+        {"too wide a number", [](CMREGOBJ& r) { return r.SetNumber("amount", 1e30); }, "amount", "####",
+         "1000000000000000019884624838656.00"},
+        {"number text that fits", [](CMREGOBJ& r) { return r.SetNumberText("narrow", "12.5"); }, "narrow", "12.5", nullptr},
+        {"number text inf", [](CMREGOBJ& r) { return r.SetNumberText("narrow", "inf"); }, "narrow", "####", "inf"},
+        {"number text too wide", [](CMREGOBJ& r) { return r.SetNumberText("narrow", "1000000000000000.000"); }, "narrow",
+         "####", "1000000000000000.000"},
+        {"no number: shown as text", [](CMREGOBJ& r) { return r.SetNumberText("narrow", "unknown value"); }, "narrow",
+         "unknown value", nullptr},
+        {"hidden box: never seen", [](CMREGOBJ& r) { return r.SetNumber("hidden", 1e15); }, "hidden",
+         "1000000000000000", nullptr},
+    };
+    for (const Case& c : cases) {
+        ScriptedInteraction ui;
+        CMPRINTOBJ print(ui);
+        ASSERT_TRUE(print.Open(dir.File("t.mrp"), true));
+        CMREGOBJ* pLine = print.AddDetail("MainDet");
+        ASSERT_NE(pLine, nullptr);
+        EXPECT_TRUE(c.fnSet(*pLine)) << c.pszName;
+        for (const auto& pObject : pLine->m_objects) {
+            if (pObject->m_strName == c.pszField) {
+                EXPECT_EQ(pObject->m_strText, c.pszShown) << c.pszName;
+            }
+        }
+        const auto& overflows = print.Document()->m_data.m_numberOverflows;
+        if (c.pszRecorded == nullptr) {
+            EXPECT_TRUE(overflows.empty()) << c.pszName;
+        } else {
+            ASSERT_EQ(overflows.size(), 1u) << c.pszName;
+            EXPECT_EQ(overflows[0].m_strRegion, "MainDet");
+            EXPECT_EQ(overflows[0].m_strField, c.pszField);
+            EXPECT_EQ(overflows[0].m_strValue, c.pszRecorded) << c.pszName;
+        }
+        EXPECT_TRUE(ui.m_messages.empty()) << c.pszName;
+    }
+
+    // On the page the mark is printed, not a cut number.
+    ScriptedInteraction ui;
+    CMPdfOutput output(dir.File("t.pdf"), ui);
+    CMPRINTOBJ print(ui, &output);
+    ASSERT_TRUE(print.Open(dir.File("t.mrp"), true));
+    CMREGOBJ* pLine = print.AddDetail("MainDet");
+    pLine->SetNumber("amount", 1e30);
+    pLine->SetNumberText("narrow", "inf");
+    ASSERT_TRUE(print.Print(false));
+    const CommandResult text = RunCommand("pdftotext " + ShellQuote(dir.File("t.pdf")) + " -");
+    ASSERT_EQ(text.m_nStatus, 0);
+    EXPECT_NE(text.m_strOut.find("####"), std::string::npos) << text.m_strOut;
+    EXPECT_EQ(text.m_strOut.find("000.00"), std::string::npos) << text.m_strOut;
+    EXPECT_EQ(text.m_strOut.find("inf"), std::string::npos) << text.m_strOut;
+}
+
+// A value the template has no box for keeps the engine's message and is recorded, so that
+// the report filling it can stop instead of printing pages without their values.
+TEST(HostileTemplateTest, ValuesWithoutTheirBoxAreRecorded)
+{
+    TempDir dir;
+    WriteTemplateFile(dir.File("t.mrp"), kBaseTemplate);
+    ScriptedInteraction ui;
+    CMPRINTOBJ print(ui);
+    ASSERT_TRUE(print.Open(dir.File("t.mrp"), true));
+    CMREGOBJ* pLine = print.AddDetail("MainDet");
+    EXPECT_TRUE(pLine->SetNumber("amount", 1.0));
+    EXPECT_FALSE(pLine->SetText("IPPC_code", "1.1"));
+    EXPECT_FALSE(pLine->SetDate("amount", 36526.0));
+    EXPECT_FALSE(pLine->SetNumberText("threshold", "5"));
+    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::string>{"Objekt IPPC_code neexistuje", "Objekt amount nie je textbox ",
+                                                           "Objekt threshold neexistuje"}));
+    const auto& problems = print.Document()->m_data.m_fieldProblems;
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0].m_strRegion, "MainDet");
+    EXPECT_EQ(problems[0].m_strField, "IPPC_code");
+    EXPECT_FALSE(problems[0].m_bNamed);
+    EXPECT_EQ(problems[1].m_strField, "amount");
+    EXPECT_TRUE(problems[1].m_bNamed);
+    EXPECT_EQ(problems[2].m_strField, "threshold");
+}
+
 TEST(HostileTemplateTest, TheTemplateToolExitsWithOneWheneverItReportsAFailure)
 {
     TempDir dir;
@@ -289,6 +435,53 @@ TEST(HostileTemplateTest, TheTemplateToolExitsWithOneWheneverItReportsAFailure)
     WriteTemplateFile(dir.File("ok.mrp"), kBaseTemplate);
     result = RunCommand(strTool + " render " + ShellQuote(dir.File("ok.mrp")) + " " + ShellQuote(dir.File("ok.pdf")));
     EXPECT_EQ(result.m_nStatus, 0) << result.m_strErr;
+
+    // A picture whose size does not match its bytes: refused naming the object, no file.
+    std::string strPicture = kBaseTemplate;
+    const std::string strFrame = "\"name\": \"frame\"";
+    strPicture.replace(strPicture.find(strFrame), strFrame.size(),
+                       strFrame + ", \"picture\": 1, \"pictureSize\": 100, \"pictureData\": \"AAAA\"");
+    WriteFile(dir.File("picture.json"), strPicture);
+    result = RunCommand(strTool + " build " + ShellQuote(dir.File("picture.json")) + " " + ShellQuote(dir.File("p.mrp")));
+    EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
+    EXPECT_NE(result.m_strErr.find("CMRECTANGLE \"frame\" of region \"RH\" has picture size 100, but its picture data "
+                                   "hold 3 bytes"),
+              std::string::npos)
+        << result.m_strErr;
+    EXPECT_FALSE(FileExists(dir.File("p.mrp")));
+
+    // A FIFO or a folder as the template: refused at once, by name.
+    ASSERT_EQ(mkfifo(dir.File("fifo.mrp").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.File("folder.mrp").c_str(), 0700), 0);
+    for (const std::string strInput : {"fifo.mrp", "folder.mrp"}) {
+        for (const std::string& strCommand : {" render " + ShellQuote(dir.File(strInput)) + " " + ShellQuote(dir.File("x.pdf")),
+                                              " dump " + ShellQuote(dir.File(strInput)),
+                                              " build " + ShellQuote(dir.File(strInput)) + " " + ShellQuote(dir.File("x.mrp"))}) {
+            result = RunCommand("QT_QPA_PLATFORM=offscreen timeout 20 " + ShellQuote(theHomeDir + "/mrptool") + strCommand);
+            EXPECT_EQ(result.m_nStatus, 1) << strCommand << result.m_strErr;
+            EXPECT_NE(result.m_strErr.find(dir.File(strInput) + "\" is a "), std::string::npos) << result.m_strErr;
+        }
+    }
+
+    // Numeric options are whole numbers within their limits, or a usage error.
+    for (const char* pszRows : {"99999999999", "100001", "-1", "12x", "", " 5", "0x10"}) {
+        result = RunCommand(strTool + " render " + ShellQuote(dir.File("ok.mrp")) + " " + ShellQuote(dir.File("r.pdf")) +
+                            " --rows " + ShellQuote(pszRows));
+        EXPECT_EQ(result.m_nStatus, 2) << pszRows << result.m_strErr;
+        EXPECT_NE(result.m_strErr.find("--rows takes a whole number from 0 to 100000"), std::string::npos) << result.m_strErr;
+    }
+    result = RunCommand(strTool + " render " + ShellQuote(dir.File("ok.mrp")) + " " + ShellQuote(dir.File("r.pdf")) +
+                        " --rows 0");
+    EXPECT_EQ(result.m_nStatus, 0) << result.m_strErr;
+
+    // A sample number its box cannot show: the mark on the page, the field on standard error, status 1.
+    std::string strNarrow = kBaseTemplate;
+    strNarrow.replace(strNarrow.find("[0, 0, 500, 80]"), 15, "[0, 0, 90, 80]");
+    WriteTemplateFile(dir.File("narrow.mrp"), strNarrow);
+    result = RunCommand(strTool + " render " + ShellQuote(dir.File("narrow.mrp")) + " " + ShellQuote(dir.File("n.pdf")));
+    EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
+    EXPECT_NE(result.m_strErr.find("does not fit the field \"amount\" of region \"MainDet\""), std::string::npos)
+        << result.m_strErr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -317,8 +318,25 @@ TEST(XlsxWorkbookProducers, FilesThatAreNoWorkbookAreRefused)
     TempDir dir;
     XlsxWorkbook workbook;
     std::string strError;
-    EXPECT_FALSE(workbook.Open(dir.File("missing.xlsx"), strError));
-    EXPECT_NE(strError.find("No such file"), std::string::npos) << strError;
+    // What is no regular file of a sane size is refused by name before anything is read.
+    ASSERT_EQ(mkfifo(dir.File("fifo.xlsx").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.File("folder.xlsx").c_str(), 0700), 0);
+    WriteFile(dir.File("huge.xlsx"), "");
+    ASSERT_EQ(truncate(dir.File("huge.xlsx").c_str(), static_cast<off_t>(kMaxWorkbookFileBytes + 1)), 0);
+    const struct {
+        const char* m_pszFile;
+        const char* m_pszReason;
+    } refused[] = {
+        {"missing.xlsx", "does not exist."},
+        {"fifo.xlsx", "is a FIFO (a named pipe), not a file."},
+        {"folder.xlsx", "is a folder, not a file."},
+        {"huge.xlsx", "is larger than the 64 MiB the program reads."},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(workbook.Open(dir.File(c.m_pszFile), strError));
+        EXPECT_EQ(strError, "Cannot open the workbook: \"" + dir.File(c.m_pszFile) + "\" " + c.m_pszReason);
+        EXPECT_FALSE(workbook.IsOpen());
+    }
 
     WriteFile(dir.File("text.xlsx"), "1A1a,12.5\n");
     EXPECT_FALSE(workbook.Open(dir.File("text.xlsx"), strError));

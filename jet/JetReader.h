@@ -70,6 +70,7 @@ private:
     std::vector<std::string> m_userTables;
     std::vector<std::string> m_allTables;
     std::vector<JetQueryObject> m_queries;
+    std::string m_strPath;
 };
 
 // The rows of one Jet table, read forward in storage order.
@@ -87,13 +88,19 @@ public:
     const std::vector<int>& PrimaryKey() const { return m_primaryKey; }
 
     // Reads the next row into values (one per column). Error sets the reason in strError.
+    // Reaching the end of a user table with fewer rows than its definition declares is an
+    // Error too: pages of the table were lost, and its rows with them.
     Step Next(std::vector<JetValue>& values, std::string& strError);
+    // The number of rows the table definition declares.
+    unsigned long DeclaredRows() const;
 
 private:
     friend class JetReader;
     struct State;
     JetTable(JetReader& reader, std::unique_ptr<State> pState, std::string strName);
     Step ReadRow(unsigned int nSlot, std::vector<JetValue>& values, std::string& strError);
+    // The end of the rows: End, or Error when fewer rows were read than declared.
+    Step Finish(std::string& strError);
     // Reads a row that moved to another page, from the pointer at nPointer of the current page.
     Step ReadMovedRow(int nPointer, std::vector<JetValue>& values, std::string& strError);
     bool DecodeField(int nColumn, bool bNull, int nStart, int nSize, JetValue& value);

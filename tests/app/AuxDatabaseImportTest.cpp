@@ -127,7 +127,6 @@ TEST_F(AuxDatabaseImportTest, ADatabaseInUseByAnotherConnectionIsNeitherReplaced
     for (const Case& c : {Case{"log kept open", true}, Case{"reading transaction", false}}) {
         SCOPED_TRACE(c.m_pszName);
         SqliteDb other;
-        SqliteStmt reading;
         if (c.m_bWal) {
             WalTargetWithCommittedLog(other);
         } else {
@@ -144,14 +143,16 @@ TEST_F(AuxDatabaseImportTest, ADatabaseInUseByAnotherConnectionIsNeitherReplaced
         EXPECT_EQ(result.m_strMessage, "The root data of \"" + kRootData + "\" cannot be imported: Cannot replace \"" + Target()
                                            + "\": it is in use by another program. Close it there and try again.");
         EXPECT_EQ(ReadFile(Target()), strBefore);
-        if (c.m_bWal)
+        if (c.m_bWal) {
             EXPECT_EQ(ReadFile(Target() + "-wal"), strLogBefore);
+        }
         EXPECT_TRUE(Backups().empty());
         EXPECT_EQ(DirectoryEntries(m_dir.Path()).size(), c.m_bWal ? 3u : 1u) << "the database, its log and index; no temporary file";
         if (!c.m_bWal)
             Exec(other.get(), "COMMIT");
         other.reset();
-        fs::remove(Target());
+        for (const char* pszSuffix : {"", "-wal", "-shm"})
+            fs::remove(Target() + pszSuffix);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include "InputFile.h"
+
 namespace {
 
 // Flags in the high bits of a row's offset: deleted (or the new place of a moved row, which
@@ -247,6 +249,9 @@ bool JetReader::Open(const std::string& strPath, std::string& strError)
 {
     m_pHandle = std::make_unique<Handle>();
     m_strPath = strPath;
+    // libmdb opens the file blocking: a FIFO would stop the reading for good.
+    if (strError = InputFileProblem(strPath); !strError.empty())
+        return false;
     MdbHandle* pMdb = mdb_open(strPath.c_str(), MDB_NOFLAGS);
     if (pMdb != nullptr && (pMdb->f == nullptr || pMdb->fmt == nullptr || pMdb->fmt->pg_size <= 0
                             || pMdb->fmt->pg_size > static_cast<int>(sizeof pMdb->pg_buf))) {

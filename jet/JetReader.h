@@ -45,7 +45,7 @@ public:
     JetReader(const JetReader&) = delete;
     JetReader& operator=(const JetReader&) = delete;
 
-    // Opens the file and reads its catalog; false with the reason in strError.
+    // Opens the file (a regular file only) and reads its catalog; false with the reason in strError.
     bool Open(const std::string& strPath, std::string& strError);
 
     // Names of the user tables (no system tables, no linked tables), in catalog order.

@@ -628,6 +628,12 @@ TEST_F(DamagedJetFileTest, WhatIsNoFileIsRefusedByNameBeforeAnyRead)
         const std::string strPath = m_dir.File(c.m_pszName);
         const std::string strRefusal = "\"" + strPath + "\" is " + c.m_pszKind + ", not a file.";
         EXPECT_EQ(ReturnsInTime([&] { return DatabaseFileKindOf(strPath); }), DatabaseFileKind::Unreadable);
+        const std::string strReaderError = ReturnsInTime([&] {
+            JetReader reader;
+            std::string strError;
+            return reader.Open(strPath, strError) ? std::string("opened") : strError;
+        });
+        EXPECT_EQ(strReaderError, strRefusal);
         const std::string strLoadError = ReturnsInTime([&] {
             SqliteDb db;
             SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);

@@ -1,22 +1,38 @@
 #pragma once
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
-#include <utility>
+#include <csignal>
+#include <cstring>
 
-// Runs fn in a thread of its own and returns its result. A call still running after nSeconds
-// (an open or a read blocked on a FIFO, say) cannot be stopped: the test program then says so
-// on standard error and ends with a failure, instead of hanging the test run.
+#include <unistd.h>
+
+// Runs fn and returns its result. A call still running after nSeconds (an open or a read
+// blocked on a FIFO, say) cannot be stopped: an alarm then says so on standard error and ends
+// the test program with a failure, instead of hanging the test run. No thread is started, so
+// the process stays as the code under test expects it (a child process it forks inherits no
+// alarm).
 template <class Fn>
-auto ReturnsInTime(Fn fn, int nSeconds = 30) -> decltype(fn())
+auto ReturnsInTime(Fn fn, unsigned nSeconds = 30) -> decltype(fn())
 {
-    auto future = std::async(std::launch::async, std::move(fn));
-    if (future.wait_for(std::chrono::seconds(nSeconds)) != std::future_status::ready) {
-        std::fprintf(stderr, "A call did not return within %d seconds: it is blocked.\n", nSeconds);
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    return future.get();
+    struct Alarm {
+        explicit Alarm(unsigned nLimit)
+        {
+            struct sigaction action {};
+            action.sa_handler = [](int) {
+                static const char szText[] = "A call did not return in time: it is blocked.\n";
+                [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, szText, sizeof szText - 1);
+                _exit(1);
+            };
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGALRM, &action, &m_previous);
+            alarm(nLimit);
+        }
+        ~Alarm()
+        {
+            alarm(0);
+            sigaction(SIGALRM, &m_previous, nullptr);
+        }
+        struct sigaction m_previous {};
+    };
+    const Alarm watchdog(nSeconds);
+    return fn();
 }

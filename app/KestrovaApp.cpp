@@ -113,8 +113,8 @@ bool KestrovaApp::ImportAuxDatabase(const std::string& strMdbPath, bool bReopen)
     AuxImportResult result;
     {
         CMWaitCursor wait(m_ui);
-        // The root-data value checks go in as the third argument (RootDataCheck), so that root
-        // data with missing rows or texts in number columns is refused before it replaces the file.
+        // Hook of the root-data value checks: a RootDataCheck passed as the third argument runs
+        // on the read root data and refuses them before they replace the file.
         result = ::ImportAuxDatabase(strMdbPath, ProgramFile(kAuxDbFile));
     }
     if (!result.m_bOk) {

@@ -91,8 +91,6 @@ public:
     // Reaching the end of a user table with fewer rows than its definition declares is an
     // Error too: pages of the table were lost, and its rows with them.
     Step Next(std::vector<JetValue>& values, std::string& strError);
-    // The number of rows the table definition declares.
-    unsigned long DeclaredRows() const;
 
 private:
     friend class JetReader;
@@ -101,6 +99,8 @@ private:
     Step ReadRow(unsigned int nSlot, std::vector<JetValue>& values, std::string& strError);
     // The end of the rows: End, or Error when fewer rows were read than declared.
     Step Finish(std::string& strError);
+    // The number of rows the table definition declares.
+    unsigned long DeclaredRows() const;
     // Reads a row that moved to another page, from the pointer at nPointer of the current page.
     Step ReadMovedRow(int nPointer, std::vector<JetValue>& values, std::string& strError);
     bool DecodeField(int nColumn, bool bNull, int nStart, int nSize, JetValue& value);

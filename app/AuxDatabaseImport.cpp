@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include "InputFile.h"
 #include "JetImport.h"
 #include "SqliteFileOutput.h"
 #include "SqliteHandles.h"
@@ -94,13 +95,13 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& RootTableCo
     return tables;
 }
 
-AuxImportResult ImportAuxDatabase(const std::string& strMdbPath, const std::string& strTargetPath)
+AuxImportResult ImportAuxDatabase(const std::string& strMdbPath, const std::string& strTargetPath,
+                                  const RootDataCheck& fnCheckRootData)
 {
     AuxImportResult result;
     const std::string strCannot = "The root data of \"" + strMdbPath + "\" cannot be imported: ";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(strMdbPath, ec)) {
-        result.m_strMessage = strCannot + "the file does not exist.";
+    if (std::string strProblem = InputFileProblem(strMdbPath); !strProblem.empty()) {
+        result.m_strMessage = strCannot + strProblem;
         return result;
     }
     if (!IsJetFile(strMdbPath)) {
@@ -111,6 +112,8 @@ AuxImportResult ImportAuxDatabase(const std::string& strMdbPath, const std::stri
     SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, source);
     sqlite3* p = source.get();
     std::string strError;
+    // The reading refuses a damaged file, among others one whose tables read fewer rows than
+    // their definitions declare.
     if (p == nullptr || !LoadJetFile(strMdbPath, p, strError)) {
         result.m_strMessage = strCannot + (p == nullptr ? std::string("out of memory.") : strError);
         return result;
@@ -131,16 +134,39 @@ AuxImportResult ImportAuxDatabase(const std::string& strMdbPath, const std::stri
         result.m_strMessage = strCannot + "it lacks what the program reads:" + strMissing;
         return result;
     }
+    // The root data is accepted only when its values pass the checks of root data.
+    if (fnCheckRootData) {
+        if (std::string strProblems = fnCheckRootData(p); !strProblems.empty()) {
+            result.m_strMessage = strCannot + strProblems;
+            return result;
+        }
+    }
 
     SqliteFileOutput output(strTargetPath);
     if (!output.Begin(strError) || !output.CopyFrom(p, strError)) {
         result.m_strMessage = strCannot + strError;
         return result;
     }
+    // The current file is locked, and its journals resolved by SQLite, before it is copied: the
+    // backup then holds every committed change (also those still in a write-ahead log), and no
+    // other program changes the file between the copy and its replacement.
+    if (!output.LockTarget(strError)) {
+        result.m_strMessage = strCannot + strError;
+        return result;
+    }
+    std::error_code ec;
     if (std::filesystem::exists(output.ResolvedTarget(), ec)) {
         result.m_strBackupPath = DatedBackupPath(output.ResolvedTarget());
-        bool bUnreadable = false;
-        if (!CopyFileReplacing(output.ResolvedTarget(), result.m_strBackupPath, bUnreadable, strError)) {
+        bool bKept = false;
+        if (sqlite3* pCurrent = output.TargetConnection()) {
+            SqliteFileOutput backup(result.m_strBackupPath);
+            bKept = backup.Begin(strError) && backup.CopyFrom(pCurrent, strError) && backup.Commit(strError);
+        } else {
+            // A file that is no database is kept byte for byte.
+            bool bUnreadable = false;
+            bKept = CopyFileReplacing(output.ResolvedTarget(), result.m_strBackupPath, bUnreadable, strError);
+        }
+        if (!bKept) {
             result.m_strMessage = strCannot + "the current file cannot be kept as a backup: " + strError;
             result.m_strBackupPath.clear();
             return result;

@@ -1,6 +1,7 @@
 #include "KestrovaApp.h"
 
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
 #include "IniFile.h"
+#include "JetImport.h"
 #include "InventoryStrings.h"
 #include "ProgramHome.h"
 #include "CommandIds.h"
@@ -19,6 +21,19 @@ namespace {
 constexpr const char* kOnlyV4 = "Only Quarnel database V4 allowed.";
 constexpr const char* kVersionError = "Error - VERSION!";
 constexpr const char* kOlderVersion = "Older version of database. Not all reports are available.";
+
+// Why a file chosen as the inventory is no database at all, as the sentence to show; none when
+// it may be one (a file that cannot be read is left to the connection, which names the reason).
+std::optional<std::string> NotAnInventory(const std::string& strPath)
+{
+    std::string strReason;
+    switch (DatabaseFileKindOf(strPath)) {
+    case DatabaseFileKind::Empty: strReason = "the file is empty"; break;
+    case DatabaseFileKind::Other: strReason = "it is neither a SQLite nor an Access database"; break;
+    default: return std::nullopt;
+    }
+    return "\"" + strPath + "\" is not a Kestrova inventory database (" + strReason + ").";
+}
 
 }  // namespace
 
@@ -108,28 +123,30 @@ void KestrovaApp::OnImportAuxDatabase()
 
 bool KestrovaApp::ImportAuxDatabase(const std::string& strMdbPath, bool bReopen)
 {
+    // The program's own connection lets go of the file while it is replaced: a connection kept
+    // open would go on reading the old file, and its lock would count as another user's. It is
+    // opened again afterwards, on the new file or, after a failure, on the old one.
+    const bool bWasOpen = theAuxDb.IsOpen();
+    theAuxDb.Close();
     AuxImportResult result;
     {
         CMWaitCursor wait(m_ui);
-        // The program's own connection to the file that is replaced is closed for the import
-        // and opened again afterwards, on the new file or, after a failure, on the old one.
-        const bool bWasOpen = theAuxDb.IsOpen();
-        theAuxDb.Close();
+        // Hook of the root-data value checks: a RootDataCheck passed as the third argument runs
+        // on the read root data and refuses them before they replace the file.
         result = ::ImportAuxDatabase(strMdbPath, ProgramFile(kAuxDbFile));
-        if (bWasOpen && (!result.m_bOk || !bReopen))
-            OpenAuxDatabase();
     }
     if (!result.m_bOk) {
         m_ui.ShowMessage(result.m_strMessage, UserInteraction::Icon::Exclamation);
+        if (bWasOpen)
+            OpenAuxDatabase();
         return false;
     }
-    if (bReopen) {
-        if (!OpenAuxDatabase())
-            return false;
+    if ((bReopen || bWasOpen) && !OpenAuxDatabase())
+        return false;
+    if (bReopen)
         m_ui.ShowMessage(result.m_strMessage + " The program uses it from now on.", UserInteraction::Icon::Information);
-    } else {
+    else
         m_ui.ShowMessage(result.m_strMessage, UserInteraction::Icon::Information);
-    }
     return true;
 }
 
@@ -188,6 +205,11 @@ bool KestrovaApp::OpenDatabase(const std::string& strPath, bool bRemember)
         theInventoryDb.Close();
     m_strDbPath = strPath;
 
+    if (const auto strNotAnInventory = NotAnInventory(m_strDbPath)) {
+        ResetOpenDatabaseState();
+        m_ui.ShowMessage(*strNotAnInventory, theApplicationTitle, UserInteraction::Icon::None);
+        return false;
+    }
     if (!theInventoryDb.Open(m_strDbPath, m_ui, CMDaoDatabase::OpenMode::ReadOnly)) {
         ResetOpenDatabaseState();
         return false;

@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
 #include "CMDaoException.h"
+#include "InputFile.h"
 #include "JetImport.h"
 #include "SqliteSupport.h"
 #include "UserInteraction.h"
@@ -19,18 +20,13 @@ std::string FailureText(const std::string& strPath, const std::string& strReason
     return "Cannot open the database \"" + strPath + "\": " + strReason;
 }
 
-// Why a path cannot be opened as a file, or empty when it can be read.
+// Why a path cannot be opened as a database file, or empty when it can be read. Nothing is
+// opened here that could block: a FIFO or a device is refused by its kind.
 std::string FileProblem(const std::string& strPath, bool bWrite)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(strPath, ec);
-    if (ec || !std::filesystem::exists(status))
-        return "the file does not exist.";
-    if (std::filesystem::is_directory(status))
-        return "it is a folder, not a file.";
-    std::fstream probe(strPath, bWrite ? std::ios::in | std::ios::out | std::ios::binary
-                                       : std::ios::in | std::ios::binary);
-    if (!probe)
+    if (std::string strProblem = InputFileProblem(strPath); !strProblem.empty())
+        return strProblem;
+    if (access(strPath.c_str(), bWrite ? R_OK | W_OK : R_OK) != 0)
         return std::string(std::strerror(errno)) + ".";
     return {};
 }
@@ -54,10 +50,20 @@ bool CMDaoDatabase::Open(const std::string& strPath, UserInteraction& ui, OpenMo
 bool CMDaoDatabase::Open(const std::string& strPath, std::string& strError, OpenMode mode)
 {
     Close();
-    const bool bJet = IsJetFile(strPath);
+    if (auto strProblem = FileProblem(strPath, false); !strProblem.empty()) {
+        strError = FailureText(strPath, strProblem);
+        return false;
+    }
+    const DatabaseFileKind kind = DatabaseFileKindOf(strPath);
+    const bool bJet = kind == DatabaseFileKind::Jet;
     const bool bReadOnly = bJet || mode == OpenMode::ReadOnly;
     if (auto strProblem = FileProblem(strPath, !bReadOnly); !strProblem.empty()) {
         strError = FailureText(strPath, strProblem);
+        return false;
+    }
+    // SQLite takes an empty file for an empty database; none of the program's databases is.
+    if (kind == DatabaseFileKind::Empty) {
+        strError = FailureText(strPath, "the file is empty.");
         return false;
     }
 

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std
 }
 #endif
 
+#include "InputFile.h"
 #include "JetFunctions.h"
 #include "JetQuery.h"
 #include "JetReader.h"
@@ -595,13 +597,33 @@ std::uint64_t JetReaderMemoryBudget(std::uint64_t nFileSize)
     return std::clamp(std::min(nFileSize, kCeiling) * 64, kFloor, kCeiling);
 }
 
+DatabaseFileKind DatabaseFileKindOf(const std::string& strPath)
+{
+    const int nFd = open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (nFd < 0)
+        return DatabaseFileKind::Unreadable;
+    struct stat status {};
+    DatabaseFileKind kind = DatabaseFileKind::Unreadable;
+    char header[20] = {};
+    if (fstat(nFd, &status) != 0 || !S_ISREG(status.st_mode))
+        kind = DatabaseFileKind::Unreadable;
+    else if (status.st_size == 0)
+        kind = DatabaseFileKind::Empty;
+    else if (pread(nFd, header, sizeof header, 0) < 0)
+        kind = DatabaseFileKind::Unreadable;
+    else if (std::memcmp(header, "SQLite format 3", 16) == 0)
+        kind = DatabaseFileKind::Sqlite;
+    else if (std::memcmp(header + 4, "Standard Jet DB", 15) == 0 || std::memcmp(header + 4, "Standard ACE DB", 15) == 0)
+        kind = DatabaseFileKind::Jet;
+    else
+        kind = DatabaseFileKind::Other;
+    close(nFd);
+    return kind;
+}
+
 bool IsJetFile(const std::string& strPath)
 {
-    std::ifstream file(strPath, std::ios::binary);
-    char header[20] = {};
-    if (!file.read(header, sizeof header))
-        return false;
-    return std::memcmp(header + 4, "Standard Jet DB", 15) == 0 || std::memcmp(header + 4, "Standard ACE DB", 15) == 0;
+    return DatabaseFileKindOf(strPath) == DatabaseFileKind::Jet;
 }
 
 bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strError)
@@ -614,6 +636,11 @@ bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strE
                  const JetImportOptions& options)
 {
     report = {};
+    // The reading library opens the file blocking: a FIFO would stop it for good.
+    if (std::string strProblem = InputFileProblem(strPath); !strProblem.empty()) {
+        strError = strProblem;
+        return false;
+    }
     if (!CheckFileSize(strPath, strError))
         return false;
     const ReaderMemory memory = ReaderMemoryLimit(strPath, options);

@@ -7,12 +7,19 @@
 
 struct sqlite3;
 
+// What a file holds, by its first bytes: which reader reads it, or why it is no database.
+// The file is opened without blocking; anything but a regular file (a folder, a FIFO, a
+// device) and a file that cannot be opened are Unreadable.
+enum class DatabaseFileKind { Empty, Sqlite, Jet, Other, Unreadable };
+DatabaseFileKind DatabaseFileKindOf(const std::string& strPath);
+
 // True when the file starts with the header of an Access/Jet database (Jet 3, Jet 4, ACE).
 bool IsJetFile(const std::string& strPath);
 
 // Copies every user table (columns with their types, rows) and every saved select query
 // (as a view) of an Access/Jet file into the SQLite connection pTarget. Returns false with
-// the reason in strError when the file cannot be read.
+// the reason in strError when the file cannot be read: also when it is no regular file, and
+// when a user table reads fewer rows than its definition declares (the file is damaged).
 bool LoadJetFile(const std::string& strPath, sqlite3* pTarget, std::string& strError);
 
 // What LoadJetFile copied, and the saved queries it left out with the reason.

@@ -12,6 +12,8 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include "InputFile.h"
+
 namespace {
 
 // Flags in the high bits of a row's offset: deleted (or the new place of a moved row, which
@@ -230,6 +232,9 @@ struct JetTable::State {
     bool m_bStarted = false;
     bool m_bAtEnd = false;
     unsigned int m_nRow = 0;
+    // Rows returned so far, and whether their count is held against the declared one.
+    unsigned long m_nRowsRead = 0;
+    bool m_bCheckRowCount = false;
     ~State()
     {
         if (m_pTable != nullptr)
@@ -243,6 +248,10 @@ JetReader::~JetReader() = default;
 bool JetReader::Open(const std::string& strPath, std::string& strError)
 {
     m_pHandle = std::make_unique<Handle>();
+    m_strPath = strPath;
+    // libmdb opens the file blocking: a FIFO would stop the reading for good.
+    if (strError = InputFileProblem(strPath); !strError.empty())
+        return false;
     MdbHandle* pMdb = mdb_open(strPath.c_str(), MDB_NOFLAGS);
     if (pMdb != nullptr && (pMdb->f == nullptr || pMdb->fmt == nullptr || pMdb->fmt->pg_size <= 0
                             || pMdb->fmt->pg_size > static_cast<int>(sizeof pMdb->pg_buf))) {
@@ -357,6 +366,12 @@ std::unique_ptr<JetTable> JetReader::OpenTable(const std::string& strName, std::
         nPage = static_cast<guint32>(nNext);
     }
     pState->m_fields.resize(std::max(pTable->num_cols, 1u));
+    // The definition of a table keeps its number of rows, which Jet updates with every insert
+    // and delete: a user table that reads fewer rows lost pages (a usage map or its bitmap page
+    // overwritten, say) without any other trace. The catalog tables of Access files are left
+    // out: their declared counts are often behind (MSysQueries of an Access 2000 file declares
+    // 82 rows and holds 90), and more rows than declared loses nothing.
+    pState->m_bCheckRowCount = std::find(m_userTables.begin(), m_userTables.end(), strName) != m_userTables.end();
     std::unique_ptr<JetTable> pResult(new JetTable(*this, std::move(pState), strName));
     for (unsigned int i = 0; i < pTable->num_cols; ++i) {
         const auto* pColumn = static_cast<MdbColumn*>(g_ptr_array_index(pTable->columns, i));
@@ -469,6 +484,23 @@ JetTable::JetTable(JetReader& reader, std::unique_ptr<State> pState, std::string
 
 JetTable::~JetTable() = default;
 
+unsigned long JetTable::DeclaredRows() const
+{
+    return m_pState->m_pTable->num_rows;
+}
+
+JetTable::Step JetTable::Finish(std::string& strError)
+{
+    State& state = *m_pState;
+    state.m_bAtEnd = true;
+    if (state.m_bCheckRowCount && state.m_nRowsRead < DeclaredRows()) {
+        strError = "table " + m_strName + " of \"" + m_reader.m_strPath + "\": " + std::to_string(DeclaredRows())
+                   + " rows declared, " + std::to_string(state.m_nRowsRead) + " read; the file is damaged.";
+        return Step::Error;
+    }
+    return Step::End;
+}
+
 JetTable::Step JetTable::Next(std::vector<JetValue>& values, std::string& strError)
 {
     State& state = *m_pState;
@@ -481,10 +513,8 @@ JetTable::Step JetTable::Next(std::vector<JetValue>& values, std::string& strErr
         state.m_bStarted = true;
         mdb_rewind_table(pTable);
         state.m_nRow = 0;
-        if (m_columns.empty() || !mdb_read_next_dpg(pTable)) {
-            state.m_bAtEnd = true;
-            return Step::End;
-        }
+        if (m_columns.empty() || !mdb_read_next_dpg(pTable))
+            return Finish(strError);
     }
     // Every data page of the table in turn, every row slot on it in order.
     for (;;) {
@@ -497,19 +527,19 @@ JetTable::Step JetTable::Next(std::vector<JetValue>& values, std::string& strErr
         }
         if (state.m_nRow >= nRows) {
             state.m_nRow = 0;
-            if (!mdb_read_next_dpg(pTable)) {
-                state.m_bAtEnd = true;
-                return Step::End;
-            }
+            if (!mdb_read_next_dpg(pTable))
+                return Finish(strError);
             continue;
         }
         const unsigned int nSlot = state.m_nRow++;
         const int nOffset = mdb_get_int16(pMdb->pg_buf, pMdb->fmt->row_count_offset + 2 + 2 * static_cast<int>(nSlot));
         if (nOffset & kRowDeleted)
             continue;
-        if (nOffset & kRowMoved)
-            return ReadMovedRow(nOffset & kRowOffsetMask, values, strError);
-        return ReadRow(nSlot, values, strError);
+        const Step step = nOffset & kRowMoved ? ReadMovedRow(nOffset & kRowOffsetMask, values, strError)
+                                              : ReadRow(nSlot, values, strError);
+        if (step == Step::Row)
+            ++state.m_nRowsRead;
+        return step;
     }
 }
 

@@ -45,7 +45,7 @@ public:
     JetReader(const JetReader&) = delete;
     JetReader& operator=(const JetReader&) = delete;
 
-    // Opens the file and reads its catalog; false with the reason in strError.
+    // Opens the file (a regular file only) and reads its catalog; false with the reason in strError.
     bool Open(const std::string& strPath, std::string& strError);
 
     // Names of the user tables (no system tables, no linked tables), in catalog order.
@@ -70,6 +70,7 @@ private:
     std::vector<std::string> m_userTables;
     std::vector<std::string> m_allTables;
     std::vector<JetQueryObject> m_queries;
+    std::string m_strPath;
 };
 
 // The rows of one Jet table, read forward in storage order.
@@ -87,6 +88,8 @@ public:
     const std::vector<int>& PrimaryKey() const { return m_primaryKey; }
 
     // Reads the next row into values (one per column). Error sets the reason in strError.
+    // Reaching the end of a user table with fewer rows than its definition declares is an
+    // Error too: pages of the table were lost, and its rows with them.
     Step Next(std::vector<JetValue>& values, std::string& strError);
 
 private:
@@ -94,6 +97,10 @@ private:
     struct State;
     JetTable(JetReader& reader, std::unique_ptr<State> pState, std::string strName);
     Step ReadRow(unsigned int nSlot, std::vector<JetValue>& values, std::string& strError);
+    // The end of the rows: End, or Error when fewer rows were read than declared.
+    Step Finish(std::string& strError);
+    // The number of rows the table definition declares.
+    unsigned long DeclaredRows() const;
     // Reads a row that moved to another page, from the pointer at nPointer of the current page.
     Step ReadMovedRow(int nPointer, std::vector<JetValue>& values, std::string& strError);
     bool DecodeField(int nColumn, bool bNull, int nStart, int nSize, JetValue& value);

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "InputFile.h"
 #include "JetFunctions.h"
 #include "JetImport.h"
 #include "SqliteFileOutput.h"
@@ -71,16 +72,37 @@ SqliteDb ReadAccessFile(const std::string& strPath, std::string& strError)
     return connection;
 }
 
+std::string NotAnInventory(const std::string& strPath, const std::string& strReason)
+{
+    return "\"" + strPath + "\" is not a Kestrova inventory database (" + strReason + ").";
+}
+
 // The source database for reading: an Access file loaded into memory, or a SQLite file opened
-// read-only; null and the reason in strError.
+// read-only; null and the reason in strError. Only a regular file is opened (a FIFO would
+// block the opening for good), and a file that is no database at all is named as such.
 SqliteDb OpenSource(const std::string& strPath, std::string& strError)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(strPath, ec)) {
-        strError = "The file \"" + strPath + "\" does not exist.";
+    if (strError = InputFileProblem(strPath); !strError.empty())
         return nullptr;
+    switch (DatabaseFileKindOf(strPath)) {
+    case DatabaseFileKind::Jet: return ReadAccessFile(strPath, strError);
+    case DatabaseFileKind::Empty: strError = NotAnInventory(strPath, "the file is empty"); return nullptr;
+    case DatabaseFileKind::Other:
+        strError = NotAnInventory(strPath, "it is neither a SQLite nor an Access database");
+        return nullptr;
+    default: return OpenSourceDatabase(strPath, strError);
     }
-    return IsJetFile(strPath) ? ReadAccessFile(strPath, strError) : OpenSourceDatabase(strPath, strError);
+}
+
+// True when the database has a table or view of that name (names compare without case).
+bool HasTable(sqlite3* p, const char* pszName)
+{
+    SqliteStmt statement;
+    if (SqlitePrepare(p, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",
+                      statement) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(statement.get(), 1, pszName, -1, SQLITE_STATIC);
+    return sqlite3_step(statement.get()) == SQLITE_ROW;
 }
 
 // Runs one statement; false with the engine's text in strError.
@@ -190,6 +212,8 @@ Result CheckSourceVersion(const std::string& strPath)
     SqliteDb connection = OpenSource(strPath, strError);
     if (!connection)
         return {false, strError};
+    if (!HasTable(connection.get(), "Strings"))
+        return {false, NotAnInventory(strPath, "it lacks table Strings")};
     SqliteStmt statement;
     if (SqlitePrepare(connection.get(), "SELECT texts FROM Strings WHERE name='VR'", statement) != SQLITE_OK)
         return {false, sqlite3_errmsg(connection.get())};

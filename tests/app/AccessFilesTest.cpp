@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -111,6 +113,14 @@ TEST(AccessFiles, RavelinRefusesAVersion4OrDamagedAccessFileAndWritesNothing)
     EXPECT_FALSE(fs::exists(dir.File("t.db")));
 }
 
+// The content of a SQLite database as SQL text, read by the sqlite3 shell.
+std::string Dump(const std::string& strPath)
+{
+    const auto dump = RunCommand("sqlite3 -readonly " + ShellQuote(strPath) + " .dump");
+    EXPECT_EQ(dump.m_nStatus, 0) << dump.m_strErr;
+    return dump.m_strOut;
+}
+
 // A program home with a copy of the shipped auxiliary database.
 struct ImportHome {
     TempDir m_dir;
@@ -130,6 +140,8 @@ TEST(AccessFiles, ImportedRootDataGiveEveryTableOfTheDemoAsTheShippedOnes)
 {
     ImportHome home;
     const std::string strShipped = ReadFile(home.m_strAux);
+    const std::string strShippedDump = Dump(home.m_strAux);
+    ASSERT_NE(strShippedDump.find("INSERT INTO"), std::string::npos);
     const auto import = Cli(home.m_dir.Path(), "import-aux " + ShellQuote(Fixture("Kestrova_III.mdb")));
     ASSERT_EQ(import.m_nStatus, 0) << import.m_strErr;
     const auto files = home.Files();
@@ -137,7 +149,7 @@ TEST(AccessFiles, ImportedRootDataGiveEveryTableOfTheDemoAsTheShippedOnes)
     const std::string strBackup = home.m_dir.File(files[0].string());
     EXPECT_EQ(files[0].string().rfind("Kestrova_III-", 0), 0u) << files[0];
     EXPECT_EQ(files[0].extension(), ".db");
-    EXPECT_EQ(ReadFile(strBackup), strShipped) << "the former file is kept unchanged";
+    EXPECT_EQ(Dump(strBackup), strShippedDump) << "the former database is kept unchanged";
     EXPECT_EQ(ReadFile(home.m_strAux).substr(0, 15), "SQLite format 3");
     EXPECT_NE(ReadFile(home.m_strAux), strShipped);
     EXPECT_EQ(import.m_strErr, "Kestrova: The root data of \"" + Fixture("Kestrova_III.mdb") + "\" was written to \""
@@ -184,6 +196,73 @@ TEST(AccessFiles, RootDataLackingTablesOrColumnsAreRefusedAndNothingChanges)
         EXPECT_EQ(ReadFile(home.m_strAux), strShipped);
         fs::remove(strMdb);
         EXPECT_EQ(home.Files(), std::vector<fs::path>{"Kestrova_III.db"}) << "no backup, no temporary file";
+    }
+}
+
+// A copy of the Access file strSource with its page nPage (4096 bytes) overwritten with zeros.
+std::string ZeroedPageCopy(const std::string& strSource, const std::string& strTarget, size_t nPage)
+{
+    std::string strData = ReadFile(strSource);
+    EXPECT_EQ(strData.at(nPage * 4096), '\x05') << "page " << nPage << " is a usage bitmap";
+    std::fill_n(strData.begin() + static_cast<long>(nPage * 4096), 4096, '\0');
+    std::ofstream(strTarget, std::ios::binary) << strData;
+    return strTarget;
+}
+
+TEST(AccessFiles, AnAccessFileThatLostRowsStopsEveryUseOfItAndChangesNothing)
+{
+    // The usage bitmaps of Snapgrp (11 rows) in demo_inventory_v4.mdb, of SNAP_link (452 rows)
+    // in Kestrova_III.mdb and of Snapgrp in demo_inventory_v3.mdb: without them the tables
+    // read empty, and every total built on them is wrong.
+    ImportHome home;
+    const std::string strShipped = ReadFile(home.m_strAux);
+    const auto Damaged = [](const std::string& strPath, const char* pszTable, int nDeclared) {
+        return "table " + std::string(pszTable) + " of \"" + strPath + "\": " + std::to_string(nDeclared)
+               + " rows declared, 0 read; the file is damaged.";
+    };
+
+    TempDir dir;
+    const std::string strInventory = ZeroedPageCopy(Fixture("demo_inventory_v4.mdb"), dir.File("inventory.mdb"), 54);
+    const auto calc = Cli(kHome, "calc --form crf --inventory " + ShellQuote(strInventory));
+    EXPECT_EQ(calc.m_nStatus, 1);
+    EXPECT_EQ(calc.m_strOut, "");
+    EXPECT_EQ(calc.m_strErr, "Kestrova: Cannot open the database \"" + strInventory + "\": "
+                                 + Damaged(strInventory, "Snapgrp", 11) + "\n");
+
+    const std::string strRootData = ZeroedPageCopy(Fixture("Kestrova_III.mdb"), dir.File("root.mdb"), 84);
+    const auto import = Cli(home.m_dir.Path(), "import-aux " + ShellQuote(strRootData));
+    EXPECT_EQ(import.m_nStatus, 1);
+    EXPECT_EQ(import.m_strErr, "Kestrova: The root data of \"" + strRootData + "\" cannot be imported: "
+                                   + Damaged(strRootData, "SNAP_link", 452) + "\n");
+    EXPECT_EQ(ReadFile(home.m_strAux), strShipped);
+    EXPECT_EQ(home.Files(), std::vector<fs::path>{"Kestrova_III.db"}) << "no backup, no temporary file";
+
+    const std::string strVersion3 = ZeroedPageCopy(Fixture("demo_inventory_v3.mdb"), dir.File("v3.mdb"), 53);
+    const auto upgrade = Ravelin(strVersion3, dir.File("v4.db"));
+    EXPECT_EQ(upgrade.m_nStatus, 1);
+    EXPECT_EQ(upgrade.m_strErr, "Ravelin: Cannot open \"" + strVersion3 + "\": " + Damaged(strVersion3, "Snapgrp", 11) + "\n");
+    EXPECT_FALSE(fs::exists(dir.File("v4.db")));
+}
+
+TEST(AccessFiles, APreviousInventoryThatIsNoFileIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    fs::create_directory(dir.File("folder.db"));
+    ASSERT_EQ(mkfifo(dir.File("pipe.db").c_str(), 0600), 0);
+    struct Case {
+        const char* m_pszName;
+        const char* m_pszKind;
+    };
+    for (const Case& c : {Case{"folder.db", "a folder"}, Case{"pipe.db", "a FIFO (a named pipe)"}}) {
+        SCOPED_TRACE(c.m_pszName);
+        const std::string strPath = dir.File(c.m_pszName);
+        // timeout ends a command blocked on the FIFO, which then fails with status 124.
+        const auto check = RunCommand("timeout 60 " + ShellQuote(kCli) + " --home " + ShellQuote(kHome) + " check --previous "
+                                      + ShellQuote(strPath) + " --inventory " + ShellQuote(kDemoV4));
+        EXPECT_EQ(check.m_nStatus, 2);
+        EXPECT_EQ(check.m_strErr, "Kestrova: Cannot open the database \"" + strPath + "\": \"" + strPath + "\" is "
+                                      + c.m_pszKind + ", not a file.\nvesk-cli: the previous inventory " + strPath
+                                      + " cannot be opened\n");
     }
 }
 

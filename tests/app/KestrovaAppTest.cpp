@@ -1,10 +1,13 @@
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "IniFile.h"
 #include "KestrovaApp.h"
 #include "CommandIds.h"
+#include "ReturnsInTime.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
 
@@ -123,6 +126,45 @@ TEST_F(KestrovaAppTest, MissingFileIsReportedOnceAndLeavesNoDatabase)
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
     EXPECT_NE(m_ui.m_messages[0].m_strText.find("does not exist"), std::string::npos);
     EXPECT_EQ(IniFile::ReadString(app.SettingsPath(), "LOKAL", "DBNAME"), m_home.File("v4.db"));
+}
+
+TEST_F(KestrovaAppTest, AFileThatIsNoInventoryIsNamedAsSuch)
+{
+    WriteFile(m_home.File("empty.db"), "");
+    WriteFile(m_home.File("notes.txt"), "a list of things to do, not a database\n");
+    std::filesystem::create_directory(m_home.File("folder.db"));
+    ASSERT_EQ(mkfifo(m_home.File("pipe.db").c_str(), 0600), 0);
+    const auto NotAnInventory = [&](const char* pszName, const char* pszReason) {
+        return "\"" + m_home.File(pszName) + "\" is not a Kestrova inventory database (" + pszReason + ").";
+    };
+    const auto CannotOpen = [&](const char* pszName, const char* pszReason) {
+        return "Cannot open the database \"" + m_home.File(pszName) + "\": \"" + m_home.File(pszName) + "\" is " + pszReason
+               + ", not a file.";
+    };
+    struct Case {
+        const char* m_pszName;
+        std::string m_strMessage;
+    };
+    const Case cases[] = {
+        {"empty.db", NotAnInventory("empty.db", "the file is empty")},
+        {"notes.txt", NotAnInventory("notes.txt", "it is neither a SQLite nor an Access database")},
+        {"folder.db", CannotOpen("folder.db", "a folder")},
+        // Opened as a database, a FIFO would block until some program writes into it.
+        {"pipe.db", CannotOpen("pipe.db", "a FIFO (a named pipe)")},
+        // A database without table Strings keeps the program's own words.
+        {"other.db", "Only Quarnel database V4 allowed."},
+    };
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        m_ui.m_messages.clear();
+        ASSERT_TRUE(app.OpenDatabase(m_home.File("v4.db")));
+        EXPECT_FALSE(ReturnsInTime([&] { return app.OpenDatabase(m_home.File(c.m_pszName)); }));
+        EXPECT_FALSE(app.theInventoryDb.IsOpen());
+        EXPECT_EQ(app.m_strCY, "----");
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.m_strMessage});
+    }
 }
 
 TEST_F(KestrovaAppTest, InventoryYearComesFromEachDatabase)

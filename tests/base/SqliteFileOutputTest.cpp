@@ -125,13 +125,45 @@ TEST(SqliteFileOutput, ACopyThatFailsLeavesTheOldDatabaseAndItsJournalsAlone)
     EXPECT_EQ(ReadFile(strTarget), strBefore);
     EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"garbage", "kept.db"}));
 
-    // A journal of the old database at the target is removed once the new one is in place,
-    // so it is never applied to the new database.
+    // A journal beside the old database is resolved by SQLite before the new one takes its
+    // place (this one holds nothing to roll back, and SQLite ends it), so it is never applied
+    // to the new database.
     WriteFile(strTarget + "-journal", std::string(512, 'j'));
     const SqliteDb source = MemoryDatabase("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2), (3);");
     ASSERT_TRUE(Write(source.get(), strTarget, strError)) << strError;
     EXPECT_EQ(Count(strTarget, "t"), "3");
     EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"garbage", "kept.db"}));
+}
+
+TEST(SqliteFileOutput, ADatabaseThatAnotherConnectionHasOpenInLogModeIsNotReplaced)
+{
+    TempDir dir;
+    const std::string strTarget = dir.File("shared.db");
+    SqliteDb other;
+    ASSERT_EQ(SqliteOpen(strTarget.c_str(), kCreate, other), SQLITE_OK);
+    sqlite3_wal_autocheckpoint(other.get(), 0);
+    ASSERT_EQ(sqlite3_exec(other.get(), "PRAGMA journal_mode=WAL; CREATE TABLE t(a); INSERT INTO t VALUES (1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const std::string strBefore = ReadFile(strTarget);
+    const std::string strLog = ReadFile(strTarget + "-wal");
+    ASSERT_FALSE(strLog.empty());
+
+    const SqliteDb source = MemoryDatabase("CREATE TABLE n(a);");
+    std::string strError;
+    EXPECT_FALSE(Write(source.get(), strTarget, strError));
+    EXPECT_EQ(strError, "Cannot replace \"" + strTarget + "\": it is in use by another program. Close it there and try again.");
+    EXPECT_EQ(ReadFile(strTarget), strBefore);
+    EXPECT_EQ(ReadFile(strTarget + "-wal"), strLog);
+    EXPECT_EQ(Count(other.get(), "t"), "1");
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"shared.db", "shared.db-shm", "shared.db-wal"}));
+
+    // Once the other connection is gone, the log is written into the file by SQLite and the
+    // database is replaced; no log of it is left for the new one.
+    other.reset();
+    ASSERT_TRUE(Write(source.get(), strTarget, strError)) << strError;
+    EXPECT_EQ(Count(strTarget, "n"), "0");
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"shared.db"});
 }
 
 TEST(SqliteFileOutput, AnAccessFileWrittenAsSqliteKeepsItsTablesAndQueries)

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -17,6 +19,7 @@
 #include "JetQuery.h"
 #include "JetReader.h"
 #include "JetSql.h"
+#include "ReturnsInTime.h"
 #include "ScriptedInteraction.h"
 #include "SqliteHandles.h"
 #include "TestSupport.h"
@@ -538,6 +541,112 @@ TEST_F(DamagedJetFileTest, DamagedUsageMapsAndPagesEndInAMessageNamingTheFile)
             EXPECT_EQ(strText.rfind("Cannot open the database \"" + strPath + "\": the Access file is damaged", 0), 0u) << strText;
             EXPECT_NE(strText.find(damage.m_pszReason), std::string::npos) << strText;
         }
+    }
+}
+
+TEST_F(DamagedJetFileTest, AUserTableThatReadsFewerRowsThanItsDefinitionDeclaresIsRefused)
+{
+    // Facts of the files, read by walking each table's usage map with libmdb: in
+    // demo_inventory_v4.mdb page 54 is the usage bitmap of Snapgrp (11 rows) and page 182 that
+    // of Emfa_lps (308 rows on pages 181 and 183 to 187, 60 of them on page 181); in
+    // Kestrova_III.mdb page 84 is the usage bitmap of SNAP_link (452 rows). A bitmap page lost
+    // (zeroed) or one bit of it cleared leaves no other trace than the declared count.
+    constexpr size_t kPageSize = 4096;
+    constexpr int kWholePage = -1;
+    struct Case {
+        const char* m_pszFixture;
+        size_t m_nBitmapPage;
+        int m_nDroppedPage;  // the data page whose bit is cleared, or kWholePage to zero the page
+        const char* m_pszTable;
+        int m_nDeclared;
+        int m_nRead;
+    };
+    const Case cases[] = {
+        {"demo_inventory_v4.mdb", 54, kWholePage, "Snapgrp", 11, 0},
+        {"demo_inventory_v4.mdb", 182, kWholePage, "Emfa_lps", 308, 0},
+        {"demo_inventory_v4.mdb", 182, 181, "Emfa_lps", 308, 248},
+        {"Kestrova_III.mdb", 84, kWholePage, "SNAP_link", 452, 0},
+    };
+    for (const Case& c : cases) {
+        std::string strBytes = Bytes(c.m_pszFixture);
+        const size_t nStart = c.m_nBitmapPage * kPageSize;
+        ASSERT_EQ(strBytes.at(nStart), '\x05') << c.m_pszFixture << " page " << c.m_nBitmapPage << " is a usage bitmap";
+        if (c.m_nDroppedPage == kWholePage) {
+            std::fill_n(strBytes.begin() + static_cast<long>(nStart), kPageSize, '\0');
+        } else {
+            // The bitmap of the first map page starts at byte 4 and counts pages from 0.
+            char& cBits = strBytes.at(nStart + 4 + static_cast<size_t>(c.m_nDroppedPage) / 8);
+            ASSERT_NE(cBits & 1 << (c.m_nDroppedPage % 8), 0);
+            cBits = static_cast<char>(cBits & ~(1 << (c.m_nDroppedPage % 8)));
+        }
+        const std::string strPath = Write(std::string(c.m_pszTable) + "-" + std::to_string(c.m_nDroppedPage) + "-" + c.m_pszFixture, strBytes);
+        std::string strError;
+        CMDaoDatabase db;
+        EXPECT_FALSE(db.Open(strPath, strError)) << strPath;
+        EXPECT_EQ(strError, "Cannot open the database \"" + strPath + "\": table " + c.m_pszTable + " of \"" + strPath + "\": "
+                                + std::to_string(c.m_nDeclared) + " rows declared, " + std::to_string(c.m_nRead)
+                                + " read; the file is damaged.");
+    }
+
+    // The same in the small files whose tables keep their page bitmap inside the usage map;
+    // a table that holds more rows than it declares loses nothing and is read.
+    for (const char* pszFixture : {"testV1997.mdb", "testV2000.mdb"}) {
+        SCOPED_TRACE(pszFixture);
+        JetLayout cleared(Bytes(pszFixture));
+        ASSERT_FALSE(cleared.m_maps.empty());
+        for (const auto& map : cleared.m_maps)
+            std::fill(cleared.m_bytes.begin() + static_cast<long>(map.m_nStart + 5), cleared.m_bytes.begin() + static_cast<long>(map.m_nEnd), '\0');
+        const std::string strCleared = Write(std::string("cleared-") + pszFixture, cleared.m_bytes);
+        std::string strError;
+        CMDaoDatabase db;
+        EXPECT_FALSE(db.Open(strCleared, strError));
+        EXPECT_EQ(strError, "Cannot open the database \"" + strCleared + "\": table Table1 of \"" + strCleared
+                                + "\": 2 rows declared, 0 read; the file is damaged.");
+
+        // Table1 (2 rows) has its definition on page 29 of the Jet 3 file, 24 of the Jet 4 one;
+        // the row count sits at byte 12 (Jet 3) or 16 (Jet 4) of it.
+        JetLayout understated(Bytes(pszFixture));
+        const size_t nCount = understated.m_nPageSize == 2048 ? 29 * 2048 + 12 : 24 * 4096 + 16;
+        ASSERT_EQ(understated.Le32(nCount), 2u);
+        understated.Set32(nCount, 1);
+        const std::string strUnderstated = Write(std::string("understated-") + pszFixture, understated.m_bytes);
+        ASSERT_TRUE(db.Open(strUnderstated, strError)) << strError;
+        EXPECT_EQ(Count(db, "Table1"), 2);
+    }
+}
+
+TEST_F(DamagedJetFileTest, WhatIsNoFileIsRefusedByNameBeforeAnyRead)
+{
+    std::filesystem::create_directory(m_dir.File("folder.mdb"));
+    ASSERT_EQ(mkfifo(m_dir.File("pipe.mdb").c_str(), 0600), 0);
+    struct Case {
+        const char* m_pszName;
+        const char* m_pszKind;
+    };
+    for (const Case& c : {Case{"folder.mdb", "a folder"}, Case{"pipe.mdb", "a FIFO (a named pipe)"}}) {
+        SCOPED_TRACE(c.m_pszName);
+        const std::string strPath = m_dir.File(c.m_pszName);
+        const std::string strRefusal = "\"" + strPath + "\" is " + c.m_pszKind + ", not a file.";
+        EXPECT_EQ(ReturnsInTime([&] { return DatabaseFileKindOf(strPath); }), DatabaseFileKind::Unreadable);
+        const std::string strReaderError = ReturnsInTime([&] {
+            JetReader reader;
+            std::string strError;
+            return reader.Open(strPath, strError) ? std::string("opened") : strError;
+        });
+        EXPECT_EQ(strReaderError, strRefusal);
+        const std::string strLoadError = ReturnsInTime([&] {
+            SqliteDb db;
+            SqliteOpen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+            std::string strError;
+            return LoadJetFile(strPath, db.get(), strError) ? std::string("loaded") : strError;
+        });
+        EXPECT_EQ(strLoadError, strRefusal);
+        const std::string strOpenError = ReturnsInTime([&] {
+            CMDaoDatabase db;
+            std::string strError;
+            return db.Open(strPath, strError) ? std::string("opened") : strError;
+        });
+        EXPECT_EQ(strOpenError, "Cannot open the database \"" + strPath + "\": " + strRefusal);
     }
 }
 

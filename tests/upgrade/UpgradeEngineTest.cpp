@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "ReturnsInTime.h"
 #include "SqliteHandles.h"
 #include "TestSupport.h"
 #include "UpgradeEngine.h"
@@ -96,14 +97,48 @@ TEST_F(UpgradeTest, OnlyVersion3IsAccepted)
 {
     CreateDatabase(m_dir.File("v4.db"), InventorySchemaSql(4) + "INSERT INTO Strings VALUES ('VR', 'DATABASE-V-4');");
     CreateDatabase(m_dir.File("none.db"), InventorySchemaSql(3));
-    CreateDatabase(m_dir.File("other.db"), "CREATE TABLE x (y INTEGER);");
     EXPECT_EQ(Upgrade::CheckSourceVersion(m_dir.File("v4.db")).m_strMessage, "Only database version 3 can be converted.");
     EXPECT_EQ(Upgrade::CheckSourceVersion(m_dir.File("none.db")).m_strMessage, "Only database version 3 can be converted.");
-    EXPECT_EQ(Upgrade::CheckSourceVersion(m_dir.File("other.db")).m_strMessage, "no such table: Strings");
     const auto missing = Upgrade::CheckSourceVersion(m_dir.File("missing.db"));
     EXPECT_FALSE(missing.m_bOk);
     EXPECT_NE(missing.m_strMessage.find("does not exist"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.db")));
+}
+
+TEST_F(UpgradeTest, ASourceThatIsNoInventoryIsNamedAsSuchAndNothingIsWritten)
+{
+    CreateDatabase(m_dir.File("other.db"), "CREATE TABLE x (y INTEGER);");
+    WriteFile(m_dir.File("empty.db"), "");
+    WriteFile(m_dir.File("notes.txt"), "a list of things to do, not a database\n");
+    std::filesystem::create_directory(m_dir.File("folder.db"));
+    ASSERT_EQ(mkfifo(m_dir.File("pipe.db").c_str(), 0600), 0);
+    struct Case {
+        const char* m_pszName;
+        std::string m_strMessage;
+    };
+    const auto NotAnInventory = [&](const char* pszName, const char* pszReason) {
+        return "\"" + m_dir.File(pszName) + "\" is not a Kestrova inventory database (" + pszReason + ").";
+    };
+    const Case cases[] = {
+        {"other.db", NotAnInventory("other.db", "it lacks table Strings")},
+        {"empty.db", NotAnInventory("empty.db", "the file is empty")},
+        {"notes.txt", NotAnInventory("notes.txt", "it is neither a SQLite nor an Access database")},
+        {"folder.db", "\"" + m_dir.File("folder.db") + "\" is a folder, not a file."},
+        // Opened as a database, a FIFO would block until some program writes into it.
+        {"pipe.db", "\"" + m_dir.File("pipe.db") + "\" is a FIFO (a named pipe), not a file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        const auto check = ReturnsInTime([&] { return Upgrade::CheckSourceVersion(m_dir.File(c.m_pszName)); });
+        EXPECT_FALSE(check.m_bOk);
+        EXPECT_EQ(check.m_strMessage, c.m_strMessage);
+        if (std::string(c.m_pszName) != "other.db") {
+            const auto convert = ReturnsInTime([&] { return Upgrade::Convert(m_dir.File(c.m_pszName), Target()); });
+            EXPECT_FALSE(convert.m_bOk);
+            EXPECT_EQ(convert.m_strMessage, c.m_strMessage);
+        }
+        EXPECT_FALSE(std::filesystem::exists(Target()));
+    }
 }
 
 TEST_F(UpgradeTest, AFailedUpgradeLeavesNoTargetAndAnEarlierFileAsItWas)

@@ -200,9 +200,12 @@ std::optional<std::string> InputFileConflict(const std::string& strTarget)
     for (const auto& [nId, input] : Registry()) {
         const bool bSameFile = bExists && input.m_bHasInode && status.st_dev == input.m_nDevice &&
                                status.st_ino == input.m_nInode;
+        // The input is named too when the target names it another way (a link, another path).
+        const std::string strInput =
+            strTarget == input.m_strPath ? input.m_strRole : input.m_strRole + " " + Quoted(input.m_strPath);
         if (bSameFile || strCanonical == input.m_strCanonical)
-            return Quoted(strTarget) + " is " + input.m_strRole + " " + Quoted(input.m_strPath) +
-                   ", which is being read; it is not overwritten. Choose another file.";
+            return Quoted(strTarget) + " is " + strInput + ", which is being read; it is not overwritten. Choose "
+                   "another file.";
         if (!input.m_bWithJournals)
             continue;
         for (const char* pszSuffix : kJournalSuffixes)

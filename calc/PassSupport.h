@@ -66,6 +66,16 @@ public:
         m_numberColumns = std::move(numberColumns);
         Open(strSql);
     }
+    // Watches the rows for a key that repeats one before it: onRepeat gets such a row (and
+    // throws BadValue to stop the pass). Row::SortsWith tells whether two rows sort together in
+    // the cursor's order (their keys compare equal as CompareCodes does), Row::SameKey whether
+    // their keys are the same texts; a repeated key lies within such a run of rows, whatever
+    // the collation the inventory sorts by. Call before Open.
+    void WatchRepeats(std::function<void(const Row&)> onRepeat)
+    {
+        static_assert(kKeyed, "the rows must tell SortsWith and SameKey");
+        m_onRepeat = std::move(onRepeat);
+    }
     bool AtEnd() const { return m_bEnd; }
     const Row& Current() const { return m_row; }
     void Next()
@@ -87,6 +97,31 @@ private:
             m_bAllPlain = false;
         if (m_pChecks != nullptr && m_rs.OddNumberReads() != nOddReads) [[unlikely]]
             m_pChecks->CheckRow(m_rs, m_strTable, m_numberColumns);
+        if constexpr (kKeyed) {
+            if (m_onRepeat)
+                WatchRow();
+        }
+    }
+
+    static constexpr bool kKeyed = requires(const Row& row) {
+        row.SortsWith(row);
+        row.SameKey(row);
+    };
+
+    void WatchRow()
+    {
+        if (m_nRun == 0 || !m_run[0].SortsWith(m_row)) {
+            m_nRun = 0;
+        } else {
+            for (size_t i = 0; i < m_nRun; ++i)
+                if (m_run[i].SameKey(m_row)) [[unlikely]]
+                    m_onRepeat(m_row);
+        }
+        if (m_nRun == m_run.size())
+            m_run.push_back(m_row);
+        else
+            m_run[m_nRun] = m_row;
+        ++m_nRun;
     }
 
     CMDaoRecordset m_rs;
@@ -96,6 +131,9 @@ private:
     Row m_row;
     bool m_bEnd = true;
     bool m_bAllPlain = true;
+    std::function<void(const Row&)> m_onRepeat;
+    std::vector<Row> m_run;  // the rows read so far that sort with the current one
+    size_t m_nRun = 0;
 };
 
 // Orders two codes as the inventory database sorts its text columns: without regard to the

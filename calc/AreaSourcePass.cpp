@@ -85,7 +85,8 @@ struct RateRow {
     }
     bool SortsWith(const RateRow& o) const
     {
-        return CompareKeys(m_key, o.m_key) == 0 && CompareCodes(m_strNutsId, o.m_strNutsId) == 0 && m_nLevNuts == o.m_nLevNuts;
+        // The unit first: rows of one activity differ there.
+        return CompareCodes(m_strNutsId, o.m_strNutsId) == 0 && m_nLevNuts == o.m_nLevNuts && CompareKeys(m_key, o.m_key) == 0;
     }
     bool SameKey(const RateRow& o) const
     {
@@ -107,7 +108,7 @@ struct DefaultEfRow {
     }
     bool SortsWith(const DefaultEfRow& o) const
     {
-        return CompareKeys(m_key, o.m_key) == 0 && CompareCodes(m_strPolId, o.m_strPolId) == 0;
+        return CompareCodes(m_strPolId, o.m_strPolId) == 0 && CompareKeys(m_key, o.m_key) == 0;
     }
     bool SameKey(const DefaultEfRow& o) const { return m_key == o.m_key && m_strPolId == o.m_strPolId; }
 };
@@ -129,8 +130,8 @@ struct LocalEfRow {
     }
     bool SortsWith(const LocalEfRow& o) const
     {
-        return CompareKeys(m_key, o.m_key) == 0 && CompareCodes(m_strNutsId, o.m_strNutsId) == 0
-               && m_nLevNuts == o.m_nLevNuts && CompareCodes(m_strPolId, o.m_strPolId) == 0;
+        return CompareCodes(m_strPolId, o.m_strPolId) == 0 && CompareCodes(m_strNutsId, o.m_strNutsId) == 0
+               && m_nLevNuts == o.m_nLevNuts && CompareKeys(m_key, o.m_key) == 0;
     }
     bool SameKey(const LocalEfRow& o) const
     {

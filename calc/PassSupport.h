@@ -77,7 +77,7 @@ public:
         m_onRepeat = std::move(onRepeat);
     }
     bool AtEnd() const { return m_bEnd; }
-    const Row& Current() const { return m_row; }
+    const Row& Current() const { return m_rows[m_nCurrent]; }
     void Next()
     {
         m_rs.MoveNext();
@@ -93,7 +93,12 @@ private:
         if (m_bEnd)
             return;
         const unsigned nOddReads = m_rs.OddNumberReads();
-        if (!m_row.Read(m_rs))
+        // A watched cursor reads into the other buffer, so the previous row stays at hand.
+        if constexpr (kKeyed) {
+            if (m_onRepeat)
+                m_nCurrent ^= 1;
+        }
+        if (!m_rows[m_nCurrent].Read(m_rs))
             m_bAllPlain = false;
         if (m_pChecks != nullptr && m_rs.OddNumberReads() != nOddReads) [[unlikely]]
             m_pChecks->CheckRow(m_rs, m_strTable, m_numberColumns);
@@ -108,19 +113,31 @@ private:
         row.SameKey(row);
     };
 
+    // Rows sort in runs whose keys compare equal in the cursor's order; a repeated key lies
+    // within its run. Most runs are one row long: the previous row is compared in its buffer,
+    // and rows are copied only while a run goes on.
     void WatchRow()
     {
-        if (m_nRun == 0 || !m_run[0].SortsWith(m_row)) {
+        const Row& row = m_rows[m_nCurrent];
+        const Row& previous = m_rows[m_nCurrent ^ 1];
+        if (!m_bHasPrevious || !previous.SortsWith(row)) [[likely]] {
+            m_bHasPrevious = true;
             m_nRun = 0;
-        } else {
-            for (size_t i = 0; i < m_nRun; ++i)
-                if (m_run[i].SameKey(m_row)) [[unlikely]]
-                    m_onRepeat(m_row);
+            return;
         }
+        if (m_nRun == 0)
+            Keep(previous);
+        for (size_t i = 0; i < m_nRun; ++i)
+            if (m_run[i].SameKey(row)) [[unlikely]]
+                m_onRepeat(row);
+        Keep(row);
+    }
+    void Keep(const Row& row)
+    {
         if (m_nRun == m_run.size())
-            m_run.push_back(m_row);
+            m_run.push_back(row);
         else
-            m_run[m_nRun] = m_row;
+            m_run[m_nRun] = row;
         ++m_nRun;
     }
 
@@ -128,11 +145,13 @@ private:
     ValueChecks* m_pChecks = nullptr;
     std::string m_strTable;
     std::vector<int> m_numberColumns;
-    Row m_row;
+    Row m_rows[2];
+    int m_nCurrent = 0;
     bool m_bEnd = true;
     bool m_bAllPlain = true;
     std::function<void(const Row&)> m_onRepeat;
-    std::vector<Row> m_run;  // the rows read so far that sort with the current one
+    bool m_bHasPrevious = false;
+    std::vector<Row> m_run;  // while a run goes on: its rows so far
     size_t m_nRun = 0;
 };
 

@@ -147,10 +147,10 @@ struct EfRow {
     // The cursor's order: lps_id, part_id, snap_id, spl_id, fuel_id, pol_id.
     bool SortsWith(const EfRow& o) const
     {
-        return CompareParts(m_key, o.m_key) == 0 && CompareCodes(m_activity.m_strSnapId, o.m_activity.m_strSnapId) == 0
+        return CompareCodes(m_strPolId, o.m_strPolId) == 0 && CompareParts(m_key, o.m_key) == 0
+               && CompareCodes(m_activity.m_strSnapId, o.m_activity.m_strSnapId) == 0
                && CompareCodes(m_activity.m_strSplId, o.m_activity.m_strSplId) == 0
-               && CompareCodes(m_activity.m_strFuelId, o.m_activity.m_strFuelId) == 0
-               && CompareCodes(m_strPolId, o.m_strPolId) == 0;
+               && CompareCodes(m_activity.m_strFuelId, o.m_activity.m_strFuelId) == 0;
     }
     bool SameKey(const EfRow& o) const
     {

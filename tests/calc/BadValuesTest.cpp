@@ -201,6 +201,12 @@ TEST_F(BadValuesTest, AKeyListedTwiceStopsTheCalculationAndNamesTableAndKey)
         {"part", ListedTwice("Lps_parts", "lps_id = 'P1'"), "Part P1 1 is listed twice in table Lps_parts. Terminate calculation."},
         {"rate of a part", ListedTwice("Lps_rates", "lps_id = 'P1'"),
          "The activity rate of PS P1 1 for activity 010102   is listed twice in table Lps_rates. Terminate calculation."},
+        // Rows that sort together (lev_snap is not sorted by) may come between the two.
+        {"rate of a part around a rate of another level",
+         ListedTwice("Lps_rates", "0")
+             + "; INSERT INTO Lps_rates VALUES ('010102', 1, '', '', 'P1', '1', 7, 4);"
+               " INSERT INTO Lps_rates SELECT * FROM Lps_rates WHERE lev_snap = 2",
+         "The activity rate of PS P1 1 for activity 010102   is listed twice in table Lps_rates. Terminate calculation."},
         {"EF of a part", ListedTwice("Emfa_lps", "lps_id = 'P1'"),
          "The EF of pollutant 001 in PS P1 1 for activity 010102   is listed twice in table Emfa_lps. Terminate "
          "calculation."},

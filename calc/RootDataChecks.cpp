@@ -12,12 +12,12 @@
 #include "SqliteHandles.h"
 #include "UserInteraction.h"
 
-const std::vector<RootTable>& RootTables()
+const std::vector<RootDataTable>& RootDataTables()
 {
     // The exceptions (NoSNAP_CO2, NoFuel_CO2, UNECE_NEM) hold rows only where something is
     // excluded, and the energy-balance statistics and the country profile are filled in by
     // the user: these alone may be empty. Every other table without rows leaves numbers out.
-    static const std::vector<RootTable> tables = {
+    static const std::vector<RootDataTable> tables = {
         {"Coll_pol", {"pol_id"}, {"param"}, false},
         {"Koefs", {"name"}, {"kvalue"}, false},
         {"NoSNAP_CO2", {"snap_id"}, {"contrib"}, true},
@@ -74,7 +74,7 @@ std::vector<std::string> RootTablesOf(RootDataUse use)
     case RootDataUse::AuxImport: break;
     }
     std::vector<std::string> tables;
-    for (const RootTable& table : RootTables())
+    for (const RootDataTable& table : RootDataTables())
         tables.push_back(table.m_strName);
     return tables;
 }
@@ -147,7 +147,7 @@ NumberCell CheckStoredNumber(sqlite3_stmt* pStmt, int nIndex, std::string& strSh
 }
 
 // The problems of one table; at most one bad value is named.
-void CheckTable(sqlite3* pDb, const std::string& strDatabase, const RootTable& table, std::vector<std::string>& problems)
+void CheckTable(sqlite3* pDb, const std::string& strDatabase, const RootDataTable& table, std::vector<std::string>& problems)
 {
     const std::string strIn = " of " + strDatabase;
     std::string strError;
@@ -220,10 +220,10 @@ std::vector<std::string> CheckRootTables(sqlite3* pDb, const std::string& strDat
         return problems;
     }
     for (const std::string& strTable : tables) {
-        const auto& known = RootTables();
+        const auto& known = RootDataTables();
         const auto found = std::find_if(known.begin(), known.end(),
-                                        [&](const RootTable& table) { return Lower(table.m_strName) == Lower(strTable); });
-        CheckTable(pDb, strDatabase, found != known.end() ? *found : RootTable{strTable, {}, {}, false}, problems);
+                                        [&](const RootDataTable& table) { return Lower(table.m_strName) == Lower(strTable); });
+        CheckTable(pDb, strDatabase, found != known.end() ? *found : RootDataTable{strTable, {}, {}, false}, problems);
     }
     return problems;
 }

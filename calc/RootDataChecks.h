@@ -11,7 +11,7 @@ class UserInteraction;
 // A table of root data (the auxiliary database) as the program reads it: the columns that name
 // a row in messages, the columns it reads as numbers, and whether it may hold no rows at all
 // (a list of exceptions, or data the user fills in himself).
-struct RootTable {
+struct RootDataTable {
     std::string m_strName;
     std::vector<std::string> m_keys;
     std::vector<std::string> m_numbers;
@@ -19,7 +19,7 @@ struct RootTable {
 };
 
 // Every root table the program reads, with its key and number columns.
-const std::vector<RootTable>& RootTables();
+const std::vector<RootDataTable>& RootDataTables();
 
 // The jobs that read root data. Each needs the tables RootTablesOf lists.
 enum class RootDataUse {
@@ -37,12 +37,12 @@ enum class RootDataUse {
 };
 std::vector<std::string> RootTablesOf(RootDataUse use);
 
-// Checks the named tables of RootTables() in pDb: each must exist with the columns the program
+// Checks the named tables of RootDataTables() in pDb: each must exist with the columns the program
 // reads, hold rows unless it may be empty, and hold in each column of numbers a finite number
 // or nothing (NULL, read as 0) in every row. Returns one sentence per problem (for each table
 // its first bad value), empty when the tables are fit to compute with. strDatabase names the
 // database in them ("the auxiliary database /home/u/Kestrova_III.db"). Never throws: an engine
-// error is a problem too. A name that is not in RootTables() is checked for rows only.
+// error is a problem too. A name that is not in RootDataTables() is checked for rows only.
 std::vector<std::string> CheckRootTables(sqlite3* pDb, const std::string& strDatabase,
                                          const std::vector<std::string>& tables);
 

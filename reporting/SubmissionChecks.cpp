@@ -981,8 +981,8 @@ SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, c
         report.m_bFailed = true;
         return report;
     }
-    report.m_sections.push_back(InventoryValues(current, inventory.m_strYear));
     report.m_sections.push_back(UnlinkedEmissions(current));
+    report.m_sections.push_back(InventoryValues(current, inventory.m_strYear));
     report.m_sections.push_back(CrfAgainstNfr(current));
     report.m_sections.push_back(Completeness(current));
     report.m_sections.push_back(ImpliedFactors(current));

@@ -21,7 +21,7 @@ public:
     static constexpr const char* kVersion3 = theInventoryVersion3;
     static constexpr const char* kSettingsSection = "LOKAL";
     static constexpr const char* kSettingsKey = "DBNAME";
-    static constexpr const char* kNoYear = "----";
+    static constexpr const char* kNoYear = theNoInventoryYear;
 
     static constexpr const char* kAuxDbFile = "Kestrova_III.db";
     // Root data in Access format, which the program can import into its auxiliary database.

@@ -67,6 +67,8 @@ struct ActivityRow {
         m_nUnit = FieldInt(rs, 4);
         return m_key.Read(rs);
     }
+    bool SortsWith(const ActivityRow& o) const { return CompareKeys(m_key, o.m_key) == 0; }
+    bool SameKey(const ActivityRow& o) const { return m_key == o.m_key; }
 };
 
 struct RateRow {
@@ -80,6 +82,15 @@ struct RateRow {
         m_nLevNuts = FieldInt(rs, 5);
         m_dRate = FieldDouble(rs, 6);
         return m_key.Read(rs);
+    }
+    bool SortsWith(const RateRow& o) const
+    {
+        // The unit first: rows of one activity differ there.
+        return CompareCodes(m_strNutsId, o.m_strNutsId) == 0 && m_nLevNuts == o.m_nLevNuts && CompareKeys(m_key, o.m_key) == 0;
+    }
+    bool SameKey(const RateRow& o) const
+    {
+        return m_key == o.m_key && m_strNutsId == o.m_strNutsId && m_nLevNuts == o.m_nLevNuts;
     }
 };
 
@@ -95,6 +106,11 @@ struct DefaultEfRow {
         m_nUnit = FieldInt(rs, 6);
         return m_key.Read(rs) && bPol;
     }
+    bool SortsWith(const DefaultEfRow& o) const
+    {
+        return CompareCodes(m_strPolId, o.m_strPolId) == 0 && CompareKeys(m_key, o.m_key) == 0;
+    }
+    bool SameKey(const DefaultEfRow& o) const { return m_key == o.m_key && m_strPolId == o.m_strPolId; }
 };
 
 struct LocalEfRow {
@@ -111,6 +127,15 @@ struct LocalEfRow {
         const bool bPol = ReadCode(rs, 6, m_strPolId, false);
         m_dValue = FieldDouble(rs, 7);
         return m_key.Read(rs) && bPol;
+    }
+    bool SortsWith(const LocalEfRow& o) const
+    {
+        return CompareCodes(m_strPolId, o.m_strPolId) == 0 && CompareCodes(m_strNutsId, o.m_strNutsId) == 0
+               && m_nLevNuts == o.m_nLevNuts && CompareKeys(m_key, o.m_key) == 0;
+    }
+    bool SameKey(const LocalEfRow& o) const
+    {
+        return m_key == o.m_key && m_strNutsId == o.m_strNutsId && m_nLevNuts == o.m_nLevNuts && m_strPolId == o.m_strPolId;
     }
 };
 
@@ -133,6 +158,9 @@ public:
 private:
     bool Walk();
     void AddConsistencyChecks();
+    // A key listed twice in one of the four tables stops the pass: its rows would count twice
+    // or one of them would be dropped unseen.
+    void WatchRepeats();
     // Writes a line to the log once the checks have passed; throws ChecksFailed when one failed.
     void Log(const std::string& strLine) { m_log.Write(strLine); }
     // Log, for a line that stops the pass (now or at its end).
@@ -213,6 +241,25 @@ void AreaSourcePass::AddConsistencyChecks()
                      codes("There are local EF for EF of activity %s %s %s which are not defined. Terminate calculation."));
     m_checks.Add(CodeCheck{"As_rates", "Act_Area", {"snap_id"}, nullable, selected}.Sql(),
                  codes("There are defined rates for activity %s %s %s which is not defined. Terminate calculation."));
+}
+
+void AreaSourcePass::WatchRepeats()
+{
+    auto stop = [](const std::string& strWhat, const char* pszTable) {
+        throw BadValue{strWhat + " is listed twice in table " + pszTable + ". Terminate calculation."};
+    };
+    m_activities.WatchRepeats([stop](const ActivityRow& row) { stop("Activity " + row.m_key.Codes(), "Act_area"); });
+    m_rates.WatchRepeats([stop](const RateRow& row) {
+        stop("The rate of activity " + row.m_key.Codes() + " in NUTS " + row.m_strNutsId, "As_rates");
+    });
+    m_efs.WatchRepeats([stop](const DefaultEfRow& row) {
+        stop("The EF of pollutant " + row.m_strPolId + " for activity " + row.m_key.Codes(), "Emfa_asz");
+    });
+    m_localEfs.WatchRepeats([stop](const LocalEfRow& row) {
+        stop("The local EF of pollutant " + row.m_strPolId + " for activity " + row.m_key.Codes() + " in NUTS "
+                 + row.m_strNutsId,
+             "Emfa_as");
+    });
 }
 
 void AreaSourcePass::ReportNonFinite(const ActivityKey& key, int nNuts, size_t nEntry, double dEf, double r) const
@@ -596,6 +643,7 @@ bool AreaSourcePass::Walk()
     CMWaitCursor wait(m_run.m_ui);
     try {
         AddConsistencyChecks();
+        WatchRepeats();
         SetUpProgress(CountRows(m_run.m_inventoryDb, "SELECT COUNT(*) FROM As_rates"));
         m_activities.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,uni_id FROM Act_area ORDER BY snap_id,lev_snap,spl_id,fuel_id",
                           m_values, "Act_area", {4});
@@ -645,6 +693,9 @@ bool AreaSourcePass::Walk()
         }
         while (!m_localEfs.AtEnd())
             SkipLocalEfGroup(true);
+        // The activities after the last one used are read too, so one listed twice is found.
+        while (!m_activities.AtEnd())
+            m_activities.Next();
         if (!m_activities.AllPlain() || !m_rates.AllPlain() || !m_efs.AllPlain() || !m_localEfs.AllPlain())
             m_checks.Doubt();
         if (!m_checks.Finish())

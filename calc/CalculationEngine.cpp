@@ -12,6 +12,7 @@
 #include "InventoryXml.h"
 #include "PostProcessing.h"
 #include "Provenance.h"
+#include "RootDataChecks.h"
 #include "UserInteraction.h"
 
 namespace {
@@ -195,6 +196,13 @@ bool CalculationEngine::Calculate()
         return false;
     if (!m_log.Open(LogPath(), m_ui))
         return false;
+    const RootDataUse use = m_variant == CalcVariant::Crf    ? RootDataUse::CrfCalculation
+                            : m_variant == CalcVariant::Fuel ? RootDataUse::FuelCalculation
+                                                             : RootDataUse::NfrCalculation;
+    if (!CheckRootData(m_auxDb, use, m_ui, &m_log)) {
+        m_log.Close();
+        return false;
+    }
     if (!LoadConversionTables(m_variant, m_inventoryDb, m_auxDb, m_ui, m_lists, &m_log)) {
         m_log.Close();
         return false;

@@ -88,6 +88,11 @@ NumberCell CheckNumberCell(const CMDaoRecordset& rs, int nIndex, std::string& st
     case CMDaoRecordset::NumberCheck::Text:
         break;
     }
+    return CheckNumberText(strText, strShown);
+}
+
+NumberCell CheckNumberText(const std::string& strText, std::string& strShown)
+{
     // A text that is one whole number reads as that number, as atof reads it; any other text
     // would read as its leading digits or as 0.
     const char* p = strText.c_str();

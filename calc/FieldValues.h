@@ -26,6 +26,8 @@ inline bool ReadInt(const CMDaoRecordset& rs, int nIndex, int& nValue);
 // value as a message shows it. Cheap: the value's storage, and a real's finiteness.
 enum class NumberCell { Number, Empty, NotANumber, NotFinite };
 NumberCell CheckNumberCell(const CMDaoRecordset& rs, int nIndex, std::string& strShown);
+// CheckNumberCell of a value stored as a text: Number only for a text that is one whole number.
+NumberCell CheckNumberText(const std::string& strText, std::string& strShown);
 
 // atof of a double written with "%.12f".
 double RoundTo12Decimals(double dValue);

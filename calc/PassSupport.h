@@ -66,8 +66,18 @@ public:
         m_numberColumns = std::move(numberColumns);
         Open(strSql);
     }
+    // Watches the rows for a key that repeats one before it: onRepeat gets such a row (and
+    // throws BadValue to stop the pass). Row::SortsWith tells whether two rows sort together in
+    // the cursor's order (their keys compare equal as CompareCodes does), Row::SameKey whether
+    // their keys are the same texts; a repeated key lies within such a run of rows, whatever
+    // the collation the inventory sorts by. Call before Open.
+    void WatchRepeats(std::function<void(const Row&)> onRepeat)
+    {
+        static_assert(kKeyed, "the rows must tell SortsWith and SameKey");
+        m_onRepeat = std::move(onRepeat);
+    }
     bool AtEnd() const { return m_bEnd; }
-    const Row& Current() const { return m_row; }
+    const Row& Current() const { return m_rows[m_nCurrent]; }
     void Next()
     {
         m_rs.MoveNext();
@@ -83,19 +93,66 @@ private:
         if (m_bEnd)
             return;
         const unsigned nOddReads = m_rs.OddNumberReads();
-        if (!m_row.Read(m_rs))
+        // A watched cursor reads into the other buffer, so the previous row stays at hand.
+        if constexpr (kKeyed) {
+            if (m_onRepeat)
+                m_nCurrent ^= 1;
+        }
+        if (!m_rows[m_nCurrent].Read(m_rs))
             m_bAllPlain = false;
         if (m_pChecks != nullptr && m_rs.OddNumberReads() != nOddReads) [[unlikely]]
             m_pChecks->CheckRow(m_rs, m_strTable, m_numberColumns);
+        if constexpr (kKeyed) {
+            if (m_onRepeat)
+                WatchRow();
+        }
+    }
+
+    static constexpr bool kKeyed = requires(const Row& row) {
+        row.SortsWith(row);
+        row.SameKey(row);
+    };
+
+    // Rows sort in runs whose keys compare equal in the cursor's order; a repeated key lies
+    // within its run. Most runs are one row long: the previous row is compared in its buffer,
+    // and rows are copied only while a run goes on.
+    void WatchRow()
+    {
+        const Row& row = m_rows[m_nCurrent];
+        const Row& previous = m_rows[m_nCurrent ^ 1];
+        if (!m_bHasPrevious || !previous.SortsWith(row)) [[likely]] {
+            m_bHasPrevious = true;
+            m_nRun = 0;
+            return;
+        }
+        if (m_nRun == 0)
+            Keep(previous);
+        for (size_t i = 0; i < m_nRun; ++i)
+            if (m_run[i].SameKey(row)) [[unlikely]]
+                m_onRepeat(row);
+        Keep(row);
+    }
+    void Keep(const Row& row)
+    {
+        if (m_nRun == m_run.size())
+            m_run.push_back(row);
+        else
+            m_run[m_nRun] = row;
+        ++m_nRun;
     }
 
     CMDaoRecordset m_rs;
     ValueChecks* m_pChecks = nullptr;
     std::string m_strTable;
     std::vector<int> m_numberColumns;
-    Row m_row;
+    Row m_rows[2];
+    int m_nCurrent = 0;
     bool m_bEnd = true;
     bool m_bAllPlain = true;
+    std::function<void(const Row&)> m_onRepeat;
+    bool m_bHasPrevious = false;
+    std::vector<Row> m_run;  // while a run goes on: its rows so far
+    size_t m_nRun = 0;
 };
 
 // Orders two codes as the inventory database sorts its text columns: without regard to the

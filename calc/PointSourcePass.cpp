@@ -66,6 +66,8 @@ struct PartRow {
             ReadCode(rs, static_cast<int>(i) + 4, m_codes[i], true);
         return bKey;
     }
+    bool SortsWith(const PartRow& o) const { return CompareParts(m_key, o.m_key) == 0; }
+    bool SameKey(const PartRow& o) const { return m_key == o.m_key; }
 };
 
 struct DirectRow {
@@ -115,6 +117,14 @@ struct RateRow {
         m_nUnit = rs.GetFieldCount() > 8 ? FieldInt(rs, 8) : 0;
         return bActivity && bKey;
     }
+    // The cursor's order: lps_id, part_id, snap_id, spl_id, fuel_id.
+    bool SortsWith(const RateRow& o) const
+    {
+        return CompareParts(m_key, o.m_key) == 0 && CompareCodes(m_activity.m_strSnapId, o.m_activity.m_strSnapId) == 0
+               && CompareCodes(m_activity.m_strSplId, o.m_activity.m_strSplId) == 0
+               && CompareCodes(m_activity.m_strFuelId, o.m_activity.m_strFuelId) == 0;
+    }
+    bool SameKey(const RateRow& o) const { return m_key == o.m_key && m_activity == o.m_activity; }
 };
 
 struct EfRow {
@@ -133,6 +143,18 @@ struct EfRow {
         m_nUnit = FieldInt(rs, 8);
         m_bUsed = false;
         return bActivity && bKey;
+    }
+    // The cursor's order: lps_id, part_id, snap_id, spl_id, fuel_id, pol_id.
+    bool SortsWith(const EfRow& o) const
+    {
+        return CompareCodes(m_strPolId, o.m_strPolId) == 0 && CompareParts(m_key, o.m_key) == 0
+               && CompareCodes(m_activity.m_strSnapId, o.m_activity.m_strSnapId) == 0
+               && CompareCodes(m_activity.m_strSplId, o.m_activity.m_strSplId) == 0
+               && CompareCodes(m_activity.m_strFuelId, o.m_activity.m_strFuelId) == 0;
+    }
+    bool SameKey(const EfRow& o) const
+    {
+        return m_key == o.m_key && m_activity == o.m_activity && m_strPolId == o.m_strPolId;
     }
 };
 
@@ -156,6 +178,11 @@ public:
 private:
     bool Walk();
     void AddConsistencyCheck();
+    // A plant, part, rate or EF listed twice stops the pass: its emissions would count twice.
+    void WatchRepeats();
+    // The message of a part's row that comes twice: its plant is listed twice in Lps_def (the
+    // cursors join it), else strWhat is listed twice in strTable.
+    [[noreturn]] void StopOnRepeat(const PartKey& part, const std::string& strWhat, const char* pszTable);
     // Writes a line to the log once the check has passed; throws ChecksFailed when it failed.
     void Log(const std::string& strLine) { m_log.Write(strLine); }
     // Log, for a line that stops the pass (now or at its end).
@@ -219,6 +246,35 @@ void PointSourcePass::AddConsistencyCheck()
                      return Format("There are EF in PS %s %s for activity %s %s %s which is not defined. Terminate calculation.",
                                    {FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3), FieldText(rs, 4)});
                  });
+}
+
+void PointSourcePass::StopOnRepeat(const PartKey& part, const std::string& strWhat, const char* pszTable)
+{
+    CMDaoRecordset rs(m_run.m_inventoryDb);
+    rs.Open("SELECT COUNT(*) FROM Lps_def WHERE lps_id=? COLLATE NOCASE", {part.m_strLpsId});
+    const bool bPlant = !rs.IsEOF() && FieldInt(rs, 0) > 1;
+    rs.Close();
+    throw BadValue{(bPlant ? "Plant " + part.m_strLpsId + " is listed twice in table Lps_def"
+                           : strWhat + " is listed twice in table " + pszTable)
+                   + ". Terminate calculation."};
+}
+
+void PointSourcePass::WatchRepeats()
+{
+    m_parts.WatchRepeats([this](const PartRow& row) {
+        StopOnRepeat(row.m_key, "Part " + row.m_key.m_strLpsId + " " + row.m_key.m_strPartId, "Lps_parts");
+    });
+    m_rates.WatchRepeats([this](const RateRow& row) {
+        StopOnRepeat(row.m_key,
+                     "The activity rate of PS " + row.m_key.m_strLpsId + " " + row.m_key.m_strPartId + " for activity "
+                         + row.m_activity.Codes(),
+                     "Lps_rates");
+    });
+    m_efs.WatchRepeats([](const EfRow& row) {
+        throw BadValue{"The EF of pollutant " + row.m_strPolId + " in PS " + row.m_key.m_strLpsId + " "
+                       + row.m_key.m_strPartId + " for activity " + row.m_activity.Codes()
+                       + " is listed twice in table Emfa_lps. Terminate calculation."};
+    });
 }
 
 void PointSourcePass::ReportNonFinite(const PartKey& part, const std::string& strPolId, const std::string& strWhat)
@@ -534,6 +590,7 @@ bool PointSourcePass::Walk()
     CMWaitCursor wait(m_run.m_ui);
     try {
         AddConsistencyCheck();
+        WatchRepeats();
         // The plant reports load their lists after the check, which therefore runs first.
         if (m_pPlant != nullptr && (!m_checks.Settle() || !m_pPlant->LoadPassLists()))
             return false;

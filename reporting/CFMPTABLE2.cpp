@@ -18,6 +18,8 @@ CFMPTABLE2::CFMPTABLE2(CalculationSource source, std::string strTableId, CMDaoDa
 
 bool CFMPTABLE2::InitForm()
 {
+    if (!RootDataFit())
+        return false;
     try {
         ReadTitle();
         m_fuels.clear();

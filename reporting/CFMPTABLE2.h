@@ -16,6 +16,7 @@ public:
 
     bool InitForm() override;
     bool Calculate() override;
+    RootDataUse RootData() const override { return RootDataUse::NfrFuelTable; }
 
     // The cell of a row and fuel column that TableTerm::m_nCell names.
     int CellOf(int nRow, int nColumn) const { return static_cast<int>(m_values.Index(nRow, nColumn)); }

@@ -180,6 +180,8 @@ CategoryTableForm::CategoryTableForm(Kind kind, CalculationSource source, std::s
 
 bool CategoryTableForm::LoadForm()
 {
+    if (!RootDataFit())
+        return false;
     try {
         LoadTable();
     } catch (const CMDaoException& e) {

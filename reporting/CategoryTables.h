@@ -52,8 +52,9 @@ public:
 
     bool InitForm() override;
     bool Calculate() override;
+    RootDataUse RootData() const override { return m_kind == Kind::Crf ? RootDataUse::CrfTable : RootDataUse::NfrTable; }
     // InitForm without the computation: title, pollutant columns and grid columns; false
-    // after a database error (shown).
+    // after a database error or when the root data is unfit (shown).
     bool LoadForm();
 
     const std::vector<CategoryRow>& Categories() const { return m_categories; }
@@ -108,6 +109,7 @@ public:
     // (shown), the records before it stay in strText.
     bool HasXmlRecords() const override { return true; }
     bool BuildXmlRecords(std::string& strText) override;
+    bool CheckXmlExport() override;
     std::string m_strYear;  // the inventory year (CY) written into the records
 };
 

@@ -15,6 +15,7 @@
 #include "FuelTables.h"
 #include "FileLock.h"
 #include "InputFile.h"
+#include "InventoryStrings.h"
 #include "OutputFile.h"
 #include "UserInteraction.h"
 #include "XmlText.h"
@@ -104,8 +105,30 @@ void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::
     }
 }
 
+bool CheckCrfXmlExport(CMDaoDatabase& auxDb, const std::string& strYear, UserInteraction& ui)
+{
+    std::string strError;
+    if (!CheckInventoryYear(strYear, strError)) {
+        ui.ShowMessage(strError + " Nothing was exported.", "Error", UserInteraction::Icon::Stop);
+        return false;
+    }
+    return CheckRootData(auxDb, RootDataUse::CrfXml, ui);
+}
+
+bool CFMPTABLE::CheckXmlExport()
+{
+    return CheckCrfXmlExport(m_auxDb, m_strYear, m_ui);
+}
+
+bool CFMPTABLEF::CheckXmlExport()
+{
+    return CheckCrfXmlExport(m_auxDb, m_strYear, m_ui);
+}
+
 bool CFMPTABLE::BuildXmlRecords(std::string& strText)
 {
+    if (!CheckXmlExport())
+        return false;
     if (HasNonFiniteValue()) {
         m_ui.ShowMessage("Table " + m_strTableId + " holds a number that is not finite; it is not exported.", "Error",
                          UserInteraction::Icon::Stop);
@@ -122,6 +145,8 @@ bool CFMPTABLE::BuildXmlRecords(std::string& strText)
 
 bool CFMPTABLEF::BuildXmlRecords(std::string& strText)
 {
+    if (!CheckXmlExport())
+        return false;
     if (HasNonFiniteValue()) {
         m_ui.ShowMessage("Table " + m_strTableId + " holds a number that is not finite; it is not exported.", "Error",
                          UserInteraction::Icon::Stop);
@@ -247,13 +272,15 @@ CFMPTableAll::CFMPTableAll(CalculationSource source, CMDaoDatabase& auxDb, CMDao
 
 bool CFMPTableAll::ExportXml(const std::string& strPath)
 {
+    if (!CheckXmlExport())
+        return false;
     std::string strText = CrfXmlHead();
     for (size_t i = 0; i < Boxes().size(); ++i) {
         if (!m_nTicks[i] || Boxes()[i].m_pszTableId == nullptr)
             continue;
         SetTableId(Boxes()[i].m_pszTableId);
         if (!LoadForm())
-            continue;
+            return false;  // said by LoadForm; a file without that table would pass for complete
         Calculate();
         if (HasNonFiniteValue())
             return false;  // said by Calculate; no file holds a number that is not finite

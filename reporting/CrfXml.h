@@ -35,6 +35,12 @@ std::string FormatDValue(double dValue);
 void AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::string& strTableId,
                       bool bFuelTable, const std::string& strYear, const std::string& strTime, std::string& strText);
 
+// Whether a CRF XML file may be written: the inventory year strYear is a year of four digits
+// (CheckInventoryYear) and the auxiliary database holds the XML_variable_and_unit rows the
+// records come from. False after the reason was shown (caption "Error", stop icon); checked
+// before any record is built, so a refused export writes nothing.
+bool CheckCrfXmlExport(CMDaoDatabase& auxDb, const std::string& strYear, UserInteraction& ui);
+
 // Inserts the records before every "</DATA>" and every "</Data>" of an existing file's content;
 // false (content unchanged) when it has neither.
 bool InsertXmlRecords(std::string& strContent, const std::string& strRecords);
@@ -62,8 +68,8 @@ public:
                  std::string strProgramDir, UserInteraction& ui);
 
     bool InitForm() override { return true; }
-    // Converts every ticked table in box order and writes one new file; false when the file
-    // cannot be written (message).
+    // Converts every ticked table in box order and writes one new file; false, with nothing
+    // written, when the export or a table cannot be made or the file cannot be written (message).
     bool ExportXml(const std::string& strPath);
 
     std::array<int, kBoxCount> m_nTicks{};  // tick state per box of Boxes()

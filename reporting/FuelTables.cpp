@@ -32,6 +32,8 @@ CFMPTABLEF::CFMPTABLEF(CalculationSource source, std::string strTableId, CMDaoDa
 
 bool CFMPTABLEF::InitForm()
 {
+    if (!RootDataFit())
+        return false;
     try {
         ReadTitle();
         m_columns = ReadPollutantColumns(m_auxDb, false, m_strTableId);

@@ -21,6 +21,8 @@ public:
     // divided by 1000); false after a database error (shown), the records before it stay.
     bool HasXmlRecords() const override { return true; }
     bool BuildXmlRecords(std::string& strText) override;
+    bool CheckXmlExport() override;
+    RootDataUse RootData() const override { return RootDataUse::CrfFuelTable; }
 
     const std::vector<CategoryRow>& Categories() const { return m_categories; }
     const std::vector<PollutantColumn>& Columns() const { return m_columns; }

@@ -13,6 +13,7 @@
 #include "CalculationEngine.h"
 #include "CategoryTables.h"
 #include "FieldValues.h"
+#include "InventoryStrings.h"
 #include "UserInteraction.h"
 
 namespace {
@@ -134,6 +135,14 @@ std::string Trimmed(std::string strText)
     return strText;
 }
 
+// Sub-activity and fuel of an activity, the empty ones left out.
+std::string Codes(const std::string& strSplId, const std::string& strFuelId)
+{
+    if (strSplId.empty() || strFuelId.empty())
+        return strSplId + strFuelId;
+    return strSplId + " " + strFuelId;
+}
+
 }  // namespace
 
 // One converted table: rows, columns, the rolled-up values the table shows, each row's own
@@ -176,6 +185,8 @@ struct SubmissionChecks::InventoryData {
     std::map<int, std::string> m_unitAbbr;
     std::map<std::pair<int, int>, double> m_ratios;         // UConvert, first row of a pair
     std::set<std::pair<std::string, std::string>> m_factors;  // (snap_id, pol_id) with an EF
+    // Activity rates below zero: table, plant and part or NUTS unit, SNAP, activity, rate.
+    std::vector<std::vector<std::string>> m_negativeRates;
 
     const TableData* Table(const std::string& strId) const
     {
@@ -278,6 +289,21 @@ void ReadRootData(CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb, SubmissionCh
             data.m_factors.emplace(FieldText(inv, 0), FieldText(inv, 1));
         inv.Close();
     }
+    // The calculation has read every rate as a number; a text holding one compares as that number.
+    inv.Open("SELECT nuts_id,snap_id,spl_id,fuel_id,asrat_val FROM As_rates WHERE CAST(asrat_val AS REAL) < 0"
+             " ORDER BY snap_id,spl_id,fuel_id,nuts_id");
+    for (; !inv.IsEOF(); inv.MoveNext())
+        data.m_negativeRates.push_back({"As_rates", "NUTS " + FieldText(inv, 0), FieldText(inv, 1),
+                                        Codes(FieldText(inv, 2), FieldText(inv, 3)),
+                                        FormatCheckNumber(FieldDouble(inv, 4))});
+    inv.Close();
+    inv.Open("SELECT lps_id,part_id,snap_id,spl_id,fuel_id,lpsrat_val FROM Lps_rates WHERE CAST(lpsrat_val AS REAL) < 0"
+             " ORDER BY lps_id,part_id,snap_id,spl_id,fuel_id");
+    for (; !inv.IsEOF(); inv.MoveNext())
+        data.m_negativeRates.push_back({"Lps_rates", "plant " + FieldText(inv, 0) + " part " + FieldText(inv, 1),
+                                        FieldText(inv, 2), Codes(FieldText(inv, 3), FieldText(inv, 4)),
+                                        FormatCheckNumber(FieldDouble(inv, 5))});
+    inv.Close();
 }
 
 // The emission a SNAP row brought itself, before the roll-up of its calculation put its
@@ -438,8 +464,24 @@ CheckSection UnlinkedEmissions(const InventoryData& data)
             const auto range = family.m_pPolLinks->equal_range(pollutant.m_strPolId);
             for (auto it = range.first; it != range.second; ++it)
                 bCarried = bCarried || columns.count(it->second) > 0;
-            if (!bCarried)
+            if (!bCarried) {
+                // The report selects the pollutant, but no pollutant link brings it into a column.
+                const double dTotal = family.m_pEngine->Results().m_dTotal[static_cast<size_t>(pollutant.m_nColumn)];
+                if (IsZero(dTotal))
+                    continue;
+                const std::string strAbbr = data.Abbr(pollutant.m_strPolId);
+                const std::string strUnit = data.Unit(pollutant.m_nUnit);
+                const std::string strReason =
+                    std::string("no ") + (family.m_bNfr ? "NFR_Pol_link" : "Pol_link") + " to a column of the tables";
+                lost.AddRow({family.m_pszName, "(all)", strAbbr, strUnit, FormatCheckNumber(dTotal), FormatCheckNumber(dTotal),
+                             strReason},
+                            true);
+                perGas.AddRow({family.m_pszName, strAbbr, strUnit, FormatCheckNumber(dTotal)});
+                section.m_findings.push_back(std::string(family.m_pszName) + ": all of " + strAbbr + ", " +
+                                             FormatCheckNumber(dTotal) + " " + strUnit + ", reaches no table (" + strReason +
+                                             ").");
                 continue;
+            }
             const std::vector<double> own = OwnSnapEmissions(*family.m_pEngine, pollutant.m_nColumn);
             double dLostTotal = 0.0;
             for (int i = 0; i < snaps.Count(); ++i) {
@@ -495,6 +537,29 @@ CheckSection UnlinkedEmissions(const InventoryData& data)
     for (const auto& strAsked : data.m_asked)
         section.m_findings.push_back(strAsked);
     section.m_tables = {std::move(perGas), std::move(lost), std::move(links)};
+    return section;
+}
+
+// What the inventory itself holds that no table shows as wrong: an inventory year that is not
+// one, and activity rates below zero.
+CheckSection InventoryValues(const InventoryData& data, const std::string& strYear)
+{
+    CheckSection section;
+    section.m_strId = "inventory";
+    section.m_strTitle = "Inventory data";
+    section.m_strExplanation =
+        "The inventory year (row CY of table Strings), which the CRF XML records carry, must be a year of four digits. "
+        "Activity rates (As_rates, Lps_rates) must not be below zero.";
+    std::string strError;
+    if (!CheckInventoryYear(strYear, strError))
+        section.m_findings.push_back(strError);
+    CheckTable table{"Negative activity rates", {"Table", "Where", "SNAP", "Activity", "Rate"}, {}, {}};
+    for (const auto& row : data.m_negativeRates) {
+        table.AddRow(row, true);
+        section.m_findings.push_back("Negative activity rate in " + row[0] + ": " + row[1] + ", SNAP " + row[2] +
+                                     (row[3].empty() ? "" : ", activity " + row[3]) + ": " + row[4] + ".");
+    }
+    section.m_tables.push_back(std::move(table));
     return section;
 }
 
@@ -928,6 +993,7 @@ SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, c
         return report;
     }
     report.m_sections.push_back(UnlinkedEmissions(current));
+    report.m_sections.push_back(InventoryValues(current, inventory.m_strYear));
     report.m_sections.push_back(CrfAgainstNfr(current));
     report.m_sections.push_back(Completeness(current));
     report.m_sections.push_back(ImpliedFactors(current));

@@ -74,10 +74,19 @@ void TableFormBase::AddGridColumn(const std::string& strTitle, int nWidth)
     m_grid.AddColumn(column);
 }
 
+bool TableFormBase::RootDataFit()
+{
+    return CheckRootData(m_auxDb, RootData(), m_ui, m_log.IsOpen() ? &m_log : nullptr);
+}
+
 bool TableFormBase::StartCalculation()
 {
     if (!m_log.Open(LogPath(), m_ui))
         return false;
+    if (!RootDataFit()) {
+        m_log.Close();
+        return false;
+    }
     try {
         m_ratios.Clear();
         CMDaoRecordset rs(m_inventoryDb);

@@ -8,6 +8,7 @@
 #include "CMGridModel.h"
 #include "CalculationLog.h"
 #include "ReferenceLists.h"
+#include "RootDataChecks.h"
 
 class CMDaoDatabase;
 class CalculationEngine;
@@ -60,6 +61,12 @@ public:
     // Appends this table's records for the CRF XML file; false after a database error
     // (shown) or for a table without records.
     virtual bool BuildXmlRecords(std::string& /*strText*/) { return false; }
+    // Whether this table's CRF XML records may be written (CheckCrfXmlExport); false after the
+    // reason was shown, and for a table without records.
+    virtual bool CheckXmlExport() { return false; }
+
+    // The root tables the form reads.
+    virtual RootDataUse RootData() const = 0;
 
     // Factor from one unit to another into m_dConvFactor: 1 for equal units, the UConvert
     // ratio, else 0 after a log line and the "Continue?" question. 0 = stop, 1 = go on.
@@ -86,8 +93,12 @@ public:
 protected:
     // Reads the title of the table id (empty when Table_text has no row); throws on errors.
     void ReadTitle();
-    // Opens the log (a message when it cannot) and loads the unit ratios; false when the
-    // log cannot be opened or UConvert cannot be read (shown).
+    // Checks the form's root tables before they are read; false after the problems were shown
+    // (and written to the log when it is open): the form must not go on.
+    bool RootDataFit();
+    // Opens the log (a message when it cannot), checks the root tables and loads the unit
+    // ratios; false when the log cannot be opened, the root data is unfit or UConvert cannot be
+    // read (shown).
     bool StartCalculation();
     // The Calculate sequence: log and unit ratios, then the conversion (false when the user
     // stopped; a database error is shown), then the roll-up and grid fill, which also show

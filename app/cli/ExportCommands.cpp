@@ -49,11 +49,12 @@ std::unique_ptr<TableFormBase> MakeTableForm(KestrovaApp& app, ScriptedInteracti
                          app.m_strCY);
 }
 
-// Loads and computes the table form; false when it did not complete.
-bool RunTableForm(TableFormBase& form)
+// Loads the table form without computing it; false when it cannot be opened (its root data
+// is unfit or a database error): the command then writes nothing.
+bool OpenTableForm(TableFormBase& form)
 {
     form.m_bAutoRun = false;
-    return form.InitForm() && form.Calculate();
+    return form.InitForm();
 }
 
 }  // namespace
@@ -75,7 +76,9 @@ int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
     if (pEngine == nullptr)
         return 1;
     const auto form = MakeTableForm(app, ui, *pEngine, strTableId);
-    const bool bComplete = RunTableForm(*form);
+    if (!OpenTableForm(*form))
+        return 1;
+    const bool bComplete = form->Calculate();
 
     const std::string strCsv = GridToCsv(form->Grid());
     if (!WriteCsv(strCsv, values.Value("--csv"), out, err))
@@ -101,6 +104,8 @@ int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
             return 2;
         }
     }
+    if (!CheckCrfXmlExport(app.theAuxDb, app.m_strCY, ui))
+        return 1;
     Calculations calculations(app, ui);
     std::string strRecords;
     bool bComplete = true;
@@ -110,7 +115,9 @@ int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
         if (pEngine == nullptr)
             return 1;
         const auto form = MakeTableForm(app, ui, *pEngine, strId);
-        RunTableForm(*form);
+        if (!OpenTableForm(*form))
+            return 1;
+        form->Calculate();
         bComplete = form->BuildXmlRecords(strRecords) && bComplete;
     }
     return ExportCrfXml(*values.Value("--out"), values.Flag("--existing"), strRecords, bComplete, ui) ? 0 : 1;
@@ -140,9 +147,16 @@ int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
     ExcelConnection excel;
     ui.m_fileChoices.push_back(*values.Value("--out"));
     const WorkbookKind kind = values.Flag("--existing") ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
+    // Every table is opened before the workbook is written, so root data unfit for one of them
+    // leaves the workbook untouched.
+    std::vector<std::unique_ptr<TableFormBase>> forms;
     for (const auto& strId : ids) {
-        const auto form = MakeTableForm(app, ui, *pEngine, strId);
-        if (!RunTableForm(*form))
+        forms.push_back(MakeTableForm(app, ui, *pEngine, strId));
+        if (!OpenTableForm(*forms.back()))
+            return 1;
+    }
+    for (const auto& form : forms) {
+        if (!form->Calculate())
             return 1;
         if (!FillNfrWorkbook(*form, app.theAuxDb, excel, app.theProgramDir, ui,
                              [kind]() -> std::optional<WorkbookKind> { return kind; }))

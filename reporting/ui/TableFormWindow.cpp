@@ -151,7 +151,7 @@ CCellSourcesWindow* CTableFormWindow::OpenCellSources(int nRow, int nColumn)
 
 void CTableFormWindow::OnXml()
 {
-    if (!m_pEngine->HasXmlRecords())
+    if (!m_pEngine->HasXmlRecords() || !m_pEngine->CheckXmlExport())
         return;
     const std::optional<bool> bExisting = m_askExistingFile();
     if (!bExisting)

@@ -178,4 +178,67 @@ TEST(NumberCellTest, TextsAreNumbersOnlyWhenWhole)
     }
 }
 
+// A table whose key is listed twice (an inventory without keys can hold that) would count
+// the row twice or drop one unseen: the copy of the table made here has no key.
+std::string ListedTwice(const std::string& strTable, const std::string& strWhere)
+{
+    return "CREATE TEMP TABLE k_copy AS SELECT * FROM " + strTable + "; DROP TABLE " + strTable + "; CREATE TABLE " + strTable
+           + " AS SELECT * FROM k_copy; DROP TABLE k_copy; INSERT INTO " + strTable + " SELECT * FROM " + strTable
+           + " WHERE " + strWhere;
+}
+
+TEST_F(BadValuesTest, AKeyListedTwiceStopsTheCalculationAndNamesTableAndKey)
+{
+    const struct {
+        const char* m_pszName;
+        std::string m_strSql;
+        const char* m_pszMessage;
+    } cases[] = {
+        {"plant", ListedTwice("Lps_def", "lps_id = 'P1'"), "Plant P1 is listed twice in table Lps_def. Terminate calculation."},
+        {"plant in two cases of letters",
+         ListedTwice("Lps_def", "0") + "; INSERT INTO Lps_def (lps_id, lps_name, nuts3_id) VALUES ('p1', 'again', 'XA11')",
+         "Plant P1 is listed twice in table Lps_def. Terminate calculation."},
+        {"part", ListedTwice("Lps_parts", "lps_id = 'P1'"), "Part P1 1 is listed twice in table Lps_parts. Terminate calculation."},
+        {"rate of a part", ListedTwice("Lps_rates", "lps_id = 'P1'"),
+         "The activity rate of PS P1 1 for activity 010102   is listed twice in table Lps_rates. Terminate calculation."},
+        // Rows that sort together (lev_snap is not sorted by) may come between the two.
+        {"rate of a part around a rate of another level",
+         ListedTwice("Lps_rates", "0")
+             + "; INSERT INTO Lps_rates VALUES ('010102', 1, '', '', 'P1', '1', 7, 4);"
+               " INSERT INTO Lps_rates SELECT * FROM Lps_rates WHERE lev_snap = 2",
+         "The activity rate of PS P1 1 for activity 010102   is listed twice in table Lps_rates. Terminate calculation."},
+        {"EF of a part", ListedTwice("Emfa_lps", "lps_id = 'P1'"),
+         "The EF of pollutant 001 in PS P1 1 for activity 010102   is listed twice in table Emfa_lps. Terminate "
+         "calculation."},
+        {"area activity", ListedTwice("Act_area", "snap_id = '010101'"),
+         "Activity 010101   is listed twice in table Act_area. Terminate calculation."},
+        {"area rate", ListedTwice("As_rates", "snap_id = '010101'"),
+         "The rate of activity 010101   in NUTS XA is listed twice in table As_rates. Terminate calculation."},
+        {"default EF", ListedTwice("Emfa_asz", "snap_id = '010101'"),
+         "The EF of pollutant 001 for activity 010101   is listed twice in table Emfa_asz. Terminate calculation."},
+        {"local EF",
+         "INSERT INTO Emfa_as (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, pol_id, emfa_val) VALUES "
+         "('010101', 2, '', '', 'XA', 0, '001', 2.0); "
+             + ListedTwice("Emfa_as", "snap_id = '010101'"),
+         "The local EF of pollutant 001 for activity 010101   in NUTS XA is listed twice in table Emfa_as. Terminate "
+         "calculation."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        m_strInventoryRows = std::string(BaseInventoryRows()) + kRows + c.m_strSql + ";";
+        Reset();
+        auto engine = MakeEngine(CalcVariant::Crf);
+        EXPECT_FALSE(engine->Calculate());
+        EXPECT_FALSE(engine->HasResults());
+        ASSERT_EQ(m_ui.m_messages.size(), 1u) << Log();
+        EXPECT_EQ(m_ui.m_messages[0].m_strText, c.m_pszMessage);
+        EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Stop);
+        EXPECT_NE(Log().find(std::string(c.m_pszMessage) + "\n"), std::string::npos) << Log();
+    }
+    // The same rows once each compute.
+    m_strInventoryRows = std::string(BaseInventoryRows()) + kRows + ListedTwice("Lps_def", "0") + ";";
+    Reset();
+    EXPECT_TRUE(MakeEngine(CalcVariant::Crf)->Calculate()) << Log();
+}
+
 }  // namespace

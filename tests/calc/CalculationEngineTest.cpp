@@ -59,7 +59,7 @@ TEST_F(CalculationEngineTest, NmvocCarbonIsAddedToCo2OfSector06BeforeTheRollUp)
 TEST_F(CalculationEngineTest, NmvocStepNeedsBothPollutantsAndACoefficient)
 {
     m_strInventoryRows += kSectorRows;
-    m_strAuxRows += "DELETE FROM Koefs;";
+    m_strAuxRows += "DELETE FROM Koefs; INSERT INTO Koefs VALUES ('NMVOC2', 0.9);";  // no NMVOC row
     auto engine = MakeEngine(CalcVariant::Crf);
     ASSERT_TRUE(engine->Calculate());
     EXPECT_EQ(Emission(*engine, "060101", "006"), 0.0);
@@ -67,7 +67,7 @@ TEST_F(CalculationEngineTest, NmvocStepNeedsBothPollutantsAndACoefficient)
     EXPECT_EQ(Log(), "\nAS calculation:\n\nPS calculation:\nNo NMVOC coefficient in Koefs. NMVOC carbon not added to CO2.\n");
 
     // With CO2 in kt and no conversion from t, the question is asked; No skips the step only.
-    ExecAux("INSERT INTO Koefs VALUES ('NMVOC', 0.5), ('NMVOC2', 0.9)");
+    ExecAux("INSERT INTO Koefs VALUES ('NMVOC', 0.5)");
     ExecInventory("UPDATE pollutants SET pol_uni_re = 2 WHERE pol_id = '006'");
     auto converted = MakeEngine(CalcVariant::Crf);
     m_ui.m_yesNoAnswers = {false};

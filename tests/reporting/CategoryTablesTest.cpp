@@ -1,8 +1,13 @@
 // CFMPTABLE and CFMPTABLE1: conversion, roll-up, questions, log and grid on hand-made data.
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "CFMPTABLE2.h"
 #include "CategoryTables.h"
+#include "FuelTables.h"
 #include "ReportingFixture.h"
 
 namespace {
@@ -179,6 +184,50 @@ TEST_F(CategoryTablesTest, LogThatCannotBeOpenedComputesNothing)
     EXPECT_EQ(form.Grid().RowCount(), 0);
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
     EXPECT_EQ(m_ui.m_messages[0].m_strText, "Can't open logfile " + m_dir.File("missing") + "/Kestrova.log");
+}
+
+TEST_F(CategoryTablesTest, UnfitRootDataKeepsEveryTableFormFromOpening)
+{
+    const struct {
+        const char* m_pszName;
+        const char* m_pszSql;
+        std::function<std::unique_ptr<TableFormBase>()> m_makeForm;
+        const char* m_pszProblem;  // after "... of the auxiliary database <path>"
+    } cases[] = {
+        {"CRF table, a share that is a word", "UPDATE SNAP_link SET contrib = 'half' WHERE snap_id = '010101'",
+         [&] { return std::make_unique<CFMPTABLE>(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui); },
+         "Value 'half' of contrib in table SNAP_link (snap_id '010101', pol_id '') of the auxiliary database AUX is not a "
+         "number."},
+        {"NFR table, no pollutant links", "DELETE FROM NFR_Pol_link",
+         [&] { return std::make_unique<CFMPTABLE1>(Source(), "1A", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui); },
+         "Table NFR_Pol_link of the auxiliary database AUX holds no rows; the root data is incomplete."},
+        {"CRF fuel table, no fuel rows", "DELETE FROM CRF_fuel_1a",
+         [&] { return std::make_unique<CFMPTABLEF>(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui); },
+         "Table CRF_fuel_1a of the auxiliary database AUX holds no rows; the root data is incomplete."},
+        {"NFR fuel table, its columns missing", "DROP TABLE NFR_fuels",
+         [&] { return std::make_unique<CFMPTABLE2>(Source(), "2B", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui); },
+         "Table NFR_fuels is missing from the auxiliary database AUX."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        m_auxDb.Close();
+        m_inventoryDb.Close();
+        m_ui.Clear();
+        SetUp();
+        m_auxDb.Execute(c.m_pszSql);
+        const auto form = c.m_makeForm();
+        EXPECT_FALSE(form->InitForm());
+        EXPECT_EQ(form->Grid().ColumnCount(), 0);
+        EXPECT_EQ(form->Grid().RowCount(), 0);
+        std::string strProblem = c.m_pszProblem;
+        strProblem.replace(strProblem.find("AUX"), 3, m_dir.File("aux.db"));
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        EXPECT_EQ(m_ui.m_messages[0].m_strText, strProblem);
+        EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Stop);
+        // A form opened before the root data went bad stops at its next calculation, and says why in the log.
+        EXPECT_FALSE(form->Calculate());
+        EXPECT_NE(Log().find(strProblem + "\n"), std::string::npos) << Log();
+    }
 }
 
 }  // namespace

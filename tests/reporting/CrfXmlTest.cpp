@@ -3,6 +3,7 @@
 // table.
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <regex>
 
@@ -104,6 +105,64 @@ TEST_F(CrfXmlTest, ANumberThatIsNotFiniteStopsTheConversionAndIsNeverExported)
     EXPECT_EQ(m_ui.MessageTexts().back(), "Table 1Aa holds a number that is not finite; it is not exported.");
 }
 
+TEST_F(CrfXmlTest, AnInventoryYearOfOtherThanFourDigitsIsNeverExported)
+{
+    const std::string strRule = " The inventory year must be a year of four digits; correct row CY of table Strings of the "
+                                "inventory database. Nothing was exported.";
+    const struct {
+        const char* m_pszYear;  // as the program read row CY ("----" without the row)
+        std::string m_strMessage;  // empty: exported
+    } cases[] = {
+        {"2024", ""},
+        {"----", "The inventory database has no inventory year: table Strings has no row CY." + strRule},
+        {"", "The inventory year (row CY of table Strings) is empty or NULL." + strRule},
+        {"20x4", "The inventory year (row CY of table Strings) is '20x4', not a year." + strRule},
+        {"02024", "The inventory year (row CY of table Strings) is '02024', not a year." + strRule},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszYear);
+        m_ui.Clear();
+        CFMPTABLEF form(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+        form.m_strYear = c.m_pszYear;
+        ASSERT_TRUE(form.InitForm());
+        std::string strRecords;
+        EXPECT_EQ(form.BuildXmlRecords(strRecords), c.m_strMessage.empty());
+        EXPECT_EQ(strRecords.empty(), !c.m_strMessage.empty());
+        EXPECT_EQ(m_ui.MessageTexts(), c.m_strMessage.empty() ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{c.m_strMessage});
+
+        // The all-tables export refuses before it writes anything.
+        CFMPTableAll all(Source(), m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+        all.m_strYear = c.m_pszYear;
+        const std::string strPath = m_dir.File("all.xml");
+        std::filesystem::remove(strPath);
+        EXPECT_EQ(all.ExportXml(strPath), c.m_strMessage.empty());
+        EXPECT_EQ(std::filesystem::exists(strPath), c.m_strMessage.empty());
+    }
+}
+
+TEST_F(CrfXmlTest, AnExportWithoutItsRecordRowsOrWithUnfitTablesWritesNothing)
+{
+    m_auxDb.Execute("DELETE FROM XML_variable_and_unit");
+    EXPECT_FALSE(CheckCrfXmlExport(m_auxDb, "2024", m_ui));
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Table XML_variable_and_unit of the auxiliary database " +
+                                                            m_dir.File("aux.db") +
+                                                            " holds no rows; the root data is incomplete."});
+    m_auxDb.Execute("INSERT INTO XML_variable_and_unit VALUES ('2IIs1', 0, 2, 'V4', 'Rate', 'U3', 'A1a', '', '')");
+    m_auxDb.Execute("UPDATE SNAP_link SET contrib = 'half' WHERE snap_id = '010102'");
+    MakeResults(CalcVariant::Crf);
+    CFMPTableAll form(Source(), m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    form.m_strYear = "2024";
+    form.m_nTicks[3] = 1;  // TableIIs1
+    const std::string strPath = m_dir.File("all.xml");
+    m_ui.Clear();
+    EXPECT_FALSE(form.ExportXml(strPath));
+    EXPECT_FALSE(std::filesystem::exists(strPath));
+    EXPECT_EQ(m_ui.MessageTexts(),
+              std::vector<std::string>{"Value 'half' of contrib in table SNAP_link (snap_id '010102', pol_id '006') of the "
+                                       "auxiliary database " + m_dir.File("aux.db") + " is not a number."});
+}
+
 TEST(CrfXmlValueTest, DValueIsPlainDecimalWithAtLeastThreeDecimals)
 {
     const struct {
@@ -143,6 +202,7 @@ TEST_F(CrfXmlTest, SmallEmissionsReachTheRecordAndTheWorkbookAtFullPrecision)
     m_auxDb.Execute("INSERT INTO NFR_Excel VALUES ('1A', 3, 3, 'Table IV 1A', 6, 3, 1, 2, 1.0)");
 
     CFMPTABLE crf(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    crf.m_strYear = "2024";
     ASSERT_TRUE(crf.InitForm());
     ASSERT_EQ(crf.Grid().GetCellText(5, 1), "B1x");
     EXPECT_EQ(crf.Grid().GetCellText(5, 4), "0.00");
@@ -153,7 +213,7 @@ TEST_F(CrfXmlTest, SmallEmissionsReachTheRecordAndTheWorkbookAtFullPrecision)
     EXPECT_NEAR(std::stod(match[1].str()), 0.0042, 0.0042 * 1e-9) << match[1].str();
     // A cell no calculation reached is written as before.
     EXPECT_NE(strRecords.find("Category=\"B1\" Measure=\"Emissions\" Parameter=\"\" Gas=\"CH4\" AWMS=\"\" "
-                              "Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"\" "
+                              "Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"2024\" "
                               "DValue=\"0.000\""),
               std::string::npos)
         << strRecords;
@@ -216,6 +276,7 @@ TEST_F(CrfXmlTest, NewAndExistingFiles)
 TEST_F(CrfXmlTest, DatabaseErrorInTheRecordsIsNotReportedAsSuccess)
 {
     CFMPTABLEF form(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    form.m_strYear = "2024";
     ASSERT_TRUE(form.InitForm());
     m_auxDb.Execute("DROP TABLE XML_variable_and_unit");
     std::string strRecords;
@@ -234,6 +295,7 @@ TEST_F(CrfXmlTest, AllTablesExportConvertsEveryTickedTable)
     MakeResults(CalcVariant::Crf);
     m_results.m_activities = {{"010102", 4, 100.0, ""}};
     CFMPTableAll form(Source(), m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    form.m_strYear = "2024";
     const std::string strPath = m_dir.File("all.xml");
     // No box ticked: the frame only.
     ASSERT_TRUE(form.ExportXml(strPath));
@@ -260,7 +322,7 @@ TEST_F(CrfXmlTest, AllTablesExportConvertsEveryTickedTable)
     EXPECT_EQ(Count(strBoth, "<Variable "), 2u);
     EXPECT_LT(strBoth.find("UID=\"V4\""), strBoth.find("UID=\"V5\""));
     EXPECT_NE(strBoth.find("Gas=\"NOx\" AWMS=\"\" Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record "
-                           "YearName=\"\" DValue=\"7.000\""),
+                           "YearName=\"2024\" DValue=\"7.000\""),
               std::string::npos);
     EXPECT_EQ(form.TableId(), "2IICE");
     EXPECT_EQ(form.Grid().ColumnCount(), 3);

@@ -252,3 +252,105 @@ TEST(ExplainCliTest, TreeCsvAndErrors)
 }
 
 }  // namespace
+
+namespace {
+
+// The program home and the demo inventory copied, so that a case can spoil either.
+class SpoiledHome {
+public:
+    SpoiledHome()
+    {
+        std::filesystem::create_directory(m_dir.File("home"));
+        std::filesystem::copy_file(kHome + "/Kestrova_III.db", m_dir.File("home/Kestrova_III.db"));
+        std::filesystem::copy(kHome + "/ExcelDir", m_dir.File("home/ExcelDir"), std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(kHome + "/demo/demo_inventory_v4.db", m_dir.File("inventory.db"));
+    }
+    // Runs SQL on a copied database file with the sqlite3 shell.
+    void Spoil(const std::string& strFile, const std::string& strSql)
+    {
+        if (strSql.empty())
+            return;
+        const CommandResult result = RunCommand("sqlite3 " + ShellQuote(m_dir.File(strFile)) + " " + ShellQuote(strSql));
+        ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    }
+    CommandResult Cli(const std::string& strArguments)
+    {
+        return RunCommand(ShellQuote(kCli) + " --home " + ShellQuote(m_dir.File("home")) + " --inventory " +
+                          ShellQuote(m_dir.File("inventory.db")) + " " + strArguments);
+    }
+
+    TempDir m_dir;
+};
+
+TEST(SpoiledHomeTest, UnfitRootDataOrYearStopsTheExportAndWritesNothing)
+{
+    const struct {
+        const char* m_pszName;
+        const char* m_pszAuxSql;
+        const char* m_pszInventorySql;
+        const char* m_pszCommand;  // writes OUT
+        const char* m_pszMessage;  // a line of standard error, AUX standing for the auxiliary database
+    } cases[] = {
+        {"empty SNAP_link", "DELETE FROM SNAP_link", "", "table --table 1s --csv OUT",
+         "Error: Table SNAP_link of the auxiliary database AUX holds no rows; the root data is incomplete."},
+        {"a share that is a word", "UPDATE SNAP_link SET contrib = 'half' WHERE snap_id = '010101'", "",
+         "crf-xml --tables 1s,2s --out OUT",
+         "Error: Value 'half' of contrib in table SNAP_link (snap_id '010101', pol_id '') of the auxiliary database AUX "
+         "is not a number."},
+        {"a coefficient that is a word", "UPDATE Koefs SET kvalue = 'six'", "", "calc --form crf --csv OUT",
+         "Error: Value 'six' of kvalue in table Koefs (name 'NMVOC') of the auxiliary database AUX is not a number."},
+        {"pollutant link kind that is a word", "UPDATE Pol_link SET koef = 'x' WHERE pol_id = '001'", "",
+         "table --table 1s --csv OUT",
+         "Error: Value 'x' of koef in table Pol_link (pol_id '001', vesk_pol_id 'SO2') of the auxiliary database AUX is "
+         "not a number."},
+        {"missing category table", "DROP TABLE VESK", "", "crf-xml --tables 1s --out OUT",
+         "Error: Table VESK is missing from the auxiliary database AUX."},
+        {"missing fuel rows", "DROP TABLE CRF_fuel_1a", "", "crf-xml --tables 1Aa --out OUT",
+         "Error: Table CRF_fuel_1a is missing from the auxiliary database AUX."},
+        {"empty NFR links of the second table", "DELETE FROM NFRtoNapfueLink", "", "nfr-xlsx --tables 1A,2B --out OUT",
+         "Error: Table NFRtoNapfueLink of the auxiliary database AUX holds no rows; the root data is incomplete."},
+        {"no CRF XML records", "DELETE FROM XML_variable_and_unit", "", "crf-xml --tables 1s --out OUT",
+         "Error: Table XML_variable_and_unit of the auxiliary database AUX holds no rows; the root data is incomplete."},
+        {"no inventory year", "", "DELETE FROM Strings WHERE name = 'CY'", "crf-xml --tables 1s --out OUT",
+         "Error: The inventory database has no inventory year: table Strings has no row CY. The inventory year must be a "
+         "year of four digits; correct row CY of table Strings of the inventory database. Nothing was exported."},
+        {"inventory year NULL", "", "UPDATE Strings SET texts = NULL WHERE name = 'CY'", "crf-xml --tables 1Aa --out OUT",
+         "Error: The inventory year (row CY of table Strings) is empty or NULL. The inventory year must be a year of four "
+         "digits; correct row CY of table Strings of the inventory database. Nothing was exported."},
+        {"inventory year not a year", "", "UPDATE Strings SET texts = '20x4' WHERE name = 'CY'",
+         "crf-xml --tables 1s --out OUT",
+         "Error: The inventory year (row CY of table Strings) is '20x4', not a year. The inventory year must be a year of "
+         "four digits; correct row CY of table Strings of the inventory database. Nothing was exported."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        SpoiledHome home;
+        home.Spoil("home/Kestrova_III.db", c.m_pszAuxSql);
+        home.Spoil("inventory.db", c.m_pszInventorySql);
+        std::string strCommand = c.m_pszCommand;
+        const std::string strOut = home.m_dir.File("out");
+        strCommand.replace(strCommand.find("OUT"), 3, ShellQuote(strOut));
+        const CommandResult result = home.Cli(strCommand);
+        EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
+        std::string strMessage = c.m_pszMessage;
+        if (const size_t nAux = strMessage.find("AUX"); nAux != std::string::npos)
+            strMessage.replace(nAux, 3, home.m_dir.File("home/Kestrova_III.db"));
+        EXPECT_NE(result.m_strErr.find(strMessage + "\n"), std::string::npos) << result.m_strErr;
+        EXPECT_FALSE(std::filesystem::exists(strOut));
+        EXPECT_EQ(result.m_strOut, "");
+    }
+}
+
+TEST(SpoiledHomeTest, APlantListedTwiceStopsTheCalculation)
+{
+    // The demo inventory's Lps_def without its key, plant PP01 in it twice.
+    SpoiledHome home;
+    home.Spoil("inventory.db", "CREATE TEMP TABLE k AS SELECT * FROM Lps_def; DROP TABLE Lps_def; "
+                          "CREATE TABLE Lps_def AS SELECT * FROM k; INSERT INTO Lps_def SELECT * FROM Lps_def WHERE lps_id = 'PP01';");
+    const CommandResult result = home.Cli("calc --form crf --csv " + ShellQuote(home.m_dir.File("out.csv")));
+    EXPECT_EQ(result.m_nStatus, 1);
+    EXPECT_EQ(result.m_strErr, "Error: Plant PP01 is listed twice in table Lps_def. Terminate calculation.\n");
+    EXPECT_FALSE(std::filesystem::exists(home.m_dir.File("out.csv")));
+}
+
+}  // namespace

@@ -177,6 +177,20 @@ const std::vector<FindingCase> kFindingCases{
      "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');",
      {"completeness: Table 2s, 2A, SO2: reported as zero although the rate is 10.",
       "completeness: Table 1A, 2A, SOx: reported as zero although the rate is 10."}},
+    // A rate below zero would subtract from the totals: LIQ01 at XA, and a rate of plant P1.
+    {"negative activity rates",
+     "UPDATE As_rates SET asrat_val = -100 WHERE fuel_id = 'LIQ01';"
+     "INSERT INTO Lps_def (lps_id, lps_name, nuts3_id) VALUES ('P1', 'Plant', 'XA');"
+     "INSERT INTO Lps_parts (lps_id, part_id, snap_id, lev_snap) VALUES ('P1', '1', '010101', 2);"
+     "INSERT INTO Lps_rates (snap_id, lev_snap, spl_id, fuel_id, lps_id, part_id, lpsrat_val, uni_id) VALUES "
+     "('010101', 2, '', 'GAS01', 'P1', '1', -5, 4);",
+     "",
+     {"inventory: Negative activity rate in As_rates: NUTS XA, SNAP 010101, activity LIQ01: -100.",
+      "inventory: Negative activity rate in Lps_rates: plant P1 part 1, SNAP 010101, activity GAS01: -5."}},
+    // NOx has emissions, but no pollutant link brings it into a column of the CRF tables.
+    {"pollutant without a link to a column", "", "DELETE FROM Pol_link WHERE pol_id = '002';",
+     {"unlinked: CRF: all of NOx, 110 t, reaches no table (no Pol_link to a column of the tables).",
+      "crfnfr: NOx: only NFR table 1A has a column for pollutant 002."}},
     // SO2 per GJ: LIQ 0.5, SOL 1.0, GAS 20, median 1.0: GAS is 20 times the median.
     {"implied factor far from the category's others",
      "UPDATE Emfa_asz SET emfa_val = 20 WHERE fuel_id = 'GAS01' AND pol_id = '001';", "",
@@ -279,6 +293,47 @@ TEST_F(SubmissionChecksTest, SignChangesAndDisappearingValues)
                                                           "Table 2s, 2A, Rate: 15 -> 10 (-33.3 %), over 20 %.",
                                                           "Table 2s, 2A, SO2: 5 -> 0 (-100.0 %), disappears.",
                                                       }));
+}
+
+TEST_F(SubmissionChecksTest, AnInventoryYearThatIsNoYearIsAFinding)
+{
+    const struct {
+        const char* m_pszYear;
+        const char* m_pszFinding;  // empty: none
+    } cases[] = {
+        {"2024", ""},
+        {"----", "inventory: The inventory database has no inventory year: table Strings has no row CY."},
+        {"", "inventory: The inventory year (row CY of table Strings) is empty or NULL."},
+        {"20x4", "inventory: The inventory year (row CY of table Strings) is '20x4', not a year."},
+    };
+    OpenDatabases();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszYear);
+        SubmissionChecks checks(m_auxDb, m_dir.Path(), m_ui);
+        const SubmissionCheckReport report =
+            checks.Run(CheckedInventory{m_inventoryDb, m_dir.File("inventory.db"), c.m_pszYear}, nullptr);
+        ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
+        const std::vector<std::string> findings = AllFindings(report);
+        if (*c.m_pszFinding == '\0') {
+            EXPECT_EQ(findings, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].rfind(std::string(c.m_pszFinding) + " The inventory year must be a year of four digits", 0), 0u)
+            << findings[0];
+    }
+}
+
+TEST_F(SubmissionChecksTest, RootDataThatLeavesEmissionsOutIsAFailureNotNoFindings)
+{
+    m_strAuxRows += "DELETE FROM SNAP_link;";
+    const SubmissionCheckReport report = Run();
+    EXPECT_TRUE(report.m_bFailed);
+    EXPECT_EQ(report.ExitStatus(), 2);
+    EXPECT_EQ(report.m_strFailure.rfind("The conversion into table 1s did not complete", 0), 0u) << report.m_strFailure;
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Table SNAP_link of the auxiliary database " +
+                                                            m_dir.File("Kestrova_III.db") +
+                                                            " holds no rows; the root data is incomplete."});
 }
 
 TEST_F(SubmissionChecksTest, StoppedCalculationIsAFailure)

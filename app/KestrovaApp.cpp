@@ -13,6 +13,7 @@
 #include "JetImport.h"
 #include "InventoryStrings.h"
 #include "ProgramHome.h"
+#include "RootDataChecks.h"
 #include "CommandIds.h"
 #include "UserInteraction.h"
 
@@ -131,9 +132,14 @@ bool KestrovaApp::ImportAuxDatabase(const std::string& strMdbPath, bool bReopen)
     AuxImportResult result;
     {
         CMWaitCursor wait(m_ui);
-        // Hook of the root-data value checks: a RootDataCheck passed as the third argument runs
-        // on the read root data and refuses them before they replace the file.
-        result = ::ImportAuxDatabase(strMdbPath, ProgramFile(kAuxDbFile));
+        // The root data read are checked as every job checks them before they replace the file.
+        result = ::ImportAuxDatabase(strMdbPath, ProgramFile(kAuxDbFile), [&strMdbPath](sqlite3* pRootData) {
+            std::string strProblems;
+            for (const std::string& strProblem : CheckRootTables(pRootData, "the root data of \"" + strMdbPath + "\"",
+                                                                 RootTablesOf(RootDataUse::AuxImport)))
+                strProblems += "\n  " + strProblem;
+            return strProblems.empty() ? strProblems : "the checks of root data found:" + strProblems;
+        });
     }
     if (!result.m_bOk) {
         m_ui.ShowMessage(result.m_strMessage, UserInteraction::Icon::Exclamation);

@@ -9,6 +9,7 @@
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
+#include "RootDataChecks.h"
 #include "TableFormBase.h"
 #include "UserInteraction.h"
 
@@ -290,6 +291,8 @@ bool FillNfrWorkbook(TableFormBase& form, CMDaoDatabase& auxDb, ExcelConnection&
                      const std::string& strProgramDir, UserInteraction& ui, const WorkbookKindQuestion& askKind)
 {
     if (!IsNfrWorkbookTable(form.TableId()))
+        return false;
+    if (!CheckRootData(auxDb, RootDataUse::NfrWorkbook, ui))
         return false;
     const CMGridModel& grid = form.Grid();
     return FillWorkbook(

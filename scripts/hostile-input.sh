@@ -116,6 +116,56 @@ expect "import-aux of root data with SNAP_link damaged" "$status" 1 "$work/err" 
 [ "$sum_aux" = "$(sha256sum < "$home/Kestrova_III.db")" ] && ok "the auxiliary database is unchanged" || fail "the auxiliary database was replaced"
 
 fresh
+echo "== 4. Damaged or empty root data"
+cp -r "$home" "$work/home4"
+h4=$work/home4
+# Each change with a table that reads what it spoils.
+while IFS='|' read -r change table; do
+    cp "$home/Kestrova_III.db" "$h4/Kestrova_III.db"
+    sqlite3 "$h4/Kestrova_III.db" "$change"
+    rm -f "$work/x.xml" "$work/t.csv"
+    "$cli" --home "$h4" --inventory "$inv" crf-xml --tables 1s,1Aa --out "$work/x.xml" 2> "$work/err"; s1=$?
+    "$cli" --home "$h4" --inventory "$inv" table --table "$table" --csv "$work/t.csv" 2> "$work/err2"; s2=$?
+    if [ "$s1" = 1 ] && [ "$s2" = 1 ] && [ ! -e "$work/x.xml" ] && [ ! -e "$work/t.csv" ]; then
+        ok "$change: stops, nothing written ($(head -n1 "$work/err" | cut -c1-100))"
+    else
+        fail "$change: crf-xml exit $s1, table $table exit $s2"
+    fi
+done <<'CASES'
+UPDATE SNAP_link SET contrib='half' WHERE snap_id='010101'|1s
+UPDATE Koefs SET kvalue='six'|1s
+UPDATE Pol_link SET koef='x' WHERE rowid=(SELECT min(rowid) FROM Pol_link)|1s
+DELETE FROM SNAP_link|1s
+DROP TABLE VESK|1s
+DROP TABLE Table_text|1s
+DELETE FROM Unfccc_table|1s
+DROP TABLE CRF_fuel_1a|1Aa
+DROP TABLE Koefs|1s
+CASES
+cp "$home/Kestrova_III.db" "$h4/Kestrova_III.db"
+sqlite3 "$h4/Kestrova_III.db" "DELETE FROM SNAP_link"
+"$cli" --home "$h4" --inventory "$inv" check > /dev/null 2> "$work/err"; status=$?
+expect "check on an empty SNAP_link cannot run" "$status" 2 "$work/err" "SNAP_link"
+
+fresh
+echo "== 5. A plant listed twice"
+sqlite3 "$inv" "CREATE TABLE Lps_def_copy AS SELECT * FROM Lps_def; DROP TABLE Lps_def;
+                ALTER TABLE Lps_def_copy RENAME TO Lps_def;
+                INSERT INTO Lps_def SELECT * FROM Lps_def WHERE lps_id='PP01';"
+run --inventory "$inv" calc --form crf --csv "$work/twice.csv" 2> "$work/err"; status=$?
+expect "Lps_def without a key lists PP01 twice" "$status" 1 "$work/err" "Plant PP01 is listed twice in table Lps_def"
+
+echo "== 6. An invalid inventory year"
+for change in "DELETE FROM Strings WHERE name='CY'" "UPDATE Strings SET texts=NULL WHERE name='CY'" \
+              "UPDATE Strings SET texts='20x4' WHERE name='CY'"; do
+    fresh
+    sqlite3 "$inv" "$change"
+    rm -f "$work/x.xml"
+    run --inventory "$inv" crf-xml --tables 1s --out "$work/x.xml" 2> "$work/err"; status=$?
+    if [ "$status" = 1 ] && grep -q "CY" "$work/err" && [ ! -e "$work/x.xml" ]; then ok "$change: no CRF XML"; else fail "$change: exit $status"; fi
+done
+
+fresh
 echo "== 7. Concurrent exports into one file"
 lost=0
 for round in 1 2 3; do
@@ -248,6 +298,9 @@ fi
 run --inventory "$inv" crf-xml --tables "$(head -c 100000 /dev/zero | tr '\0' Q)" --out "$work/x.xml" 2> "$work/err"
 [ "$(wc -c < "$work/err")" -lt 1000 ] && ok "a 100,000-character code is cut in the message" || fail "a long code is echoed whole"
 
+sqlite3 "$inv" "UPDATE As_rates SET asrat_val=-asrat_val WHERE rowid=(SELECT min(rowid) FROM As_rates WHERE asrat_val>0)"
+run --inventory "$inv" check > "$work/out" 2> /dev/null; status=$?
+[ "$status" = 1 ] && grep -qi "negative" "$work/out" && ok "check reports a negative activity rate" || fail "negative activity rate: exit $status"
 timeout 20 "$mrptool" render "$home/reportdir/LCPA.mrp" "$work/r.pdf" --rows 99999999999 2> "$work/err"; status=$?
 [ "$status" = 2 ] && ok "mrptool render --rows 99999999999 is a usage error" || fail "mrptool --rows 99999999999: exit $status"
 : > "$work/empty.db"

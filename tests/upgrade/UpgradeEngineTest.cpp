@@ -105,6 +105,19 @@ TEST_F(UpgradeTest, OnlyVersion3IsAccepted)
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.db")));
 }
 
+TEST_F(UpgradeTest, TheNewDatabaseNeverTakesThePlaceOfTheSourceOrItsJournal)
+{
+    const std::string strBefore = ReadFile(Source());
+    for (const std::string& strTarget : {Source(), Source() + "-journal", Source() + "-wal"}) {
+        const auto result = Upgrade::Convert(Source(), strTarget);
+        EXPECT_FALSE(result.m_bOk) << strTarget;
+        EXPECT_NE(result.m_strMessage.find("the database to convert"), std::string::npos) << result.m_strMessage;
+        EXPECT_FALSE(std::filesystem::exists(Source() + "-journal"));
+        EXPECT_FALSE(std::filesystem::exists(Source() + "-wal"));
+    }
+    EXPECT_TRUE(ReadFile(Source()) == strBefore);
+}
+
 TEST_F(UpgradeTest, ASourceThatIsNoInventoryIsNamedAsSuchAndNothingIsWritten)
 {
     CreateDatabase(m_dir.File("other.db"), "CREATE TABLE x (y INTEGER);");

@@ -9,29 +9,30 @@
 #include "CMDaoException.h"
 #include "UserInteraction.h"
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-QString GuardedApplication::FailureText(const char* pszWhat)
+bool DeliverGuarded(const std::function<bool()>& fnDeliver, const std::function<void(const QString&)>& fnShow)
 {
-    return QStringLiteral("The command stopped: %1").arg(QString::fromUtf8(pszWhat));
-}
-
-bool GuardedApplication::notify(QObject* pReceiver, QEvent* pEvent)
-{
-    const char* pszWhat = nullptr;
     std::string strWhat;
     try {
-        return QApplication::notify(pReceiver, pEvent);
+        return fnDeliver();
     } catch (const CMDaoException& e) {
         strWhat = "database error: " + e.m_strMessage;
     } catch (const std::bad_alloc&) {
-        pszWhat = "out of memory.";
+        strWhat = "out of memory.";
     } catch (const std::exception& e) {
         strWhat = e.what();
     } catch (...) {
-        pszWhat = "an unknown failure.";
+        strWhat = "an unknown failure.";
     }
-    QMessageBox::critical(activeWindow(), QString::fromUtf8(theApplicationTitle),
-                          FailureText(pszWhat != nullptr ? pszWhat : strWhat.c_str()));
+    fnShow(QStringLiteral("The command stopped: %1").arg(QString::fromStdString(strWhat)));
     return false;
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject* pReceiver, QEvent* pEvent)
+{
+    return DeliverGuarded([&] { return QApplication::notify(pReceiver, pEvent); },
+                          [](const QString& strText) {
+                              QMessageBox::critical(activeWindow(), QString::fromUtf8(theApplicationTitle), strText);
+                          });
 }

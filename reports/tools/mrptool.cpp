@@ -184,6 +184,17 @@ int RunCommand(const std::vector<std::string>& args, ScriptedInteraction& ui)
     return Usage();
 }
 
+// RunCommand with every failure that escapes it ending the command with its reason (exit 1).
+int RunCommandGuarded(const std::vector<std::string>& args, ScriptedInteraction& ui)
+{
+    try {
+        return RunCommand(args, ui);
+    } catch (const std::exception& e) {
+        std::cerr << "mrptool: " << e.what() << "\n";
+    }
+    return 1;
+}
+
 }  // namespace
 
 // Every message the engine shows is a failure of the command (a wrong version, a missing
@@ -193,12 +204,6 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     ScriptedInteraction ui;
     ui.m_pEcho = &std::cerr;
-    int nResult = 1;
-    try {
-        nResult = RunCommand(args, ui);
-    } catch (const std::exception& e) {
-        std::cerr << "mrptool: " << e.what() << "\n";
-        return 1;
-    }
+    const int nResult = RunCommandGuarded(args, ui);
     return nResult == 0 && !ui.m_messages.empty() ? 1 : nResult;
 }

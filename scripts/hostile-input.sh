@@ -235,13 +235,16 @@ rm "$h9/ExcelDir/NFRsheets.xlsx"; mv "$work/NFR.keep" "$h9/ExcelDir/NFRsheets.xl
 mkfifo "$work/existing.xlsx"
 timeout 20 "$cli" --home "$h9" nfr-xlsx --inventory "$inv" --out "$work/existing.xlsx" --existing 2> "$work/err"; status=$?
 expect "a FIFO as the existing workbook" "$status" 1 "$work/err" "is a FIFO"
-for change in "exnrow = 2000000000" "exncol = 2000000000" "exrow = -2147483648"; do
+# (Table 1B comes after 1A: its bad row must stop the job before 1A is written too.)
+for case in "1A|exnrow = 2000000000" "1A|exncol = 2000000000" "1A|exrow = -2147483648" "1B|exncol = 2000000000"; do
+    table=${case%%|*}
+    change=${case#*|}
     cp "$home/Kestrova_III.db" "$h9/Kestrova_III.db"
-    sqlite3 "$h9/Kestrova_III.db" "UPDATE NFR_Excel SET $change WHERE rowid = (SELECT min(rowid) FROM NFR_Excel WHERE table_id='1A')"
+    sqlite3 "$h9/Kestrova_III.db" "UPDATE NFR_Excel SET $change WHERE rowid = (SELECT min(rowid) FROM NFR_Excel WHERE table_id='$table')"
     rm -f "$work/n.xlsx"
     timeout 60 "$cli" --home "$h9" nfr-xlsx --inventory "$inv" --out "$work/n.xlsx" 2> "$work/err"; status=$?
-    expect "NFR_Excel row with $change" "$status" 1 "$work/err" "The NFR_Excel row of table 1A"
-    [ ! -e "$work/n.xlsx" ] || fail "NFR_Excel row with $change: a workbook was written"
+    expect "NFR_Excel row of $table with $change" "$status" 1 "$work/err" "The NFR_Excel row of table $table"
+    [ ! -e "$work/n.xlsx" ] || fail "NFR_Excel row of $table with $change: a workbook was written"
 done
 cp "$home/Kestrova_III.db" "$h9/Kestrova_III.db"
 cat > "$work/pic.json" <<'JSON'

@@ -155,13 +155,22 @@ int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
         if (!OpenTableForm(*forms.back()))
             return 1;
     }
-    for (const auto& form : forms) {
+    for (const auto& form : forms)
         if (!form->Calculate())
             return 1;
+    // So are the mapping rows of every table: a bad row of a later table leaves the workbook
+    // untouched too.
+    for (const auto& form : forms) {
+        std::vector<NfrExcelBlock> blocks;
+        const CMGridModel& grid = form->Grid();
+        if (!ReadNfrExcelBlocks(app.theAuxDb, form->TableId(), GridExtent{grid.RowCount(), grid.ColumnCount()}, blocks,
+                                ui))
+            return 1;
+    }
+    for (const auto& form : forms)
         if (!FillNfrWorkbook(*form, app.theAuxDb, excel, app.theProgramDir, ui,
                              [kind]() -> std::optional<WorkbookKind> { return kind; }))
             return 1;
-    }
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "RootDataChecks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include <sqlite3.h>
@@ -10,6 +9,7 @@
 #include "CalculationLog.h"
 #include "FieldValues.h"
 #include "SqliteHandles.h"
+#include "TextCase.h"
 #include "UserInteraction.h"
 
 const std::vector<RootDataTable>& RootDataTables()
@@ -81,13 +81,6 @@ std::vector<std::string> RootTablesOf(RootDataUse use)
 
 namespace {
 
-std::string Lower(std::string strText)
-{
-    for (char& c : strText)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return strText;
-}
-
 std::string Quoted(const std::string& strName)
 {
     std::string strQuoted = "\"";
@@ -96,7 +89,7 @@ std::string Quoted(const std::string& strName)
     return strQuoted + "\"";
 }
 
-// The columns of a table, lower case; empty when there is no such table or view.
+// The columns of a table; empty when there is no such table or view.
 std::vector<std::string> ColumnsOf(sqlite3* pDb, const std::string& strTable, std::string& strError)
 {
     std::vector<std::string> columns;
@@ -107,7 +100,7 @@ std::vector<std::string> ColumnsOf(sqlite3* pDb, const std::string& strTable, st
     }
     sqlite3_bind_text(stmt.get(), 1, strTable.c_str(), static_cast<int>(strTable.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(stmt.get()) == SQLITE_ROW)
-        columns.push_back(Lower(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0))));
+        columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
     return columns;
 }
 
@@ -116,9 +109,9 @@ std::string KeyText(sqlite3_stmt* pStmt, int nIndex)
 {
     if (sqlite3_column_type(pStmt, nIndex) == SQLITE_NULL)
         return "NULL";
-    const std::string strText(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, nIndex)),
-                              static_cast<size_t>(sqlite3_column_bytes(pStmt, nIndex)));
-    return "'" + (strText.size() > 40 ? strText.substr(0, 40) + "..." : strText) + "'";
+    const std::string_view strText(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, nIndex)),
+                                   static_cast<size_t>(sqlite3_column_bytes(pStmt, nIndex)));
+    return "'" + ShownCode(strText, 40) + "'";
 }
 
 // What a column of numbers holds in the current row, as the calculation takes it.
@@ -164,7 +157,8 @@ void CheckTable(sqlite3* pDb, const std::string& strDatabase, const RootDataTabl
     selected.insert(selected.end(), table.m_numbers.begin(), table.m_numbers.end());
     bool bColumnsMissing = false;
     for (const std::string& strColumn : selected) {
-        if (std::find(present.begin(), present.end(), Lower(strColumn)) == present.end()) {
+        if (std::none_of(present.begin(), present.end(),
+                         [&](const std::string& strPresent) { return EqualNoCase(strPresent, strColumn); })) {
             problems.push_back("Column " + strColumn + " of table " + table.m_strName + " is missing from " + strDatabase + ".");
             bColumnsMissing = true;
         }
@@ -222,7 +216,7 @@ std::vector<std::string> CheckRootTables(sqlite3* pDb, const std::string& strDat
     for (const std::string& strTable : tables) {
         const auto& known = RootDataTables();
         const auto found = std::find_if(known.begin(), known.end(),
-                                        [&](const RootDataTable& table) { return Lower(table.m_strName) == Lower(strTable); });
+                                        [&](const RootDataTable& table) { return EqualNoCase(table.m_strName, strTable); });
         CheckTable(pDb, strDatabase, found != known.end() ? *found : RootDataTable{strTable, {}, {}, false}, problems);
     }
     return problems;

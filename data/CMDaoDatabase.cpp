@@ -22,11 +22,11 @@ std::string FailureText(const std::string& strPath, const std::string& strReason
 
 // Why a path cannot be opened as a database file, or empty when it can be read. Nothing is
 // opened here that could block: a FIFO or a device is refused by its kind.
-std::string FileProblem(const std::string& strPath, bool bWrite)
+std::string FileProblem(const std::string& strPath)
 {
     if (std::string strProblem = InputFileProblem(strPath); !strProblem.empty())
         return strProblem;
-    if (access(strPath.c_str(), bWrite ? R_OK | W_OK : R_OK) != 0)
+    if (access(strPath.c_str(), R_OK) != 0)
         return std::string(std::strerror(errno)) + ".";
     return {};
 }
@@ -50,15 +50,15 @@ bool CMDaoDatabase::Open(const std::string& strPath, UserInteraction& ui, OpenMo
 bool CMDaoDatabase::Open(const std::string& strPath, std::string& strError, OpenMode mode)
 {
     Close();
-    if (auto strProblem = FileProblem(strPath, false); !strProblem.empty()) {
+    if (auto strProblem = FileProblem(strPath); !strProblem.empty()) {
         strError = FailureText(strPath, strProblem);
         return false;
     }
     const DatabaseFileKind kind = DatabaseFileKindOf(strPath);
     const bool bJet = kind == DatabaseFileKind::Jet;
     const bool bReadOnly = bJet || mode == OpenMode::ReadOnly;
-    if (auto strProblem = FileProblem(strPath, !bReadOnly); !strProblem.empty()) {
-        strError = FailureText(strPath, strProblem);
+    if (!bReadOnly && access(strPath.c_str(), W_OK) != 0) {
+        strError = FailureText(strPath, std::string(std::strerror(errno)) + ".");
         return false;
     }
     // SQLite takes an empty file for an empty database; none of the program's databases is.
@@ -98,7 +98,7 @@ bool CMDaoDatabase::Open(const std::string& strPath, std::string& strError, Open
     RegisterJetFunctions(connection.get());
     m_pConnection = std::move(connection);
     m_strPath = strPath;
-    m_inputGuard = InputFileGuard(strPath, "the database", !bJet);
+    m_inputGuard = InputFileGuard(strPath, "the database", true);
     m_bReadOnly = bReadOnly;
     m_nTransDepth = 0;
     return true;
@@ -123,7 +123,7 @@ bool CMDaoDatabase::Close()
 void CMDaoDatabase::SetRole(const std::string& strRole)
 {
     if (m_pConnection)
-        m_inputGuard = InputFileGuard(m_strPath, strRole, !IsJetFile(m_strPath));
+        m_inputGuard = InputFileGuard(m_strPath, strRole, true);
 }
 
 void CMDaoDatabase::BeginSnapshot()

@@ -1,6 +1,7 @@
 #include "TableFormBase.h"
 
 #include <cmath>
+#include <optional>
 
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
@@ -130,16 +131,19 @@ int TableFormBase::ConvertTableUnit(int nFrom, int nTo, const std::string& strTe
 
 bool TableFormBase::RunCalculation(const std::function<bool()>& convert, const std::function<void()>& show)
 {
-    if (!StartCalculation())
+    // The checks of the root data, the unit ratios and the conversion read one state of the
+    // root data and the inventory.
+    std::optional<ReadSnapshot> snapshot;
+    if (!BeginReadSnapshot(snapshot, {&m_auxDb, &m_inventoryDb}, m_ui) || !StartCalculation())
         return false;
     bool bComplete = false;
     try {
-        // The conversion reads one state of the root data and the inventory.
-        const ReadSnapshot snapshot{&m_auxDb, &m_inventoryDb};
         bComplete = convert();
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_ui);
     }
+    // Let go before anything waits for the user, so other programs may write meanwhile.
+    snapshot.reset();
     show();
     // A number that is not finite is never shown as a result or exported.
     const std::string strLine = ClearNonFiniteCells();

@@ -46,10 +46,10 @@ bool ExcelConnection::Open(const std::string& strPath, std::string& strError)
         strError = "Cannot open the workbook: " + strProblem;
         return false;
     }
-    // The fingerprint is taken first: a change made while the file is read is then noticed
-    // as a change on the next check.
     if (!m_lock.Acquire(strPath, strError))
         return false;
+    // The fingerprint is taken first: a change made while the file is read is then noticed
+    // as a change on the next check.
     const FileFingerprint fingerprint = FingerprintOf(strPath);
     if (!m_workbook.Open(strPath, strError)) {
         m_lock.Release();

@@ -236,7 +236,7 @@ Result Convert(const std::string& strSource, const std::string& strTarget)
     if (std::filesystem::exists(strTarget, ec) && std::filesystem::equivalent(strSource, strTarget, ec))
         return {false, "The new database must be another file than the database to convert."};
     // Nor may the new database take the place of the journal of the one converted.
-    const InputFileGuard sourceGuard(strSource, "the database to convert", !IsJetFile(strSource));
+    const InputFileGuard sourceGuard(strSource, "the database to convert", true);
     std::string strError;
     SqliteDb source = OpenSource(strSource, strError);
     if (!source)

@@ -366,18 +366,30 @@ bool NfrWorkbookGaps(CalculationSource source, CMDaoDatabase& auxDb, CMDaoDataba
                      std::string& strFailure)
 {
     gaps.clear();
+    strFailure.clear();
     for (const char* pszTable : {"1A", "1B", "2B", "2D"}) {
+        // A fuel table without rows in the root data is never made, so it leaves nothing out.
+        if (FirstWorkbookColumn(pszTable) == 2) {
+            try {
+                CMDaoRecordset rows(auxDb);
+                rows.Open("SELECT COUNT(*) FROM NFR_EC_T WHERE table_id=?", {std::string(pszTable)});
+                if (rows.IsEOF() || rows.GetFieldText(0) == "0")
+                    continue;
+            } catch (const CMDaoException&) {
+                continue;
+            }
+        }
         const std::unique_ptr<TableFormBase> form = MakeTableForm(pszTable, source, auxDb, inventoryDb, strProgramDir, ui);
         form->m_bAutoRun = false;
         std::vector<UnmappedNfrValue> values;
         if (!form->InitForm() || !form->Calculate() || !UnmappedNfrFormValues(*form, auxDb, values, ui)) {
-            strFailure = std::string("Table ") + pszTable + " could not be compared with the NFR workbook mapping.";
-            gaps.clear();
-            return false;
+            strFailure += std::string(strFailure.empty() ? "" : " ") + "Table " + pszTable +
+                          " could not be compared with the NFR workbook mapping.";
+            continue;
         }
         gaps.insert(gaps.end(), values.begin(), values.end());
     }
-    return true;
+    return strFailure.empty();
 }
 
 const char* ProgramVersion()

@@ -991,11 +991,9 @@ void AddNfrWorkbookGaps(SubmissionCheckReport& report, const InventoryData& data
     ConversionInteraction conversionUi(ui);
     std::vector<UnmappedNfrValue> gaps;
     std::string strFailure;
-    if (!NfrWorkbookGaps(SourceOf(*data.m_nfr), auxDb, inventoryDb, strProgramDir, conversionUi, gaps, strFailure)) {
+    if (!NfrWorkbookGaps(SourceOf(*data.m_nfr), auxDb, inventoryDb, strProgramDir, conversionUi, gaps, strFailure))
         section.m_findings.push_back("NFR workbook: " + strFailure);
-        return;
-    }
-    CheckTable table{"NFR table values without a cell in the NFR workbook", {"Table", "Category", "Column", "Value"}, {}, {}};
+    CheckTable table{"NFR table values without a cell in the NFR workbook", {"Table", "Row", "Column", "Value"}, {}, {}};
     for (const UnmappedNfrValue& gap : gaps) {
         table.AddRow({gap.m_strTable, gap.m_strCode, gap.m_strColumn, FormatCheckNumber(gap.m_dValue)}, true);
         section.m_findings.push_back(UnmappedNfrValueText(gap) + " reaches no cell of the NFR workbook (no NFR_Excel mapping).");

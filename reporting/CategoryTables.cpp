@@ -339,6 +339,15 @@ bool CategoryTableForm::Convert()
     return MainPass();
 }
 
+std::map<std::string, std::string> CategoryTableForm::RollUpParents() const
+{
+    std::map<std::string, std::string> parents;
+    RollUpLevels(m_categories, m_kind == Kind::Crf ? 4 : 8, m_kind == Kind::Nfr, [&](int nChild, int nParent) {
+        parents[m_categories[static_cast<size_t>(nChild)].m_strId] = m_categories[static_cast<size_t>(nParent)].m_strId;
+    });
+    return parents;
+}
+
 void CategoryTableForm::RollUp()
 {
     RollUpLevels(m_categories, m_kind == Kind::Crf ? 4 : 8, m_kind == Kind::Nfr,

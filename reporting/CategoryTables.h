@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
     bool LoadForm();
 
     const std::vector<CategoryRow>& Categories() const { return m_categories; }
+    std::map<std::string, std::string> RollUpParents() const override;
     const std::vector<PollutantColumn>& Columns() const { return m_columns; }
     // Value, defined flag and rate after the last Calculate.
     double Value(int nCategory, int nColumn) const { return m_values.Value(nCategory, nColumn); }

@@ -3,14 +3,22 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
+#include "CMGridModel.h"
+#include "InventoryStrings.h"
 #include "RootDataChecks.h"
 #include "TableFormBase.h"
+#include "TableForms.h"
 #include "UserInteraction.h"
 
 namespace {
@@ -260,9 +268,186 @@ bool ReadNfrExcelBlocks(CMDaoDatabase& auxDb, const std::string& strTableId, con
     return true;
 }
 
+int FirstWorkbookColumn(const std::string& strTableId)
+{
+    return strTableId == "2B" || strTableId == "2D" ? 2 : 3;
+}
+
+std::vector<UnmappedNfrValue> UnmappedNfrValues(const std::string& strTableId, const CMGridModel& grid,
+                                                const std::map<std::string, std::string>& parents,
+                                                const std::vector<NfrExcelBlock>& blocks)
+{
+    const int nRows = grid.RowCount();
+    const int nColumns = grid.ColumnCount();
+    std::map<std::string, int> rowOfCode;
+    std::vector<std::string> codes(static_cast<size_t>(nRows));
+    for (int r = 0; r < nRows; ++r) {
+        codes[static_cast<size_t>(r)] = grid.GetCellText(r, 1);
+        rowOfCode.emplace(codes[static_cast<size_t>(r)], r);
+    }
+    // The row each row's values are added into, -1 for none.
+    std::vector<int> parentRow(static_cast<size_t>(nRows), -1);
+    for (int r = 0; r < nRows; ++r) {
+        const auto parent = parents.find(codes[static_cast<size_t>(r)]);
+        if (parent == parents.end())
+            continue;
+        const auto found = rowOfCode.find(parent->second);
+        if (found != rowOfCode.end() && found->second != r)
+            parentRow[static_cast<size_t>(r)] = found->second;
+    }
+    // Grid cells (display row from 0, column) that a block writes.
+    std::set<std::pair<int, int>> mapped;
+    for (const NfrExcelBlock& block : blocks)
+        for (int i = 0; i < block.m_nExNRow; ++i)
+            for (int j = 0; j < block.m_nExNCol; ++j)
+                mapped.emplace(block.m_nRow - 1 + i, block.m_nCol + j);
+    auto reaches = [&](int nRow, int nColumn) {
+        // A row added into a written row reaches the workbook with it; the walk stops at a cycle.
+        for (int nSteps = 0; nRow >= 0 && nSteps <= nRows; ++nSteps, nRow = parentRow[static_cast<size_t>(nRow)])
+            if (mapped.count({nRow, nColumn}) != 0)
+                return true;
+        return false;
+    };
+
+    std::vector<UnmappedNfrValue> unmapped;
+    for (int c = FirstWorkbookColumn(strTableId); c <= nColumns; ++c) {
+        std::vector<double> own(static_cast<size_t>(nRows), 0.0), scale(static_cast<size_t>(nRows), 0.0);
+        std::vector<bool> hasNumber(static_cast<size_t>(nRows), false);
+        for (int r = 0; r < nRows; ++r) {
+            const std::optional<double> dNumber = ExportedCellNumber(grid, r, c);
+            if (!dNumber)
+                continue;
+            hasNumber[static_cast<size_t>(r)] = true;
+            own[static_cast<size_t>(r)] += *dNumber;
+            scale[static_cast<size_t>(r)] += std::fabs(*dNumber);
+            if (const int nParent = parentRow[static_cast<size_t>(r)]; nParent >= 0) {
+                own[static_cast<size_t>(nParent)] -= *dNumber;
+                scale[static_cast<size_t>(nParent)] += std::fabs(*dNumber);
+            }
+        }
+        for (int r = 0; r < nRows; ++r) {
+            const double dOwn = own[static_cast<size_t>(r)];
+            // What is left of a parent's number after its sub-categories is rounding, not a value.
+            if (!hasNumber[static_cast<size_t>(r)] || std::fabs(dOwn) <= 1e-12 * scale[static_cast<size_t>(r)] ||
+                dOwn == 0.0 || reaches(r, c))
+                continue;
+            const MGridColumn* pColumn = grid.GetColumn(c);
+            unmapped.push_back(
+                {strTableId, codes[static_cast<size_t>(r)], pColumn != nullptr ? pColumn->m_strTitle : std::to_string(c), dOwn});
+        }
+    }
+    std::stable_sort(unmapped.begin(), unmapped.end(), [&](const UnmappedNfrValue& a, const UnmappedNfrValue& b) {
+        return rowOfCode[a.m_strCode] < rowOfCode[b.m_strCode];
+    });
+    return unmapped;
+}
+
+std::string UnmappedNfrValueText(const UnmappedNfrValue& value)
+{
+    char szNumber[40];
+    std::snprintf(szNumber, sizeof szNumber, "%.10g", value.m_dValue);
+    return "Table " + value.m_strTable + ", " + value.m_strCode + ", " + value.m_strColumn + ": " + szNumber;
+}
+
+bool UnmappedNfrFormValues(TableFormBase& form, CMDaoDatabase& auxDb, std::vector<UnmappedNfrValue>& values,
+                           UserInteraction& ui)
+{
+    values.clear();
+    const CMGridModel& grid = form.Grid();
+    std::vector<NfrExcelBlock> blocks;
+    if (!ReadNfrExcelBlocks(auxDb, form.TableId(), GridExtent{grid.RowCount(), grid.ColumnCount()}, blocks, ui))
+        return false;
+    values = UnmappedNfrValues(form.TableId(), grid, form.RollUpParents(), blocks);
+    return true;
+}
+
+bool NfrWorkbookGaps(CalculationSource source, CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
+                     const std::string& strProgramDir, UserInteraction& ui, std::vector<UnmappedNfrValue>& gaps,
+                     std::string& strFailure)
+{
+    gaps.clear();
+    strFailure.clear();
+    for (const char* pszTable : {"1A", "1B", "2B", "2D"}) {
+        // A fuel table without rows in the root data is never made, so it leaves nothing out.
+        if (FirstWorkbookColumn(pszTable) == 2) {
+            try {
+                CMDaoRecordset rows(auxDb);
+                rows.Open("SELECT COUNT(*) FROM NFR_EC_T WHERE table_id=?", {std::string(pszTable)});
+                if (rows.IsEOF() || rows.GetFieldText(0) == "0")
+                    continue;
+            } catch (const CMDaoException&) {
+                continue;
+            }
+        }
+        const std::unique_ptr<TableFormBase> form = MakeTableForm(pszTable, source, auxDb, inventoryDb, strProgramDir, ui);
+        form->m_bAutoRun = false;
+        std::vector<UnmappedNfrValue> values;
+        if (!form->InitForm() || !form->Calculate() || !UnmappedNfrFormValues(*form, auxDb, values, ui)) {
+            strFailure += std::string(strFailure.empty() ? "" : " ") + "Table " + pszTable +
+                          " could not be compared with the NFR workbook mapping.";
+            continue;
+        }
+        gaps.insert(gaps.end(), values.begin(), values.end());
+    }
+    return strFailure.empty();
+}
+
+const char* ProgramVersion()
+{
+    return KESTROVA_PROGRAM_VERSION;
+}
+
+NfrWorkbookCover CoverOf(CMDaoDatabase& inventoryDb)
+{
+    NfrWorkbookCover cover;
+    try {
+        CMDaoRecordset rs(inventoryDb);
+        rs.Open("SELECT nuts0_name FROM Nuts0 ORDER BY nuts0_id");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            if (const std::string strName = rs.GetFieldText(0); !strName.empty())
+                cover.m_strCountry += (cover.m_strCountry.empty() ? "" : ", ") + strName;
+    } catch (const CMDaoException&) {
+        // An inventory without the table leaves the field empty.
+    }
+    try {
+        cover.m_strYear = ReadInventoryString(inventoryDb, "CY").value_or("");
+    } catch (const CMDaoException&) {
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char szDate[16];
+    std::strftime(szDate, sizeof szDate, "%Y-%m-%d", &local);
+    cover.m_strDate = szDate;
+    cover.m_strVersion = ProgramVersion();
+    return cover;
+}
+
+bool WriteCover(ExcelConnection& excel, const NfrWorkbookCover& cover, std::string& strError)
+{
+    std::string strIgnored;
+    if (!excel.SelectWorksheet(kCoverSheet, strIgnored))
+        return true;  // a template without a cover sheet has no room for it
+    const std::pair<const char*, const std::string*> fields[] = {{kCoverCountry, &cover.m_strCountry},
+                                                                 {kCoverYear, &cover.m_strYear},
+                                                                 {kCoverDate, &cover.m_strDate},
+                                                                 {kCoverVersion, &cover.m_strVersion}};
+    for (int nRow = 1; nRow <= 50; ++nRow) {
+        XlsxCellValue label;
+        if (!excel.CellValue(nRow, 1, label, strError))
+            return false;
+        if (label.m_kind != XlsxCellValue::Kind::Text)
+            continue;
+        for (const auto& [pszLabel, pText] : fields)
+            if (label.m_strText == pszLabel && !pText->empty() && !excel.SetCellText(nRow, 2, *pText, strError))
+                return false;
+    }
+    return true;
+}
+
 bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId, const GridExtent& grid,
                   const GridCellNumber& cellNumber, const std::string& strTemplatePath, UserInteraction& ui,
-                  const WorkbookKindQuestion& askKind)
+                  const WorkbookKindQuestion& askKind, const NfrWorkbookCover* pCover)
 {
     // Every mapping row is checked before anything is written, the workbook file included.
     std::vector<NfrExcelBlock> blocks;
@@ -284,19 +469,46 @@ bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::strin
         if (!bComplete)
             break;
     }
+    if (bComplete && pCover != nullptr) {
+        std::string strError;
+        if (!WriteCover(excel, *pCover, strError)) {
+            ShowError(ui, strError);
+            bComplete = false;
+        }
+    }
     return ReleaseExcel(excel, ui) && bComplete;
 }
 
 bool FillNfrWorkbook(TableFormBase& form, CMDaoDatabase& auxDb, ExcelConnection& excel,
-                     const std::string& strProgramDir, UserInteraction& ui, const WorkbookKindQuestion& askKind)
+                     const std::string& strProgramDir, UserInteraction& ui, const WorkbookKindQuestion& askKind,
+                     std::vector<UnmappedNfrValue>* pUnmapped)
 {
+    if (pUnmapped != nullptr)
+        pUnmapped->clear();
     if (!IsNfrWorkbookTable(form.TableId()))
         return false;
     if (!CheckRootData(auxDb, RootDataUse::NfrWorkbook, ui))
         return false;
     const CMGridModel& grid = form.Grid();
-    return FillWorkbook(
-        excel, auxDb, form.TableId(), GridExtent{grid.RowCount(), grid.ColumnCount()},
-        [&grid](int nRow, int nColumn) { return ExportedCellNumber(grid, nRow, nColumn); },
-        NfrTemplatePath(strProgramDir), ui, askKind);
+    const NfrWorkbookCover cover = CoverOf(form.InventoryDb());
+    if (!FillWorkbook(
+            excel, auxDb, form.TableId(), GridExtent{grid.RowCount(), grid.ColumnCount()},
+            [&grid](int nRow, int nColumn) { return ExportedCellNumber(grid, nRow, nColumn); },
+            NfrTemplatePath(strProgramDir), ui, askKind, &cover))
+        return false;
+    // What was written is compared with the table it came from.
+    std::vector<UnmappedNfrValue> unmapped;
+    if (!UnmappedNfrFormValues(form, auxDb, unmapped, ui))
+        return false;
+    if (!unmapped.empty()) {
+        std::string strText = "The workbook " + excel.WorkbookPath() + " is incomplete: " +
+                              std::to_string(unmapped.size()) + (unmapped.size() == 1 ? " value" : " values") +
+                              " of table " + form.TableId() + " reached no cell of it (no NFR_Excel mapping):";
+        for (const UnmappedNfrValue& value : unmapped)
+            strText += "\n" + UnmappedNfrValueText(value);
+        ShowError(ui, strText);
+    }
+    if (pUnmapped != nullptr)
+        *pUnmapped = std::move(unmapped);
+    return true;
 }

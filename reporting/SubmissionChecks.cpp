@@ -14,6 +14,7 @@
 #include "CategoryTables.h"
 #include "FieldValues.h"
 #include "InventoryStrings.h"
+#include "NfrWorkbook.h"
 #include "UserInteraction.h"
 
 namespace {
@@ -968,6 +969,38 @@ CheckSection LargestCategories(const InventoryData& data)
     return section;
 }
 
+// The section of what the files that leave the program would lack, made when first needed.
+CheckSection& SubmissionFilesSection(SubmissionCheckReport& report)
+{
+    for (auto& section : report.m_sections)
+        if (section.m_strId == "files")
+            return section;
+    CheckSection section;
+    section.m_strId = "files";
+    section.m_strTitle = "Submission files";
+    section.m_strExplanation = "What the files written for the submission would lack against the tables they come from.";
+    report.m_sections.push_back(std::move(section));
+    return report.m_sections.back();
+}
+
+// The values of the NFR tables that reach no cell of the NFR workbook, as the fill lists them.
+void AddNfrWorkbookGaps(SubmissionCheckReport& report, const InventoryData& data, CMDaoDatabase& auxDb,
+                        CMDaoDatabase& inventoryDb, const std::string& strProgramDir, UserInteraction& ui)
+{
+    CheckSection& section = SubmissionFilesSection(report);
+    ConversionInteraction conversionUi(ui);
+    std::vector<UnmappedNfrValue> gaps;
+    std::string strFailure;
+    if (!NfrWorkbookGaps(SourceOf(*data.m_nfr), auxDb, inventoryDb, strProgramDir, conversionUi, gaps, strFailure))
+        section.m_findings.push_back("NFR workbook: " + strFailure);
+    CheckTable table{"NFR table values without a cell in the NFR workbook", {"Table", "Row", "Column", "Value"}, {}, {}};
+    for (const UnmappedNfrValue& gap : gaps) {
+        table.AddRow({gap.m_strTable, gap.m_strCode, gap.m_strColumn, FormatCheckNumber(gap.m_dValue)}, true);
+        section.m_findings.push_back(UnmappedNfrValueText(gap) + " reaches no cell of the NFR workbook (no NFR_Excel mapping).");
+    }
+    section.m_tables.push_back(std::move(table));
+}
+
 }  // namespace
 
 SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, const CheckedInventory* pPrevious,
@@ -997,6 +1030,7 @@ SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, c
     report.m_sections.push_back(CrfAgainstNfr(current));
     report.m_sections.push_back(Completeness(current));
     report.m_sections.push_back(ImpliedFactors(current));
+    AddNfrWorkbookGaps(report, current, m_auxDb, inventory.m_db, m_strProgramDir, m_ui);
     if (pPrevious != nullptr) {
         report.m_strPrevious = pPrevious->m_strPath;
         report.m_strPreviousYear = pPrevious->m_strYear;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,12 @@ public:
     // True when the last calculation met a number that is not finite: it was reported and its
     // cells left empty, and the table must not be exported.
     bool HasNonFiniteValue() const { return m_bNonFinite; }
+
+    // The codes of the rows whose values the table adds into another row, each with the code
+    // of that row; none for a table without roll-up.
+    virtual std::map<std::string, std::string> RollUpParents() const { return {}; }
+    // The inventory database the form reads.
+    CMDaoDatabase& InventoryDb() { return m_inventoryDb; }
 
     const std::string& TableId() const { return m_strTableId; }
     void SetTableId(const std::string& strTableId) { m_strTableId = strTableId; }

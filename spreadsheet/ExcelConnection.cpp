@@ -109,6 +109,11 @@ bool ExcelConnection::SetCellValue(int nRow, int nColumn, double dValue, std::st
     return CheckSheet(strError) && m_workbook.SetCellNumber(m_nCurrentSheet, nRow, nColumn, dValue, strError);
 }
 
+bool ExcelConnection::SetCellText(int nRow, int nColumn, const std::string& strText, std::string& strError)
+{
+    return CheckSheet(strError) && m_workbook.SetCellText(m_nCurrentSheet, nRow, nColumn, strText, strError);
+}
+
 bool ExcelConnection::CellValue(int nRow, int nColumn, XlsxCellValue& value, std::string& strError)
 {
     return CheckSheet(strError) && m_workbook.CellValue(m_nCurrentSheet, nRow, nColumn, value, strError);

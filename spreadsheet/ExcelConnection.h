@@ -45,6 +45,7 @@ public:
 
     // Cells of the current worksheet, rows and columns 1-based.
     bool SetCellValue(int nRow, int nColumn, double dValue, std::string& strError);
+    bool SetCellText(int nRow, int nColumn, const std::string& strText, std::string& strError);
     bool CellValue(int nRow, int nColumn, XlsxCellValue& value, std::string& strError);
 
     bool IsModified() const { return m_workbook.IsModified(); }

@@ -1,6 +1,7 @@
 #include "XlsxWorkbook.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -811,6 +812,17 @@ int XlsxWorkbook::FindWorksheet(const std::string& strName) const
 
 bool XlsxWorkbook::SetCellNumber(int nSheet, int nRow, int nColumn, double dValue, std::string& strError)
 {
+    return WriteCell(nSheet, nRow, nColumn, dValue, nullptr, strError);
+}
+
+bool XlsxWorkbook::SetCellText(int nSheet, int nRow, int nColumn, const std::string& strText, std::string& strError)
+{
+    return WriteCell(nSheet, nRow, nColumn, 0.0, &strText, strError);
+}
+
+bool XlsxWorkbook::WriteCell(int nSheet, int nRow, int nColumn, double dValue, const std::string* pText,
+                             std::string& strError)
+{
     Impl::Worksheet* pSheet = Impl::CheckedWorksheet(m_pImpl.get(), nSheet, strError);
     if (pSheet == nullptr)
         return false;
@@ -818,7 +830,7 @@ bool XlsxWorkbook::SetCellNumber(int nSheet, int nRow, int nColumn, double dValu
         strError = "Row " + std::to_string(nRow) + ", column " + std::to_string(nColumn) + " is outside the worksheet.";
         return false;
     }
-    if (!std::isfinite(dValue)) {
+    if (pText == nullptr && !std::isfinite(dValue)) {
         strError = "The value for cell " + XlsxCellName(nRow, nColumn) + " is not a number.";
         return false;
     }
@@ -841,11 +853,20 @@ bool XlsxWorkbook::SetCellNumber(int nSheet, int nRow, int nColumn, double dValu
     RemoveChildren(cell, "is");
     cell.remove_attribute("t");
     cell.remove_attribute("vm");
-    const std::string strValueName = pSheet->m_strPrefix + "v";
+    const std::string strValueName = pSheet->m_strPrefix + (pText != nullptr ? "is" : "v");
     pugi::xml_node extensions = FirstChild(cell, "extLst");
     pugi::xml_node value = extensions ? cell.insert_child_before(strValueName.c_str(), extensions)
                                       : cell.append_child(strValueName.c_str());
-    value.text().set(FormatNumber(dValue).c_str());
+    if (pText != nullptr) {
+        cell.append_attribute("t").set_value("inlineStr");
+        pugi::xml_node text = value.append_child((pSheet->m_strPrefix + "t").c_str());
+        if (!pText->empty() && (std::isspace(static_cast<unsigned char>(pText->front())) ||
+                                std::isspace(static_cast<unsigned char>(pText->back()))))
+            text.append_attribute("xml:space").set_value("preserve");
+        text.text().set(pText->c_str());
+    } else {
+        value.text().set(FormatNumber(dValue).c_str());
+    }
     pSheet->m_xml.m_bModified = true;
     m_pImpl->m_bCellsWritten = true;
     return true;

@@ -50,6 +50,8 @@ public:
     // column's style); a text or formula there is replaced. Fails with strError for a cell
     // out of the sheet, a value that is not finite, or a cell inside an array formula.
     bool SetCellNumber(int nSheet, int nRow, int nColumn, double dValue, std::string& strError);
+    // Writes a text (an inline string) into the cell, as SetCellNumber writes a number.
+    bool SetCellText(int nSheet, int nRow, int nColumn, const std::string& strText, std::string& strError);
     // The value of a cell (the cached result for a formula; Empty when none is cached).
     bool CellValue(int nSheet, int nRow, int nColumn, XlsxCellValue& value, std::string& strError);
 
@@ -61,6 +63,9 @@ public:
     bool Save(std::string& strError);
 
 private:
+    // Writes the number, or the text when pText is given, into the cell.
+    bool WriteCell(int nSheet, int nRow, int nColumn, double dValue, const std::string* pText, std::string& strError);
+
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
 };

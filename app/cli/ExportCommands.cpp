@@ -167,11 +167,17 @@ int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
                                 ui))
             return 1;
     }
-    for (const auto& form : forms)
+    // A value that reached no cell is listed by the fill (on standard error); the workbook is
+    // kept, but the command did not complete.
+    bool bWhole = true;
+    for (const auto& form : forms) {
+        std::vector<UnmappedNfrValue> unmapped;
         if (!FillNfrWorkbook(*form, app.theAuxDb, excel, app.theProgramDir, ui,
-                             [kind]() -> std::optional<WorkbookKind> { return kind; }))
+                             [kind]() -> std::optional<WorkbookKind> { return kind; }, &unmapped))
             return 1;
-    return 0;
+        bWhole = bWhole && unmapped.empty();
+    }
+    return bWhole ? 0 : 1;
 }
 
 int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,

@@ -49,10 +49,11 @@ std::optional<bool> AskExistingFile(QWidget* pParent)
 }  // namespace
 
 CTableFormWindow::CTableFormWindow(const EngineFactory& makeEngine, Export exportKind, UserInteraction* pUi)
-    : CMForm(kTemplateId), m_export(exportKind)
+    : CMForm(exportKind == Export::NfrExcel ? kNfrTemplateId : kTemplateId), m_export(exportKind)
 {
     m_askExistingFile = [this] { return AskExistingFile(this); };
-    AddStatic(this, IDC_CAPTION, QString(), QRect(10, 8, 600, 22));
+    const bool bNfrTemplate = TemplateId() == kNfrTemplateId;
+    AddStatic(this, IDC_CAPTION, bNfrTemplate ? QStringLiteral("NFR table") : QString(), QRect(10, 8, 600, 22));
     AddPlaceholder(this, IDC_GRID_PLACEHOLDER, QRect(10, 36, kGridWidth, kGridHeight));
     int x = 10;
     if (m_export == Export::CrfXml) {
@@ -60,8 +61,9 @@ CTableFormWindow::CTableFormWindow(const EngineFactory& makeEngine, Export expor
         x += 110;
     }
     if (m_export == Export::NfrExcel)
-        AddButton(this, IDC_EXCEL, QStringLiteral("Excel"), QRect(x, 46 + kGridHeight, 100, 26));
-    AddButton(this, IDC_CLOSE, QStringLiteral("Cl&ose"), QRect(kGridWidth - 90, 46 + kGridHeight, 100, 26));
+        AddButton(this, IDC_EXCEL, QStringLiteral("&Excel"), QRect(x, 46 + kGridHeight, 100, 26));
+    AddButton(this, IDC_CLOSE, bNfrTemplate ? QStringLiteral("&Close") : QStringLiteral("Cl&ose"),
+              QRect(kGridWidth - 90, 46 + kGridHeight, 100, 26));
     m_templateSize = QSize(kGridWidth + 20, 82 + kGridHeight);
     resize(m_templateSize);
     if (pUi == nullptr) {
@@ -106,7 +108,8 @@ bool CTableFormWindow::InitForm()
     const bool bOk = m_pEngine->InitForm();
     const QString strTitle = QString::fromStdString(m_pEngine->Title());
     setWindowTitle(strTitle);
-    if (auto* pCaption = qobject_cast<QLabel*>(FindControl(this, IDC_CAPTION)))
+    if (auto* pCaption = qobject_cast<QLabel*>(FindControl(this, IDC_CAPTION)); pCaption != nullptr &&
+                                                                                  TemplateId() != kNfrTemplateId)
         pCaption->setText(strTitle);
     m_Grid.update();
     return bOk;
@@ -189,18 +192,28 @@ void CTableFormWindow::OnExcel()
                      theApplicationTitle, UserInteraction::Icon::Question))
         m_pExcel->ForgetWorkbookPath();
     bool bWritten = false;
+    std::vector<UnmappedNfrValue> unmapped;
     {
         CMWaitCursor wait(ui);
-        bWritten = FillNfrWorkbook(*m_pEngine, *m_pAuxDb, *m_pExcel, m_strProgramDir, ui,
-                                   [this]() -> std::optional<WorkbookKind> {
-                                       const std::optional<bool> bExisting = m_askExistingFile();
-                                       if (!bExisting)
-                                           return std::nullopt;
-                                       return *bExisting ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
-                                   });
+        bWritten = FillNfrWorkbook(
+            *m_pEngine, *m_pAuxDb, *m_pExcel, m_strProgramDir, ui,
+            [this]() -> std::optional<WorkbookKind> {
+                const std::optional<bool> bExisting = m_askExistingFile();
+                if (!bExisting)
+                    return std::nullopt;
+                return *bExisting ? WorkbookKind::ExistingFile : WorkbookKind::NewFile;
+            },
+            &unmapped);
     }
     if (!bWritten || m_pExcel->WorkbookPath().empty())
         return;
+    // An incomplete workbook was named in a message by the fill, with what it lacks.
+    if (!unmapped.empty()) {
+        ShowStatusNote(this, QString::fromStdString("Table " + strTable + " was written into the workbook " +
+                                                    m_pExcel->WorkbookPath() + ", incomplete: " +
+                                                    std::to_string(unmapped.size()) + " values reached no cell."));
+        return;
+    }
     const std::string strNote = "Table " + strTable + " was written into the workbook " + m_pExcel->WorkbookPath() + ".";
     ShowStatusNote(this, QString::fromStdString(strNote));
     ui.ShowMessage(strNote, theApplicationTitle, UserInteraction::Icon::Information);

@@ -22,6 +22,8 @@ class CTableFormWindow : public CMForm {
 public:
     enum class Export { None, CrfXml, NfrExcel };
     static constexpr int kTemplateId = 258;
+    // The template of the NFR table forms: caption "NFR table", "&Close" and "&Excel".
+    static constexpr int kNfrTemplateId = 279;
 
     // The engine is made with the interaction the window hands it (pUi, or the window's own
     // dialogs when null).
@@ -33,7 +35,8 @@ public:
     // The template's size: the form window opens at it.
     QSize sizeHint() const override { return m_templateSize; }
     // Loads the table and, with the auto-run flag, converts it at once; the title becomes the
-    // window's caption.
+    // window's caption (and the caption static's text, except on the NFR template's forms,
+    // whose static says "NFR table").
     bool InitForm() override;
     // What the Excel button fills: the NFR calculation form's workbook connection, with the
     // NFR_Excel mapping of the auxiliary database and the template of the program directory.

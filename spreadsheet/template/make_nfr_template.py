@@ -29,20 +29,21 @@ FIRST_DATA_ROW = 6
 FIRST_VALUE_COLUMN = 3  # column C; A holds the code, B the name
 
 # NFR source categories of the national emission tables, in reporting order: code as printed,
-# long name.
+# long name. One row for every category without sub-categories of the NFR tables 1A and 1B of
+# the program (the categories that the conversion of SNAP activities fills), sectors 1 to 7:
+# the rows whose sum is the national total.
 NFR_CATEGORIES = [
     ("1 A 1 a", "Public electricity and heat production"),
     ("1 A 1 b", "Petroleum refining"),
     ("1 A 1 c", "Manufacture of solid fuels and other energy industries"),
-    ("1 A 2 a", "Stationary combustion in manufacturing industries and construction: Iron and steel"),
-    ("1 A 2 b", "Stationary combustion in manufacturing industries and construction: Non-ferrous metals"),
-    ("1 A 2 c", "Stationary combustion in manufacturing industries and construction: Chemicals"),
-    ("1 A 2 d", "Stationary combustion in manufacturing industries and construction: Pulp, paper and print"),
-    ("1 A 2 e", "Stationary combustion in manufacturing industries and construction: Food processing, beverages and tobacco"),
-    ("1 A 2 f i", "Stationary combustion in manufacturing industries and construction: Other"),
-    ("1 A 2 f ii", "Mobile combustion in manufacturing industries and construction"),
+    ("1 A 2 a", "Manufacturing industries and construction: Iron and steel"),
+    ("1 A 2 b", "Manufacturing industries and construction: Non-ferrous metals"),
+    ("1 A 2 c", "Manufacturing industries and construction: Chemicals"),
+    ("1 A 2 d", "Manufacturing industries and construction: Pulp, paper and print"),
+    ("1 A 2 e", "Manufacturing industries and construction: Food processing, beverages and tobacco"),
+    ("1 A 2 f", "Manufacturing industries and construction: Other"),
     ("1 A 3 a ii (i)", "Civil aviation (domestic, LTO)"),
-    ("1 A 3 a ii (ii)", "Civil aviation (domestic, cruise)"),
+    ("1 A 3 a i (i)", "Civil aviation (international, LTO)"),
     ("1 A 3 b i", "Road transport: Passenger cars"),
     ("1 A 3 b ii", "Road transport: Light duty vehicles"),
     ("1 A 3 b iii", "Road transport: Heavy duty vehicles"),
@@ -51,93 +52,84 @@ NFR_CATEGORIES = [
     ("1 A 3 b vi", "Road transport: Automobile tyre and brake wear"),
     ("1 A 3 b vii", "Road transport: Automobile road abrasion"),
     ("1 A 3 c", "Railways"),
-    ("1 A 3 d ii", "National navigation (shipping)"),
-    ("1 A 3 e", "Pipeline compressors"),
-    ("1 A 4 a i", "Commercial / institutional: Stationary"),
-    ("1 A 4 a ii", "Commercial / institutional: Mobile"),
+    ("1 A 3 d ii", "National navigation"),
+    ("1 A 3 e i", "Pipeline compressors"),
+    ("1 A 3 e ii", "Other mobile sources and machinery"),
+    ("1 A 4 a", "Commercial / institutional"),
     ("1 A 4 b i", "Residential: Stationary plants"),
     ("1 A 4 b ii", "Residential: Household and gardening (mobile)"),
     ("1 A 4 c i", "Agriculture / Forestry / Fishing: Stationary"),
     ("1 A 4 c ii", "Agriculture / Forestry / Fishing: Off-road vehicles and other machinery"),
     ("1 A 4 c iii", "Agriculture / Forestry / Fishing: National fishing"),
-    ("1 A 5 a", "Other stationary (including military)"),
-    ("1 A 5 b", "Other, mobile (including military, land based and recreational boats)"),
-    ("1 B 1 a", "Fugitive emission from solid fuels: Coal mining and handling"),
-    ("1 B 1 b", "Fugitive emission from solid fuels: Solid fuel transformation"),
+    ("1 A 5 a", "Other, stationary (including military)"),
+    ("1 A 5 b", "Other, mobile (including military)"),
+    ("1 B 1 a", "Fugitive emissions from solid fuels: Coal mining and handling"),
+    ("1 B 1 b", "Fugitive emissions from solid fuels: Solid fuel transformation"),
     ("1 B 1 c", "Other fugitive emissions from solid fuels"),
     ("1 B 2 a i", "Fugitive emissions oil: Exploration, production, transport"),
     ("1 B 2 a iv", "Fugitive emissions oil: Refining / storage"),
     ("1 B 2 a v", "Distribution of oil products"),
+    ("1 B 2 a vi", "Fugitive emissions oil: Other"),
     ("1 B 2 b", "Fugitive emissions from natural gas"),
     ("1 B 2 c", "Venting and flaring"),
-    ("1 B 2 d", "Other fugitive emissions from energy production"),
     ("2 A 1", "Cement production"),
     ("2 A 2", "Lime production"),
     ("2 A 3", "Limestone and dolomite use"),
     ("2 A 4", "Soda ash production and use"),
     ("2 A 5", "Asphalt roofing"),
     ("2 A 6", "Road paving with asphalt"),
-    ("2 A 7 a", "Quarrying and mining of minerals other than coal"),
-    ("2 A 7 b", "Construction and demolition"),
-    ("2 A 7 c", "Storage, handling and transport of mineral products"),
-    ("2 A 7 d", "Other mineral products"),
+    ("2 A 7", "Other mineral products, including non-fuel mining and construction"),
     ("2 B 1", "Ammonia production"),
     ("2 B 2", "Nitric acid production"),
     ("2 B 3", "Adipic acid production"),
     ("2 B 4", "Carbide production"),
-    ("2 B 5 a", "Other chemical industry"),
-    ("2 B 5 b", "Storage, handling and transport of chemical products"),
-    ("2 C 1", "Iron and steel production"),
-    ("2 C 2", "Ferroalloys production"),
-    ("2 C 3", "Aluminium production"),
-    ("2 C 5 a", "Copper production"),
-    ("2 C 5 b", "Lead production"),
-    ("2 C 5 c", "Nickel production"),
-    ("2 C 5 d", "Zinc production"),
-    ("2 C 5 e", "Other metal production"),
-    ("2 C 5 f", "Storage, handling and transport of metal products"),
+    ("2 B 5", "Other chemical industry"),
+    ("2 C", "Metal production"),
     ("2 D 1", "Pulp and paper"),
     ("2 D 2", "Food and drink"),
-    ("2 D 3", "Wood processing"),
     ("2 E", "Production of POPs"),
     ("2 F", "Consumption of POPs and heavy metals"),
     ("2 G", "Other production, consumption, storage, transportation or handling of bulk products"),
-    ("3 A 1", "Decorative coating application"),
-    ("3 A 2", "Industrial coating application"),
-    ("3 A 3", "Other coating application"),
-    ("3 B 1", "Degreasing"),
-    ("3 B 2", "Dry cleaning"),
-    ("3 C", "Chemical products"),
-    ("3 D 1", "Printing"),
-    ("3 D 2", "Domestic solvent use including fungicides"),
-    ("3 D 3", "Other product use"),
-    ("4 B 1 a", "Cattle dairy"),
-    ("4 B 1 b", "Cattle non-dairy"),
-    ("4 B 3", "Sheep"),
-    ("4 B 4", "Goats"),
-    ("4 B 6", "Horses"),
-    ("4 B 8", "Swine"),
-    ("4 B 9 a", "Laying hens"),
-    ("4 B 9 b", "Broilers"),
-    ("4 B 9 d", "Other poultry"),
-    ("4 B 13", "Other animals"),
-    ("4 D 1 a", "Synthetic N-fertilizers"),
-    ("4 D 2 a", "Handling, transport and storage of agricultural products"),
-    ("4 D 2 c", "N-excretion on pasture range and paddock unspecified"),
+    ("3 A", "Paint application"),
+    ("3 B", "Degreasing and dry cleaning"),
+    ("3 C", "Chemical products, manufacture and processing"),
+    ("3 D", "Other product use, including products containing heavy metals and POPs"),
+    ("4 A", "Enteric fermentation"),
+    ("4 B 1 a", "Manure management: Cattle dairy"),
+    ("4 B 1 b", "Manure management: Cattle non-dairy"),
+    ("4 B 2", "Manure management: Buffalo"),
+    ("4 B 3", "Manure management: Sheep"),
+    ("4 B 4", "Manure management: Goats"),
+    ("4 B 5", "Manure management: Camels and llamas"),
+    ("4 B 6", "Manure management: Horses"),
+    ("4 B 7", "Manure management: Mules and asses"),
+    ("4 B 8", "Manure management: Swine"),
+    ("4 B 9", "Manure management: Poultry"),
+    ("4 B 13", "Manure management: Other"),
+    ("4 C", "Rice cultivation"),
+    ("4 D 1", "Agricultural soils: Direct soil emission"),
     ("4 F", "Field burning of agricultural wastes"),
     ("4 G", "Agriculture other"),
+    ("5 B", "Forest and grassland conversion"),
+    ("5 E", "Other land-use change and forestry"),
     ("6 A", "Solid waste disposal on land"),
     ("6 B", "Waste-water handling"),
-    ("6 C a", "Clinical waste incineration"),
-    ("6 C b", "Industrial waste incineration"),
-    ("6 C c", "Municipal waste incineration"),
-    ("6 C d", "Cremation"),
-    ("6 C e", "Small scale waste burning"),
+    ("6 C", "Waste incineration"),
     ("6 D", "Other waste"),
-    ("7 A", "Other sources"),
+    ("7", "Other sources"),
 ]
 
-# Rows of the energy consumption table: stationary combustion.
+# Memo items of the NFR tables, not included in the national total: shown below it.
+NFR_MEMO_ITEMS = [
+    ("1 A 3 a i (ii)", "International aviation (cruise)"),
+    ("1 A 3 d i", "International maritime navigation"),
+    ("1 A 3 a ii (ii)", "Civil aviation (domestic, cruise)"),
+    ("11 A", "Natural sources: Volcanoes"),
+    ("11 B", "Natural sources: Forest fires"),
+    ("11 C", "Natural sources: Other natural emissions"),
+]
+
+# Rows of the energy consumption table: stationary combustion (NFR_EC_T rows of table 2B).
 ENERGY_ROWS = [
     ("1 A 1 a", "Public electricity and heat production"),
     ("1 A 1 b", "Petroleum refining"),
@@ -147,31 +139,32 @@ ENERGY_ROWS = [
     ("1 A 2 c", "Manufacturing industries and construction: Chemicals"),
     ("1 A 2 d", "Manufacturing industries and construction: Pulp, paper and print"),
     ("1 A 2 e", "Manufacturing industries and construction: Food processing, beverages and tobacco"),
-    ("1 A 2 f i", "Manufacturing industries and construction: Other (stationary)"),
-    ("1 A 4 a i", "Commercial / institutional: Stationary"),
+    ("1 A 2 f", "Manufacturing industries and construction: Other"),
+    ("1 A 3 e i", "Pipeline compressors"),
+    ("1 A 4 a", "Commercial / institutional"),
     ("1 A 4 b i", "Residential: Stationary plants"),
     ("1 A 4 c i", "Agriculture / Forestry / Fishing: Stationary"),
-    ("1 A 5 a", "Other stationary (including military)"),
+    ("1 A 5 a", "Other, stationary (including military)"),
 ]
 
-# Rows of the energy consumption table: transport and other mobile sources.
+# Rows of the energy consumption table: transport and other mobile sources (NFR_EC_T rows of
+# table 2D), and its memo items.
 TRANSPORT_ROWS = [
-    ("1 A 2 f ii", "Mobile combustion in manufacturing industries and construction"),
     ("1 A 3 a ii (i)", "Civil aviation (domestic, LTO)"),
-    ("1 A 3 a ii (ii)", "Civil aviation (domestic, cruise)"),
+    ("1 A 3 a i (i)", "Civil aviation (international, LTO)"),
     ("1 A 3 b i", "Road transport: Passenger cars"),
     ("1 A 3 b ii", "Road transport: Light duty vehicles"),
     ("1 A 3 b iii", "Road transport: Heavy duty vehicles"),
     ("1 A 3 b iv", "Road transport: Mopeds and motorcycles"),
     ("1 A 3 c", "Railways"),
-    ("1 A 3 d ii", "National navigation (shipping)"),
-    ("1 A 3 e", "Pipeline compressors"),
-    ("1 A 4 a ii", "Commercial / institutional: Mobile"),
+    ("1 A 3 d ii", "National navigation"),
+    ("1 A 3 e ii", "Other mobile sources and machinery"),
     ("1 A 4 b ii", "Residential: Household and gardening (mobile)"),
     ("1 A 4 c ii", "Agriculture / Forestry / Fishing: Off-road vehicles and other machinery"),
     ("1 A 4 c iii", "Agriculture / Forestry / Fishing: National fishing"),
-    ("1 A 5 b", "Other, mobile (including military, land based and recreational boats)"),
+    ("1 A 5 b", "Other, mobile (including military)"),
 ]
+TRANSPORT_MEMO_ITEMS = NFR_MEMO_ITEMS[:3]
 
 # A column: header text, unit, number format; a column with "sum_of" is a formula column
 # adding the named columns of the same row.
@@ -196,6 +189,7 @@ SHEETS = [
         "title": "Table IV 1A: National sector emissions: Main pollutants and particulate matter",
         "rows": NFR_CATEGORIES,
         "total": "National total",
+        "memo": NFR_MEMO_ITEMS,
         "columns": [
             column("NOx (as NO2)", "Gg"),
             column("NMVOC", "Gg"),
@@ -213,6 +207,7 @@ SHEETS = [
         "title": "Table IV 1B: National sector emissions: Heavy metals and persistent organic pollutants",
         "rows": NFR_CATEGORIES,
         "total": "National total",
+        "memo": NFR_MEMO_ITEMS,
         "columns": [
             column("Pb", "Mg"),
             column("Cd", "Mg"),
@@ -232,7 +227,9 @@ SHEETS = [
                                              "Benzo(k)fluoranthene", "Indeno(1,2,3-cd)pyrene"]),
             column("HCB", "kg"),
             column("PCBs", "kg"),
-        ],
+            column("PAHs", "Mg"),
+        ] + [column(pop, "kg") for pop in ["Aldrin", "Chlordane", "Chlordecone", "Dieldrin", "Endrin", "Heptachlor",
+                                           "Hexabromobiphenyl", "Mirex", "Toxaphene", "HCH", "DDT", "SCCP", "PCP"]],
     },
     {
         "table": "2B",
@@ -240,9 +237,10 @@ SHEETS = [
         "title": "Table IV 2B: Energy consumption: Stationary combustion",
         "rows": ENERGY_ROWS,
         "total": "Total stationary combustion",
+        "memo": [],
         "columns": fuel_columns(["Hard coal", "Brown coal", "Coke", "Other solid fuels",
-                                 "Residual fuel oil", "Gas oil", "LPG", "Other liquid fuels",
-                                 "Natural gas", "Other gaseous fuels", "Biomass", "Other fuels"]),
+                                 "Residual fuel oil", "Gas oil / diesel oil", "Other liquid fuels",
+                                 "Natural gas", "LPG", "Derived gases", "Biomass", "Waste"]),
     },
     {
         "table": "2D",
@@ -250,11 +248,18 @@ SHEETS = [
         "title": "Table IV 2D: Energy consumption: Transport and other mobile sources",
         "rows": TRANSPORT_ROWS,
         "total": "Total transport and other mobile sources",
-        "columns": fuel_columns(["Gasoline", "Diesel oil", "LPG", "Natural gas (CNG)", "Jet kerosene",
-                                 "Aviation gasoline", "Residual fuel oil", "Biofuels", "Other fuels"]),
+        "memo": TRANSPORT_MEMO_ITEMS,
+        "columns": fuel_columns(["Gasoline", "Diesel oil / gas oil", "LPG", "Jet kerosene", "Aviation gasoline",
+                                 "Natural gas", "Residual fuel oil", "Biofuels", "Other liquid fuels"]),
     },
 ]
 
+# The cover's fields: a label in column A, the value in column B. The program fills the first
+# four (from the inventory, and the date and program version of the fill) wherever it finds
+# their labels in column A; the contact is left to the user.
+COVER_FIELDS = ["Country:", "Inventory year:", "Filled on:", "Program version:", "Contact:"]
+COVER_FIRST_FIELD_ROW = 4
+MEMO_TITLE = "Memo items (not included in the national total)"
 SUBTITLE = "Submission under the Convention on Long-range Transboundary Air Pollution"
 
 THIN = Side(style="thin", color="808080")
@@ -284,6 +289,26 @@ def row_formula(sheet, col, row):
     return "=SUM(%s)" % ",".join("%s%d" % (column_letter_of(sheet, h), row) for h in col["sum_of"])
 
 
+def memo_title_row(sheet):
+    return total_row(sheet) + 2
+
+
+def write_rows(ws, sheet, rows, first_row):
+    """Category rows from first_row: code, name, and a bordered cell (or row formula) per column."""
+    for row_index, (code, name) in enumerate(rows):
+        row = first_row + row_index
+        ws.cell(row, 1, code).border = BOX
+        ws.cell(row, 2, name).border = BOX
+        ws.cell(row, 1).font = Font(bold=True)
+        for col_index, col in enumerate(sheet["columns"]):
+            cell = ws.cell(row, FIRST_VALUE_COLUMN + col_index)
+            cell.border = BOX
+            cell.number_format = col["format"]
+            if col["sum_of"]:
+                cell.value = row_formula(sheet, col, row)
+                cell.fill = FORMULA_FILL
+
+
 def write_table(ws, sheet):
     last_column = FIRST_VALUE_COLUMN + len(sheet["columns"]) - 1
     ws.cell(TITLE_ROW, 1, sheet["title"]).font = Font(bold=True, size=14)
@@ -299,18 +324,7 @@ def write_table(ws, sheet):
             c.border = BOX
             c.alignment = Alignment(horizontal="center", vertical="center", wrap_text=True)
 
-    for row_index, (code, name) in enumerate(sheet["rows"]):
-        row = FIRST_DATA_ROW + row_index
-        ws.cell(row, 1, code).border = BOX
-        ws.cell(row, 2, name).border = BOX
-        ws.cell(row, 1).font = Font(bold=True)
-        for col_index, col in enumerate(sheet["columns"]):
-            cell = ws.cell(row, FIRST_VALUE_COLUMN + col_index)
-            cell.border = BOX
-            cell.number_format = col["format"]
-            if col["sum_of"]:
-                cell.value = row_formula(sheet, col, row)
-                cell.fill = FORMULA_FILL
+    write_rows(ws, sheet, sheet["rows"], FIRST_DATA_ROW)
 
     row = total_row(sheet)
     ws.cell(row, 1).border = TOTAL_BORDER
@@ -324,6 +338,10 @@ def write_table(ws, sheet):
             letter = get_column_letter(col_index)
             cell.value = "=SUM(%s%d:%s%d)" % (letter, FIRST_DATA_ROW, letter, row - 1)
             cell.number_format = sheet["columns"][col_index - FIRST_VALUE_COLUMN]["format"]
+
+    if sheet["memo"]:
+        ws.cell(memo_title_row(sheet), 1, MEMO_TITLE).font = Font(bold=True)
+        write_rows(ws, sheet, sheet["memo"], memo_title_row(sheet) + 1)
 
     ws.column_dimensions["A"].width = 16
     ws.column_dimensions["B"].width = 62
@@ -343,12 +361,12 @@ def write_cover(ws):
     ws["A1"].font = Font(bold=True, size=16)
     ws["A2"] = SUBTITLE
     ws["A2"].font = Font(italic=True)
-    for row, label in enumerate(["Country:", "Inventory year:", "Submission date:", "Contact:"], start=4):
+    for row, label in enumerate(COVER_FIELDS, start=COVER_FIRST_FIELD_ROW):
         ws.cell(row, 1, label).font = Font(bold=True)
         ws.cell(row, 2).border = Border(bottom=THIN)
-    ws["A9"] = "Tables"
-    ws["A9"].font = Font(bold=True, size=12)
-    for row, sheet in enumerate(SHEETS, start=10):
+    tables_row = COVER_FIRST_FIELD_ROW + len(COVER_FIELDS) + 1
+    ws.cell(tables_row, 1, "Tables").font = Font(bold=True, size=12)
+    for row, sheet in enumerate(SHEETS, start=tables_row + 1):
         link = ws.cell(row, 1, sheet["name"])
         link.hyperlink = Hyperlink(ref=link.coordinate, location="'%s'!A1" % sheet["name"])
         link.font = Font(color="0563C1", underline="single")
@@ -388,12 +406,23 @@ def reproducible_bytes(wb):
 
 
 def print_layout():
+    print("### Cover")
+    print()
+    print("| row | label (column A) | value (column B) |")
+    print("|---|---|---|")
+    for row, label in enumerate(COVER_FIELDS, start=COVER_FIRST_FIELD_ROW):
+        print("| %d | %s | %s |" % (row, label, "entered by the user" if label == "Contact:" else "written by the fill"))
+    print()
     listed = {}
     for sheet in SHEETS:
         print("### %s: worksheet \"%s\"" % (sheet["table"], sheet["name"]))
         print()
         print("Rows %d-%d: one per category; row %d: \"%s\" (SUM formulas)." %
               (FIRST_DATA_ROW, total_row(sheet) - 1, total_row(sheet), sheet["total"]))
+        if sheet["memo"]:
+            first = memo_title_row(sheet) + 1
+            print("Row %d: \"%s\"; rows %d-%d: one per memo item." %
+                  (memo_title_row(sheet), MEMO_TITLE, first, first + len(sheet["memo"]) - 1))
         print()
         print("| column | header | unit | content |")
         print("|---|---|---|---|")
@@ -411,6 +440,8 @@ def print_layout():
             print("|---|---|---|")
             for index, (code, name) in enumerate(sheet["rows"]):
                 print("| %d | %s | %s |" % (FIRST_DATA_ROW + index, code, name))
+            for index, (code, name) in enumerate(sheet["memo"]):
+                print("| %d | %s | %s (memo) |" % (memo_title_row(sheet) + 1 + index, code, name))
         print()
 
 

@@ -412,7 +412,17 @@ TEST_F(MainFrameTest, NfrFormOpensItsTables)
     ASSERT_NE(pTable, nullptr);
     EXPECT_GT(pTable->m_Grid.Model().RowCount(), 0);
     Click(pForm, 1085);
-    ASSERT_NE(m_pFrame->OpenForm("table 2B"), nullptr);
+    auto* pFuelTable = dynamic_cast<CTableFormWindow*>(m_pFrame->OpenForm("table 2B"));
+    ASSERT_NE(pFuelTable, nullptr);
+    // Both kinds of NFR table form are dialog 279: the static "NFR table" (the table's title is
+    // the window's caption), "&Close" and "&Excel".
+    for (CTableFormWindow* pWindow : {pTable, pFuelTable}) {
+        EXPECT_EQ(pWindow->TemplateId(), CTableFormWindow::kNfrTemplateId);
+        EXPECT_EQ(qobject_cast<QLabel*>(FindControl(pWindow, IDC_CAPTION))->text(), "NFR table");
+        EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(pWindow, IDC_CLOSE))->text(), "&Close");
+        EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(pWindow, IDC_EXCEL))->text(), "&Excel");
+        EXPECT_NE(pWindow->windowTitle(), "NFR table");
+    }
 
     // Excel of table 1A into a new workbook made from the template: the cells of the NFR_Excel
     // mapping hold the numbers behind the grid's cells times their factor.

@@ -129,6 +129,16 @@ TEST(CheckCliTest, TheDemoAgainstItselfChangesNothing)
     EXPECT_NE(SectionText(result.m_strOut, "CRF against NFR").find("  - NOx, National total: CRF "), std::string::npos);
 }
 
+TEST(CheckCliTest, EveryNfrValueOfTheDemoHasACellInTheWorkbook)
+{
+    const CommandResult result = Check(kDemo, "");
+    const std::string strSection = SectionText(result.m_strOut, "Submission files");
+    ASSERT_FALSE(strSection.empty()) << result.m_strOut;
+    EXPECT_EQ(strSection.find("reaches no cell"), std::string::npos) << strSection;
+    EXPECT_NE(strSection.find("NFR table values without a cell in the NFR workbook (0 rows)"), std::string::npos)
+        << strSection;
+}
+
 TEST(CheckCliTest, FailuresExitWithTwo)
 {
     TempDir dir;

@@ -1,12 +1,21 @@
 // vesk-cli table, crf-xml and nfr-xlsx on the demo inventory of the program home.
 
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <regex>
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "CMDaoDatabase.h"
+#include "CalculationEngine.h"
 #include "CategoryTables.h"
+#include "NfrWorkbook.h"
+#include "ScriptedInteraction.h"
+#include "SpreadsheetTestSupport.h"
+#include "TableForms.h"
 #include "TestSupport.h"
 
 namespace {
@@ -85,6 +94,123 @@ TEST(ExportCliTest, NfrWorkbookHoldsTheGridNumbers)
     const CommandResult check = RunCommand("/usr/bin/python3 " + ShellQuote(dir.File("check.py")));
     ASSERT_EQ(check.m_nStatus, 0) << check.m_strErr;
     EXPECT_EQ(check.m_strOut, "1 A 1 a " + strNox + "\n");
+}
+
+// The national totals and memo items of the demo's NFR tables, computed here at full precision
+// by table, column title without its unit and "total" or "memo": tables 1A and 1B add their
+// sector rows 1 to 7 (each the sum of its categories) and their memo rows M and 11, tables 2B and
+// 2D the rows outside the memo items of international and cruise traffic (TM...).
+std::map<std::string, double> DemoNfrTotals(const std::string& strProgramDir)
+{
+    std::map<std::string, double> totals;
+    CMDaoDatabase auxDb, inventoryDb;
+    std::string strError;
+    EXPECT_TRUE(auxDb.Open(kHome + "/Kestrova_III.db", strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+    EXPECT_TRUE(inventoryDb.Open(kHome + "/demo/demo_inventory_v4.db", strError, CMDaoDatabase::OpenMode::ReadOnly))
+        << strError;
+    ScriptedInteraction ui;
+    CalculationEngine engine(CalcVariant::Nfr, inventoryDb, auxDb, strProgramDir, ui);
+    if (!engine.LoadReferenceLists() || !engine.Calculate()) {
+        ADD_FAILURE() << "the NFR calculation of the demo failed";
+        return totals;
+    }
+    for (const char* pszTable : {"1A", "1B", "2B", "2D"}) {
+        const auto form = MakeTableForm(pszTable, SourceOf(engine), auxDb, inventoryDb, strProgramDir, ui);
+        form->m_bAutoRun = false;
+        if (!form->InitForm() || !form->Calculate()) {
+            ADD_FAILURE() << "table " << pszTable;
+            continue;
+        }
+        const CMGridModel& grid = form->Grid();
+        const bool bFuel = FirstWorkbookColumn(pszTable) == 2;
+        for (int c = FirstWorkbookColumn(pszTable); c <= grid.ColumnCount(); ++c) {
+            std::string strTitle = grid.GetColumn(c)->m_strTitle;
+            strTitle = strTitle.substr(0, strTitle.rfind(" ["));
+            double& dTotal = totals[std::string(pszTable) + "|" + strTitle + "|total"];
+            double& dMemo = totals[std::string(pszTable) + "|" + strTitle + "|memo"];
+            for (int r = 0; r < grid.RowCount(); ++r) {
+                const std::string strCode = grid.GetCellText(r, 1);
+                const double dValue = ExportedCellNumber(grid, r, c).value_or(0.0);
+                const bool bMemo = bFuel ? strCode.rfind("TM", 0) == 0 : strCode == "M" || strCode == "11";
+                if (bMemo)
+                    dMemo += dValue;
+                else if (bFuel || (strCode.size() == 1 && strCode[0] >= '1' && strCode[0] <= '7'))
+                    dTotal += dValue;
+            }
+        }
+    }
+    return totals;
+}
+
+TEST(ExportCliTest, NfrWorkbookDataRowsAddUpToTheNationalTotalsOfTheTables)
+{
+    TempDir dir;
+    const std::string strBook = dir.File("nfr.xlsx");
+    const CommandResult result = Cli("nfr-xlsx --out " + ShellQuote(strBook));
+    ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    EXPECT_EQ(result.m_strErr, "");
+    const std::map<std::string, double> expected = DemoNfrTotals(dir.Path());
+    ASSERT_FALSE(expected.empty());
+
+    // Every value column of every table sheet: the sum of the rows above the total row, and of
+    // the rows below the memo title.
+    const CommandResult sums = RunPython("path = " + PyText(strBook) + "\n" + R"PY(
+import openpyxl
+wb = openpyxl.load_workbook(path)
+for name in ["Table IV 1A", "Table IV 1B", "Table IV 2B", "Table IV 2D"]:
+    ws = wb[name]
+    total = next(r for r in range(6, ws.max_row + 1) if ws.cell(r, 1).value is None)
+    memo = [r for r in range(total + 1, ws.max_row + 1) if ws.cell(r, 1).value and ws.cell(r, 2).value]
+    for col in range(3, ws.max_column + 1):
+        cells = [ws.cell(r, col).value for r in range(6, total)]
+        if any(isinstance(v, str) for v in cells):
+            continue  # a formula column
+        numbers = lambda rows: repr(sum(ws.cell(r, col).value or 0.0 for r in rows))
+        print("%s|%s|total=%s" % (name[9:], ws.cell(4, col).value, numbers(range(6, total))))
+        print("%s|%s|memo=%s" % (name[9:], ws.cell(4, col).value, numbers(memo)))
+)PY");
+    ASSERT_EQ(sums.m_nStatus, 0) << sums.m_strOut << sums.m_strErr;
+    std::map<std::string, double> written;
+    for (size_t nStart = 0, nEnd; (nEnd = sums.m_strOut.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1) {
+        const std::string strLine = sums.m_strOut.substr(nStart, nEnd - nStart);
+        written[strLine.substr(0, strLine.find('='))] = std::stod(strLine.substr(strLine.find('=') + 1));
+    }
+    // Every column of the tables is in the workbook, and the workbook has no column of its own.
+    for (const auto& [strKey, dTotal] : expected) {
+        const auto found = written.find(strKey);
+        ASSERT_NE(found, written.end()) << strKey << " has no column in the workbook";
+        EXPECT_NEAR(found->second, dTotal, std::fabs(dTotal) * 1e-9) << strKey;
+    }
+    EXPECT_EQ(written.size(), expected.size());
+    // The numbers the issue was about: NOx 64.16 Gg, Pb 30.16 t, Table IV 2B 155,650 TJ.
+    EXPECT_NEAR(written["1A|NOx (as NO2)|total"], 64.16, 0.005);
+    EXPECT_NEAR(written["1B|Pb|total"], 30.17, 0.01);
+    double dStationary = 0.0;
+    for (const auto& [strKey, dValue] : written)
+        if (strKey.rfind("2B|", 0) == 0 && strKey.find("|total") != std::string::npos)
+            dStationary += dValue;
+    EXPECT_NEAR(dStationary, 155650.0, 1e-6);
+
+    // The cover names the inventory's country and year, the date of the fill and the version.
+    const CommandResult cover = RunPython("path = " + PyText(strBook) + "\n" + R"PY(
+import openpyxl
+ws = openpyxl.load_workbook(path)["Cover"]
+print("|".join(str(ws.cell(r, 2).value) for r in range(4, 9)))
+)PY");
+    ASSERT_EQ(cover.m_nStatus, 0) << cover.m_strErr;
+    std::vector<std::string> fields;
+    for (size_t nStart = 0, nEnd;; nStart = nEnd + 1) {
+        nEnd = cover.m_strOut.find_first_of("|\n", nStart);
+        if (nEnd == std::string::npos)
+            break;
+        fields.push_back(cover.m_strOut.substr(nStart, nEnd - nStart));
+    }
+    ASSERT_EQ(fields.size(), 5u) << cover.m_strOut;
+    EXPECT_EQ(fields[0], "Valdoria");
+    EXPECT_EQ(fields[1], "2024");
+    EXPECT_TRUE(std::regex_match(fields[2], std::regex(R"(\d{4}-\d{2}-\d{2})"))) << fields[2];
+    EXPECT_EQ("vesk-cli " + fields[3] + "\n", RunCommand(ShellQuote(kCli) + " --version").m_strOut);
+    EXPECT_EQ(fields[4], "None");  // the contact is the user's
 }
 
 // The field of a CSV line (no quoted commas before it), counted from 0.
@@ -351,6 +477,56 @@ TEST(SpoiledHomeTest, APlantListedTwiceStopsTheCalculation)
     EXPECT_EQ(result.m_nStatus, 1);
     EXPECT_EQ(result.m_strErr, "Error: Plant PP01 is listed twice in table Lps_def. Terminate calculation.\n");
     EXPECT_FALSE(std::filesystem::exists(home.m_dir.File("out.csv")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpoiledHomeTest, AValueWithoutAWorkbookCellIsNamedAndTheWorkbookIsIncomplete)
+{
+    const struct {
+        const char* m_pszName;
+        const char* m_pszAuxSql;
+        std::vector<std::string> m_lines;  // of standard error, after the first (OUT for the workbook)
+    } cases[] = {
+        // Grid rows 67 to 72 of 1A are 2B1 to 2C; column 4 is CO.
+        {"the CO block of 2B1 to 2C", "DELETE FROM NFR_Excel WHERE table_id = '1A' AND row = 67 AND col = 4",
+         {"Kestrova: The workbook OUT is incomplete: 2 values of table 1A reached no cell of it (no NFR_Excel mapping):",
+          "Table 1A, 2B1, CO [Gg]: 0.035", "Table 1A, 2C, CO [Gg]: 35.2"}},
+        // The three memo rows of table 2D (international aviation and shipping, domestic cruise).
+        {"the memo items of table 2D", "DELETE FROM NFR_Excel WHERE table_id = '2D' AND row = 14",
+         {"Kestrova: The workbook OUT is incomplete: 3 values of table 2D reached no cell of it (no NFR_Excel mapping):",
+          "Table 2D, TM1, Jet kerosene [TJ]: 6500", "Table 2D, TM2, Residual fuel oil [TJ]: 3000",
+          "Table 2D, TM3, Jet kerosene [TJ]: 140"}},
+    };
+    for (const auto& c : cases) {
+        SpoiledHome home;
+        home.Spoil("home/Kestrova_III.db", c.m_pszAuxSql);
+        const std::string strBook = home.m_dir.File("nfr.xlsx");
+        const CommandResult result = home.Cli("nfr-xlsx --out " + ShellQuote(strBook));
+        EXPECT_EQ(result.m_nStatus, 1) << c.m_pszName;
+        std::string strExpected;
+        for (std::string strLine : c.m_lines) {
+            if (const size_t nOut = strLine.find("OUT"); nOut != std::string::npos)
+                strLine.replace(nOut, 3, strBook);
+            strExpected += strLine + "\n";
+        }
+        EXPECT_EQ(result.m_strErr, strExpected) << c.m_pszName;
+        // The workbook is written all the same, with everything the mapping has room for.
+        const CommandResult check = RunPython("import openpyxl\nws = openpyxl.load_workbook(" + PyText(strBook) +
+                                              ")['Table IV 1A']\nassert isinstance(ws['C6'].value, float), ws['C6'].value\n");
+        EXPECT_PYTHON_OK(check) << c.m_pszName;
+
+        // The checks before submission list the same values.
+        const CommandResult checks = home.Cli("check");
+        const size_t nSection = checks.m_strOut.find("== Submission files ==");
+        ASSERT_NE(nSection, std::string::npos) << checks.m_strOut;
+        for (size_t i = 1; i < c.m_lines.size(); ++i)
+            EXPECT_NE(checks.m_strOut.find(c.m_lines[i] + " reaches no cell of the NFR workbook", nSection),
+                      std::string::npos)
+                << c.m_pszName << ": " << c.m_lines[i] << "\n" << checks.m_strOut.substr(nSection);
+    }
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include <climits>
 #include <deque>
 #include <filesystem>
+#include <map>
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "CMDaoDatabase.h"
+#include "CMGridModel.h"
 #include "NfrWorkbook.h"
 #include "ScriptedInteraction.h"
 #include "SpreadsheetTestSupport.h"
@@ -165,8 +167,8 @@ for name in before.sheetnames:
             assert new.style_id == old.style_id, (name, old.coordinate)
             if (name, old.coordinate) not in written:
                 assert new.value == old.value, (name, old.coordinate, old.value, new.value)
-assert after["Table IV 1A"]["C110"].value == "=SUM(C6:C109)"
-assert openpyxl.load_workbook(book, data_only=True)["Table IV 1A"]["C110"].value is None
+assert after["Table IV 1A"]["C90"].value == "=SUM(C6:C89)"
+assert openpyxl.load_workbook(book, data_only=True)["Table IV 1A"]["C90"].value is None
 print("ok")
 )PY");
     EXPECT_PYTHON_OK(result);
@@ -439,4 +441,84 @@ TEST(NfrWorkbookFill, GridTextsAreReadAsAtofReadsThem)
                  {"1e3", 1000.0}, {"abc", 0.0}, {"-", 0.0}, {"--1", 0.0}, {"1,5", 1.0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ParseGridNumber(c.m_pszText), c.m_dExpected) << c.m_pszText;
+}
+
+// A grid as an NFR table shows it: Category, Rate, NOx [Gg], CO [Gg]. Rows: 1 (level 1) holds
+// 1A (level 2) holds 1A1 and 1A2 (level 3); 2 (level 1) has no sub-categories; M (memo).
+// NOx: 1A1 4, 1A2 6 (1A 10, 1 10), 2 0.5, M 3. CO: 1A1 1, 1A2 0 (a computed zero), 1 holds 1 +
+// 0.25 of its own (a value linked to the parent itself), 2 empty, M empty.
+class NfrCoverage : public ::testing::Test {
+protected:
+    NfrCoverage()
+    {
+        for (const char* pszTitle : {"Category", "Rate", "NOx [Gg]", "CO [Gg]"}) {
+            MGridColumn column;
+            column.m_strTitle = pszTitle;
+            m_grid.AddColumn(column);
+        }
+        const struct {
+            const char* m_pszCode;
+            double m_dRate, m_dNox, m_dCo;  // -1: empty
+        } rows[] = {{"1", -1, 10.0, 1.25}, {"1A", -1, 10.0, 1.0}, {"1A1", 50, 4.0, 1.0}, {"1A2", 70, 6.0, 0.0},
+                    {"2", 9, 0.5, -1}, {"M", 12, 3.0, -1}};
+        for (const auto& row : rows) {
+            const int nRow = m_grid.InsertRow(m_grid.RowCount());
+            m_grid.SetCellText(nRow, 1, row.m_pszCode);
+            for (const auto& [nColumn, dValue] : {std::pair{2, row.m_dRate}, {3, row.m_dNox}, {4, row.m_dCo}})
+                if (dValue >= 0)
+                    m_grid.SetCellDouble(nRow, nColumn, dValue);
+        }
+    }
+    // Grid rows from 1, columns as the grid numbers them.
+    static NfrExcelBlock Block(int nRow, int nCol, int nRows, int nCols)
+    {
+        return NfrExcelBlock{nRow, nCol, "Table IV 1A", 6, 3, nRows, nCols, 1.0};
+    }
+    std::string Unmapped(const std::vector<NfrExcelBlock>& blocks)
+    {
+        std::string strText;
+        for (const auto& value : UnmappedNfrValues("1A", m_grid, m_parents, blocks))
+            strText += UnmappedNfrValueText(value) + "\n";
+        return strText;
+    }
+
+    CMGridModel m_grid;
+    std::map<std::string, std::string> m_parents{{"1A", "1"}, {"1A1", "1A"}, {"1A2", "1A"}};
+};
+
+TEST_F(NfrCoverage, EachOwnValueOfANumberColumnMustReachACell)
+{
+    const struct {
+        const char* m_pszName;
+        std::vector<NfrExcelBlock> m_blocks;
+        const char* m_pszUnmapped;
+    } cases[] = {
+        {"nothing mapped: the leaves, the parent's own CO and the memo item, never the rate",
+         {},
+         "Table 1A, 1, CO [Gg]: 0.25\nTable 1A, 1A1, NOx [Gg]: 4\nTable 1A, 1A1, CO [Gg]: 1\n"
+         "Table 1A, 1A2, NOx [Gg]: 6\nTable 1A, 2, NOx [Gg]: 0.5\nTable 1A, M, NOx [Gg]: 3\n"},
+        {"leaves and memo mapped: the parents' sums of their rows reach the workbook with them",
+         {Block(3, 3, 2, 2), Block(5, 3, 2, 1)},
+         "Table 1A, 1, CO [Gg]: 0.25\n"},
+        {"a mapped parent carries its sub-categories",
+         {Block(1, 3, 1, 2), Block(5, 3, 2, 1)},
+         ""},
+        {"one leaf's column left out",
+         {Block(3, 3, 2, 1), Block(4, 4, 1, 1), Block(5, 3, 2, 1)},
+         "Table 1A, 1, CO [Gg]: 0.25\nTable 1A, 1A1, CO [Gg]: 1\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Unmapped(c.m_blocks), c.m_pszUnmapped) << c.m_pszName;
+}
+
+TEST_F(NfrCoverage, WhatIsLeftOfAParentAfterRoundingIsNoValue)
+{
+    // 0.1 + 0.2 is not 0.3 in binary: the parent holds the sum as the roll-up adds it.
+    m_grid.SetCellDouble(2, 3, 0.1);
+    m_grid.SetCellDouble(3, 3, 0.2);
+    m_grid.SetCellDouble(1, 3, 0.30000000000000004 - 1e-17);
+    m_grid.SetCellDouble(0, 3, 0.3);
+    EXPECT_EQ(Unmapped({Block(3, 3, 2, 2), Block(5, 3, 2, 1), Block(1, 4, 1, 1)}), "");
+    // A fuel table has no roll-up and no rate: its second column counts.
+    EXPECT_EQ(UnmappedNfrValues("2B", m_grid, {}, {Block(1, 3, 6, 2)}).size(), 4u);
 }

@@ -27,6 +27,7 @@ INSERT INTO Emfa_asz VALUES
 
 // CRF: 1 (1) > 1A1a (2, GJ) in table 1s; 2 (1) > 2A (2, GJ) in table 2s; columns SO2 and NOx in
 // t. NFR: 1 > 1A1a, 2 > 2A, columns SOx and NOx in t (table 1A). SNAP 010101 goes to 1A1a in both.
+// The NFR workbook has a cell for each of the two categories and columns.
 constexpr const char* kAuxRows = R"SQL(
 INSERT INTO Table_text VALUES ('1s', 'Energy'), ('2s', 'Industry'), ('1A', 'NFR');
 INSERT INTO VESK (vesk_id, vesk_name, lev_vesk, uni_id, vesk_ord) VALUES
@@ -43,6 +44,7 @@ INSERT INTO NFR_pol (nfr_pol_id, nfr_pol_name, uni_id, order_pol) VALUES ('SOX',
 INSERT INTO NFR_pol_table VALUES ('SOX', '1A', 'N', 0), ('NOX', '1A', 'N', 0);
 INSERT INTO NFR_Pol_link VALUES ('001', 'SOX'), ('002', 'NOX');
 INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010101', '', '1A1a');
+INSERT INTO NFR_Excel VALUES ('1A', 2, 3, 'Table IV 1A', 6, 3, 1, 2, 1.0), ('1A', 4, 3, 'Table IV 1A', 7, 3, 1, 2, 1.0);
 )SQL";
 
 // SNAP 010102 with 10 GJ of LIQ01 and 1 t of NOx (factor 0.1).

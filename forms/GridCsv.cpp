@@ -1,5 +1,9 @@
 #include "GridCsv.h"
 
+#include <charconv>
+#include <cmath>
+#include <optional>
+
 #include "CMGridModel.h"
 
 std::string CsvField(const std::string& strText)
@@ -15,7 +19,16 @@ std::string CsvField(const std::string& strText)
     return strQuoted + '"';
 }
 
-std::string GridToCsv(const CMGridModel& grid, bool bHiddenColumns)
+std::string ShortestNumberText(double dValue)
+{
+    if (dValue == 0.0)
+        return "0";
+    char szBuffer[64];
+    const auto result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, dValue);
+    return std::string(szBuffer, result.ptr);
+}
+
+std::string GridToCsv(const CMGridModel& grid, bool bHiddenColumns, CsvCells cells)
 {
     std::string strCsv;
     auto writeLine = [&grid, &strCsv, bHiddenColumns](auto textOf) {
@@ -32,6 +45,11 @@ std::string GridToCsv(const CMGridModel& grid, bool bHiddenColumns)
     };
     writeLine([&grid](int c) { return grid.GetColumn(c)->m_strTitle; });
     for (int r = 0; r < grid.RowCount(); ++r)
-        writeLine([&grid, r](int c) { return grid.GetDisplayText(r, c); });
+        writeLine([&grid, r, cells](int c) {
+            if (cells == CsvCells::Numbers)
+                if (const std::optional<double> dValue = grid.GetCellValue(r, c); dValue && std::isfinite(*dValue))
+                    return ShortestNumberText(*dValue);
+            return grid.GetDisplayText(r, c);
+        });
     return strCsv;
 }

@@ -12,6 +12,7 @@
 #include "CMDaoRecordset.h"
 #include "CalculationEngine.h"
 #include "CategoryTables.h"
+#include "CrfXml.h"
 #include "FieldValues.h"
 #include "InventoryStrings.h"
 #include "NfrWorkbook.h"
@@ -1001,6 +1002,52 @@ void AddNfrWorkbookGaps(SubmissionCheckReport& report, const InventoryData& data
     section.m_tables.push_back(std::move(table));
 }
 
+// CRF XML: every CRF table converted from the UNFCCC calculation, and each value that no
+// record of the table's CRF XML export carries (CrfXmlGaps), with the table, category and column.
+void AddCrfXmlGaps(CheckSection& section, CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,
+                   const CalculationEngine& crf, const std::string& strProgramDir, UserInteraction& ui)
+{
+    section.m_strExplanation +=
+        " CRF XML: every CRF table is converted; a value of a category (without its sub-categories) that no "
+        "XML_variable_and_unit row of its table names is exported by no record and is a finding.";
+    CheckTable table{"CRF table values without a CRF XML variable", {"Table", "Category", "Column", "Value"}, {}, {}};
+    ConversionInteraction conversionUi(ui);
+    // The CRF tables the root data gives categories to.
+    std::set<std::string> present;
+    try {
+        CMDaoRecordset rs(auxDb);
+        rs.Open("SELECT DISTINCT table_id FROM Unfccc_table");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            present.insert(Upper(FieldText(rs, 0)));
+    } catch (const CMDaoException& e) {
+        section.m_findings.push_back("CRF XML: the CRF tables could not be read: " + e.m_strMessage);
+    }
+    for (const auto& strId : CrfTableIds()) {
+        if (present.count(Upper(strId)) == 0)
+            continue;
+        CFMPTABLE form(SourceOf(crf), strId, auxDb, inventoryDb, strProgramDir, conversionUi);
+        form.m_bAutoRun = false;
+        try {
+            if (!form.InitForm() || !form.Calculate()) {
+                section.m_findings.push_back("CRF XML: table " + strId +
+                                             " could not be converted; its values were not compared with the CRF XML "
+                                             "variables.");
+                continue;
+            }
+            for (const auto& gap : CrfXmlGaps(auxDb, form)) {
+                table.AddRow({gap.m_strTable, gap.m_strCategory, gap.m_strColumn, FormatCheckNumber(gap.m_dValue)}, true);
+                section.m_findings.push_back("CRF XML: table " + gap.m_strTable + ", " + gap.m_strCategory + ", " +
+                                             gap.m_strColumn + ": " + FormatCheckNumber(gap.m_dValue) +
+                                             " has no CRF XML variable and is not exported.");
+            }
+        } catch (const CMDaoException& e) {
+            section.m_findings.push_back("CRF XML: the variables of table " + strId + " could not be read: " +
+                                         e.m_strMessage);
+        }
+    }
+    section.m_tables.push_back(std::move(table));
+}
+
 }  // namespace
 
 SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, const CheckedInventory* pPrevious,
@@ -1031,6 +1078,7 @@ SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, c
     report.m_sections.push_back(Completeness(current));
     report.m_sections.push_back(ImpliedFactors(current));
     AddNfrWorkbookGaps(report, current, m_auxDb, inventory.m_db, m_strProgramDir, m_ui);
+    AddCrfXmlGaps(SubmissionFilesSection(report), m_auxDb, inventory.m_db, *current.m_crf, m_strProgramDir, m_ui);
     if (pPrevious != nullptr) {
         report.m_strPrevious = pPrevious->m_strPath;
         report.m_strPreviousYear = pPrevious->m_strYear;

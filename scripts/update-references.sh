@@ -47,7 +47,7 @@ cli_run() {
     echo "$0: vesk-cli $* failed" >&2
     exit 1
   fi
-  grep -v -x 'Kestrova: Export into XML file was successful.' "$work/messages" >&2 || true
+  grep -v -E '^Kestrova: Export into XML file was successful: ' "$work/messages" >&2 || true
 }
 
 mkdir -p "$out"

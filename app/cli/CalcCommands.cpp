@@ -13,7 +13,7 @@ int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<
                    std::ostream& out, std::ostream& err)
 {
     CommandArguments values;
-    if (!ParseCommandArguments(arguments, {"--form", "--csv"}, {}, false, values, err))
+    if (!ParseCommandArguments(arguments, {"--form", "--csv"}, {"--display"}, false, values, err))
         return 2;
     static const std::map<std::string, CalcVariant> forms{
         {"crf", CalcVariant::Crf}, {"fuel", CalcVariant::Fuel}, {"nfr", CalcVariant::Nfr}};
@@ -33,7 +33,7 @@ int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<
     if (!engine.Calculate())
         return 1;
 
-    const std::string strCsv = GridToCsv(grid);
+    const std::string strCsv = GridToCsv(grid, false, values.Flag("--display") ? CsvCells::Display : CsvCells::Numbers);
     if (!WriteCsv(strCsv, values.Value("--csv"), out, err))
         return 1;
     return 0;

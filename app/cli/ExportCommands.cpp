@@ -1,5 +1,6 @@
 #include "ExportCommands.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,7 +64,7 @@ int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
                     std::ostream& out, std::ostream& err)
 {
     CommandArguments values;
-    if (!ParseCommandArguments(arguments, {"--table", "--csv"}, {}, false, values, err))
+    if (!ParseCommandArguments(arguments, {"--table", "--csv"}, {"--display"}, false, values, err))
         return 2;
     const std::string strTableId = values.Value("--table").value_or("");
     const TableFormKind kind = TableFormKindOf(strTableId);
@@ -80,7 +81,8 @@ int RunTableCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
         return 1;
     const bool bComplete = form->Calculate();
 
-    const std::string strCsv = GridToCsv(form->Grid());
+    const std::string strCsv =
+        GridToCsv(form->Grid(), false, values.Flag("--display") ? CsvCells::Display : CsvCells::Numbers);
     if (!WriteCsv(strCsv, values.Value("--csv"), out, err))
         return 1;
     return bComplete ? 0 : 1;
@@ -106,9 +108,23 @@ int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
     }
     if (!CheckCrfXmlExport(app.theAuxDb, app.m_strCY, ui))
         return 1;
+    // A table without XML_variable_and_unit rows can never give a record: a usage error, found
+    // before anything is calculated.
+    const std::vector<std::string> withRecords = XmlTableIds(app.theAuxDb);
+    for (const auto& strId : ids) {
+        const bool bHas = std::any_of(withRecords.begin(), withRecords.end(),
+                                      [&strId](const std::string& strOther) { return EqualNoCase(strId, strOther); });
+        if (!bHas) {
+            err << "vesk-cli: table " << ShownCode(strId)
+                << " has no CRF XML records (no row of XML_variable_and_unit); crf-xml exports the tables";
+            for (size_t i = 0; i < withRecords.size(); ++i)
+                err << (i == 0 ? " " : ", ") << withRecords[i];
+            err << "\n";
+            return 2;
+        }
+    }
     Calculations calculations(app, ui);
-    std::string strRecords;
-    bool bComplete = true;
+    CrfXmlRecords records;
     for (const auto& strId : ids) {
         const TableFormKind kind = TableFormKindOf(strId);
         CalculationEngine* pEngine = calculations.Get(CalculationOf(kind));
@@ -118,9 +134,9 @@ int RunCrfXmlCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vecto
         if (!OpenTableForm(*form))
             return 1;
         form->Calculate();
-        bComplete = form->BuildXmlRecords(strRecords) && bComplete;
+        records.Add(*form);
     }
-    return ExportCrfXml(*values.Value("--out"), values.Flag("--existing"), strRecords, bComplete, ui) ? 0 : 1;
+    return ExportCrfXml(*values.Value("--out"), values.Flag("--existing"), records, ui) ? 0 : 1;
 }
 
 int RunNfrXlsxCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<std::string>& arguments,

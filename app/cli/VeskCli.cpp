@@ -80,8 +80,9 @@ const std::map<std::string, CliCommand>& Commands()
     static const std::map<std::string, CliCommand> commands = {
         {"info", {"open the inventory database and show its path, version, year (CY) and whether it is version 4",
                   true, RunInfo}},
-        {"calc", {"--form crf|fuel|nfr [--csv FILE]: calculate the emissions of a report form and write its "
-                  "result grid as CSV (standard output without --csv)",
+        {"calc", {"--form crf|fuel|nfr [--csv FILE] [--display]: calculate the emissions of a report form and "
+                  "write its result grid as CSV (standard output without --csv), each number at full precision "
+                  "(--display: the grid's text)",
                   true, [](CliContext& ctx) {
                       return RunCalcCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_out, ctx.m_err);
                   }}},
@@ -89,8 +90,9 @@ const std::map<std::string, CliCommand>& Commands()
                            [](CliContext& ctx) {
                                return RunInventoryXmlCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
                            }}},
-        {"table", {"--table ID [--csv FILE]: calculate the table's report form, convert it into the CRF, CRF fuel, "
-                   "NFR or NFR fuel table and write its grid as CSV (standard output without --csv)",
+        {"table", {"--table ID [--csv FILE] [--display]: calculate the table's report form, convert it into the "
+                   "CRF, CRF fuel, NFR or NFR fuel table and write its grid as CSV (standard output without --csv), "
+                   "each number at full precision (--display: the grid's text)",
                    true, [](CliContext& ctx) {
                        return RunTableCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_out, ctx.m_err);
                    }}},
@@ -101,7 +103,8 @@ const std::map<std::string, CliCommand>& Commands()
                          return RunExplainCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_out, ctx.m_err);
                      }}},
         {"crf-xml", {"--tables ID[,ID...] --out FILE [--existing]: export CRF tables into a CRF XML file (new, or "
-                     "inserted into an existing file)",
+                     "merged into an existing file, where a record replaces the one of the same variable and year); "
+                     "exit status 1 when a table gave no record, 2 for a table without CRF XML records",
                      true, [](CliContext& ctx) {
                          return RunCrfXmlCommand(ctx.m_app, ctx.m_ui, ctx.m_options.m_arguments, ctx.m_err);
                      }}},

@@ -164,9 +164,9 @@ void CTableFormWindow::OnXml()
                                  : ui.ChooseSaveFile("Save As", kXmlFilter, "*.xml");
     if (!path)
         return;
-    std::string strRecords;
-    const bool bComplete = m_pEngine->BuildXmlRecords(strRecords);
-    if (ExportCrfXml(*path, *bExisting, strRecords, bComplete, ui))
+    CrfXmlRecords records;
+    records.Add(*m_pEngine);
+    if (ExportCrfXml(*path, *bExisting, records, ui))
         ShowStatusNote(this, QStringLiteral("Table %1 written to the CRF XML file %2")
                                  .arg(QString::fromStdString(m_pEngine->TableId()), QString::fromStdString(*path)));
 }

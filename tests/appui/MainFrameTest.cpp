@@ -244,7 +244,8 @@ TEST_F(MainFrameTest, EmissionsFormCalculatesAndOpensItsTableBeforeClosing)
     pTable->m_askExistingFile = [] { return std::optional<bool>(false); };
     m_ui.m_messages.clear();
     Click(pTable, IDC_XML);
-    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Export into XML file was successful."});
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Export into XML file was successful: 182 records written to " +
+                                                            strXml + "."});
     const std::string strWritten = ReadFile(strXml);
     EXPECT_EQ(strWritten.rfind(CrfXmlHead(), 0), 0u);
     EXPECT_NE(strWritten.find("<Record"), std::string::npos) << strWritten.substr(0, 400);
@@ -353,7 +354,7 @@ TEST_F(MainFrameTest, AllSectorsExportsTheTickedTablesAndKeepsTheTicks)
     const std::string strXml = m_home.File("all.xml");
     m_ui.m_fileChoices.push_back(strXml);
     Click(pAll, CTableAllWindow::kXmlButton);
-    EXPECT_EQ(m_ui.MessageTexts().back(), "Export into XML file was successful.");
+    EXPECT_EQ(m_ui.MessageTexts().back(), "Export into XML file was successful: 357 records written to " + strXml + ".");
     // The same records as the two single-table forms build over this calculation.
     std::string strExpected;
     for (const char* pszId : {"1s", "2IIs1"}) {

@@ -92,7 +92,7 @@ TEST_F(ScreenshotTourTest, VisitsTheMenusAndWindowsWithAPicturePerStep)
         }
 
     // The exports the tour pressed wrote their files and said so.
-    EXPECT_NE(strOut.find("Export into XML file was successful."), std::string::npos) << strOut;
+    EXPECT_NE(strOut.find("Export into XML file was successful: "), std::string::npos) << strOut;
     // Every skipped command was told on the output, and nothing else was skipped silently.
     for (const std::string& strPath : result.m_skipped)
         EXPECT_NE(strOut.find("skipped: " + strPath + " ("), std::string::npos) << strPath;

@@ -33,16 +33,29 @@ INSERT INTO Emfa_asz VALUES ('0101', 1, '', '', '001', 1.0, 1), ('010101', 2, ''
 TEST_F(CalcCliTest, CalcWritesTheResultGridAsCsv)
 {
     m_strInventoryRows += kRows;
+    // The numbers behind the cells: CO2 is the computed 4.3999999999999995, which the grid shows as 4.40.
     const CommandResult crf = Cli("calc --form crf");
     EXPECT_EQ(crf.m_nStatus, 0) << crf.m_strErr;
     EXPECT_EQ(crf.m_strErr, "");
+    const std::string strRows = "01,6,,,\r\n"
+                                "0101,1,,,\r\n"
+                                "010101,5,,,\r\n"
+                                "010102,,,,\r\n";
     EXPECT_EQ(crf.m_strOut,
               "SNAP,SO2 [t],NOx [t],NMVOC [t],CO2 [t]\r\n"
-              "Total:,6,0,2,4.40\r\n"
-              "01,6,,,\r\n"
-              "0101,1,,,\r\n"
-              "010101,5,,,\r\n"
-              "010102,,,,\r\n"
+              "Total:,6,0,2,4.3999999999999995\r\n" + strRows +
+              "06,,,2,4.3999999999999995\r\n"
+              "0601,,,,0\r\n"
+              "060101,,,2,4.3999999999999995\r\n"
+              "09,,,,\r\n"
+              "0902,,,,\r\n"
+              "090201,,,,\r\n");
+    // --display: the grid's text.
+    const CommandResult shown = Cli("calc --form crf --display");
+    EXPECT_EQ(shown.m_nStatus, 0) << shown.m_strErr;
+    EXPECT_EQ(shown.m_strOut,
+              "SNAP,SO2 [t],NOx [t],NMVOC [t],CO2 [t]\r\n"
+              "Total:,6,0,2,4.40\r\n" + strRows +
               "06,,,2,4.40\r\n"
               "0601,,,,0\r\n"
               "060101,,,2,4.40\r\n"

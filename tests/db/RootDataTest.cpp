@@ -389,7 +389,9 @@ TEST_F(RootData, XmlIdentifiersPointAtGridCellsAndMatchTheDemoCountryProfile)
             EXPECT_EQ(row[4], "Emissions");
         }
     }
+    // Every CRF table gives records: a table without them would export nothing.
     std::set<std::string> expected(std::begin(kOpenedCrfTables), std::end(kOpenedCrfTables));
+    expected.insert(std::begin(kOtherCrfTables), std::end(kOtherCrfTables));
     expected.insert(std::begin(kFuelTables), std::end(kFuelTables));
     EXPECT_EQ(exported, expected);
 }

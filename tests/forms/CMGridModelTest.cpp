@@ -598,3 +598,32 @@ TEST_F(GridTest, StatusTextAndCsv)
     EXPECT_EQ(m_grid.StatusText(), "Ready");
     EXPECT_EQ(GridToCsv(m_grid), "Name,Count,Amount,Day,Code\r\n");
 }
+
+TEST_F(GridTest, CsvOfTheNumbersBehindTheCells)
+{
+    // Amount shows 2 decimals with grouped digits; the CSV of numbers writes what was set.
+    const struct {
+        double m_dValue;
+        const char* m_pszShown;
+        const char* m_pszNumber;
+    } cases[] = {
+        {0.00335, "0.00", "0.00335"},
+        {1234.5, "1 234.50", "1234.5"},
+        {0.1 + 0.2, "0.30", "0.30000000000000004"},
+        {-0.0, "0.00", "0"},
+        {12345678.0, "12 345 678.00", "12345678"},
+        {2.5e-20, "0.00", "2.5e-20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszNumber);
+        m_grid.SetCellDouble(0, 3, c.m_dValue);
+        m_grid.SetCellText(0, 1, "1A1a");  // a text stays a text, even one that starts with a digit
+        auto firstRow = [this](CsvCells cells) {
+            const std::string strCsv = GridToCsv(m_grid, false, cells);
+            const size_t nStart = strCsv.find("\r\n") + 2;
+            return strCsv.substr(nStart, strCsv.find("\r\n", nStart) - nStart);
+        };
+        EXPECT_EQ(firstRow(CsvCells::Display), std::string("1A1a,,") + c.m_pszShown + ",,");
+        EXPECT_EQ(firstRow(CsvCells::Numbers), std::string("1A1a,,") + c.m_pszNumber + ",,");
+    }
+}

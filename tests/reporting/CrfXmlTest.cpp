@@ -134,6 +134,7 @@ TEST_F(CrfXmlTest, AnInventoryYearOfOtherThanFourDigitsIsNeverExported)
         // The all-tables export refuses before it writes anything.
         CFMPTableAll all(Source(), m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
         all.m_strYear = c.m_pszYear;
+        all.m_nTicks[3] = 1;  // TableIIs1
         const std::string strPath = m_dir.File("all.xml");
         std::filesystem::remove(strPath);
         EXPECT_EQ(all.ExportXml(strPath), c.m_strMessage.empty());
@@ -242,35 +243,152 @@ TEST_F(CrfXmlTest, SmallEmissionsReachTheRecordAndTheWorkbookAtFullPrecision)
     EXPECT_EQ(result.m_strOut, "0.0042 4.2\n");
 }
 
+// A record line as the export writes it (only the attributes that matter here).
+std::string RecordLine(const std::string& strUid, const std::string& strYear, const std::string& strValue)
+{
+    return "<Variable UID=\"" + XmlAttribute(strUid) + "\" Gas=\"\"><Record YearName=\"" + strYear + "\" DValue=\"" +
+           strValue + "\"></Record></Variable>\r\n";
+}
+
+CrfXmlRecords Records(const std::string& strText)
+{
+    CrfXmlRecords records;
+    records.m_strText = strText;
+    return records;
+}
+
 TEST_F(CrfXmlTest, NewAndExistingFiles)
 {
-    const std::string strRecords = "<Variable UID=\"X\"></Variable>\r\n";
+    const std::string strRecords = RecordLine("X", "2024", "1.000") + RecordLine("Y", "2024", "2.000");
     const std::string strPath = m_dir.File("out.xml");
-    ASSERT_TRUE(ExportCrfXml(strPath, false, strRecords, true, m_ui));
+    ASSERT_TRUE(ExportCrfXml(strPath, false, Records(strRecords), m_ui));
     EXPECT_EQ(ReadFile(strPath), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<xsm:CRFRovadideData "
                                  "xmlns:xsm=\"urn:kestrova:crf-reporter:data\">\r\n<Data>\r\n" +
                                      strRecords + "</Data></xsm:CRFRovadideData>\r\n");
     ExpectWellFormed(strPath);
-    EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{"Export into XML file was successful."}));
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{"Export into XML file was successful: 2 records written to " + strPath + "."}));
 
-    // Appending to a file of our own inserts before its "</Data>".
-    ASSERT_TRUE(ExportCrfXml(strPath, true, strRecords, true, m_ui));
-    EXPECT_EQ(Count(ReadFile(strPath), "UID=\"X\""), 2u);
+    // Exporting into the same file again leaves one record per variable and year, with the new value.
+    m_ui.Clear();
+    ASSERT_TRUE(ExportCrfXml(strPath, true, Records(RecordLine("X", "2024", "3.000") + RecordLine("Z", "2024", "4.000")),
+                             m_ui));
+    EXPECT_EQ(ReadFile(strPath), CrfXmlHead() + RecordLine("X", "2024", "3.000") + RecordLine("Y", "2024", "2.000") +
+                                     RecordLine("Z", "2024", "4.000") + kCrfXmlTail);
     ExpectWellFormed(strPath);
+    EXPECT_EQ(m_ui.MessageTexts(),
+              (std::vector<std::string>{"Export into XML file was successful: 2 records written into " + strPath +
+                                        ", 1 of them in place of the record of the same variable and year."}));
 
-    // A file of the reporting software with "</DATA>" twice gets the records twice.
+    // A file of the reporting software with "</DATA>" twice gets a new record in both.
     const std::string strOther = m_dir.File("other.xml");
     WriteFile(strOther, "<R><DATA></DATA><DATA></DATA></R>");
-    ASSERT_TRUE(ExportCrfXml(strOther, true, strRecords, true, m_ui));
-    EXPECT_EQ(ReadFile(strOther), "<R><DATA>" + strRecords + "</DATA><DATA>" + strRecords + "</DATA></R>");
+    const std::string strLine = RecordLine("X", "2024", "1.000");
+    ASSERT_TRUE(ExportCrfXml(strOther, true, Records(strLine), m_ui));
+    EXPECT_EQ(ReadFile(strOther), "<R><DATA>" + strLine + "</DATA><DATA>" + strLine + "</DATA></R>");
 
     // Without a Data element nothing is written and no success is reported.
     const std::string strNone = m_dir.File("none.xml");
     WriteFile(strNone, "<R></R>");
     m_ui.Clear();
-    EXPECT_FALSE(ExportCrfXml(strNone, true, strRecords, true, m_ui));
+    EXPECT_FALSE(ExportCrfXml(strNone, true, Records(strLine), m_ui));
     EXPECT_EQ(ReadFile(strNone), "<R></R>");
     EXPECT_EQ(m_ui.MessageTexts(), (std::vector<std::string>{"No Data element in " + strNone + ". Nothing was exported."}));
+}
+
+TEST(CrfXmlMergeTest, ARecordOfTheSameVariableAndYearReplacesTheOneInTheFile)
+{
+    // A file of the reporting software: a variable with the records of two years (self-closing,
+    // single-quoted, a reference in its UID), another variable, and a commented-out record.
+    const std::string strComment = "<!-- <Variable UID=\"V2\"><Record YearName=\"2024\" DValue=\"9\"/></Variable> -->";
+    auto file = [&strComment](const std::string& strV1Of2024, const std::string& strInserted) {
+        return "<?xml version=\"1.0\"?>\r\n<Root>\r\n" + strComment + "\r\n<DATA>\r\n"
+               "<Variable UID='V&amp;1' Category=\"c\"><Record YearName=\"2023\" DValue=\"1.000\"/>" +
+               strV1Of2024 + "</Variable>\r\n"
+               "<Variable UID=\"V2\"><Record YearName=\"2024\" DValue=\"3.000\"></Record></Variable>\r\n" +
+               strInserted + "</DATA>\r\n</Root>\r\n";
+    };
+    std::string strContent = file("<Record YearName='2024' DValue='2.000'/>", "");
+    // V&1 of 2024 replaces the record in the file; V3 comes twice, the later one counts.
+    const std::string strRecords =
+        RecordLine("V&1", "2024", "5.000") + RecordLine("V3", "2024", "7.000") + RecordLine("V3", "2024", "8.000");
+    const XmlMergeResult result = MergeXmlRecords(strContent, strRecords);
+    EXPECT_TRUE(result.m_bDataElement);
+    EXPECT_EQ(result.m_nReplaced, 1);
+    EXPECT_EQ(result.m_nInserted, 1);
+    const std::string strExpected =
+        file("<Record YearName=\"2024\" DValue=\"5.000\"></Record>", RecordLine("V3", "2024", "8.000"));
+    EXPECT_EQ(strContent, strExpected);
+
+    // The same records again change nothing but replace both.
+    const XmlMergeResult again = MergeXmlRecords(strContent, strRecords);
+    EXPECT_EQ(again.m_nReplaced, 2);
+    EXPECT_EQ(again.m_nInserted, 0);
+    EXPECT_EQ(strContent, strExpected);
+
+    // The records the scanner sees: the comment and the other year are no record of 2024 for V2.
+    const auto spans = FindXmlRecords(strExpected);
+    std::vector<std::string> keys;
+    for (const auto& span : spans)
+        keys.push_back(span.m_strUid + "/" + span.m_strYear);
+    EXPECT_EQ(keys, (std::vector<std::string>{"V&1/2023", "V&1/2024", "V2/2024", "V3/2024"}));
+}
+
+TEST_F(CrfXmlTest, ATableWithoutRecordsIsNamedAndNotReportedAsSuccess)
+{
+    MakeResults(CalcVariant::Crf);
+    SetEmission("010102", "006", 4.0);
+    CFMPTABLE empty(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    empty.m_strYear = "2024";
+    ASSERT_TRUE(empty.InitForm());
+    CrfXmlRecords records;
+    records.Add(empty);
+    EXPECT_EQ(records.m_emptyTables, std::vector<std::string>{"T1"});
+
+    // Nothing to write: no file, and the table is named.
+    const std::string strPath = m_dir.File("t1.xml");
+    EXPECT_FALSE(ExportCrfXml(strPath, false, records, m_ui));
+    EXPECT_FALSE(std::filesystem::exists(strPath));
+    const std::string strNamed = "Table T1 gave no record (no XML_variable_and_unit row, or the records could not be built).";
+    EXPECT_EQ(m_ui.MessageTexts(),
+              std::vector<std::string>{"Nothing was exported into " + strPath + ". " + strNamed + " The file was not changed."});
+
+    // Beside a table that gives records, the file is written and the export is still incomplete.
+    CFMPTABLE withRecords(Source(), "2IIs1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    withRecords.m_strYear = "2024";
+    ASSERT_TRUE(withRecords.InitForm());
+    records.Add(withRecords);
+    m_ui.Clear();
+    EXPECT_FALSE(ExportCrfXml(strPath, false, records, m_ui));
+    EXPECT_EQ(Count(ReadFile(strPath), "<Variable "), 1u);
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_EQ(m_ui.m_messages[0].m_strText,
+              "Export into XML file is incomplete: 1 record written to " + strPath + ". " + strNamed);
+    EXPECT_EQ(m_ui.m_messages[0].m_icon, UserInteraction::Icon::Exclamation);
+}
+
+TEST_F(CrfXmlTest, ValuesWithoutAVariableAreFound)
+{
+    // T1: A > A1 > A1a > A1a1 and B > B1x (no parent of level 2: it rolls up nowhere).
+    MakeResults(CalcVariant::Crf);
+    SetEmission("010101", "006", 10.0);    // A1a1 CO2 5 Gg (contribution 0.5)
+    SetEmission("010102", "006", 4.0);     // A1a CO2 4 Gg of its own, 9 with A1a1
+    SetEmission("010102", "003", 2500.0);  // B1x CH4 2500 t = 2.5 Gg
+    m_auxDb.Execute("INSERT INTO XML_variable_and_unit VALUES ('T1', 3, 3, 'VA', 'Emissions', 'Gg', 'A1a1', 'CO2', '')");
+    CFMPTABLE form(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(form.InitForm());
+    auto gapsText = [&] {
+        std::vector<std::string> lines;
+        for (const auto& gap : CrfXmlGaps(m_auxDb, form))
+            lines.push_back(gap.m_strTable + " " + gap.m_strCategory + " " + gap.m_strColumn + " " +
+                            std::to_string(gap.m_dValue));
+        return lines;
+    };
+    // A1 and A only sum their sub-categories: the records of those carry them.
+    EXPECT_EQ(gapsText(), (std::vector<std::string>{"T1 A1a CO2 [Gg] 4.000000", "T1 B1x CH4 [Gg] 2.500000"}));
+    m_auxDb.Execute("INSERT INTO XML_variable_and_unit VALUES ('T1', 2, 3, 'VB', 'Emissions', 'Gg', 'A1a', 'CO2', ''),"
+                    " ('T1', 5, 4, 'VC', 'Emissions', 'Gg', 'B1x', 'CH4', '')");
+    EXPECT_EQ(gapsText(), std::vector<std::string>{});
 }
 
 TEST_F(CrfXmlTest, DatabaseErrorInTheRecordsIsNotReportedAsSuccess)
@@ -278,15 +396,20 @@ TEST_F(CrfXmlTest, DatabaseErrorInTheRecordsIsNotReportedAsSuccess)
     CFMPTABLEF form(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
     form.m_strYear = "2024";
     ASSERT_TRUE(form.InitForm());
+    CrfXmlRecords records;
+    records.Add(form);
+    ASSERT_EQ(Count(records.m_strText, "<Variable "), 3u);
     m_auxDb.Execute("DROP TABLE XML_variable_and_unit");
-    std::string strRecords;
-    EXPECT_FALSE(form.BuildXmlRecords(strRecords));
+    records.Add(form);
+    EXPECT_FALSE(records.m_bComplete);
     const std::string strPath = m_dir.File("out.xml");
-    EXPECT_FALSE(ExportCrfXml(strPath, false, strRecords, false, m_ui));
+    EXPECT_FALSE(ExportCrfXml(strPath, false, records, m_ui));
     const auto texts = m_ui.MessageTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("XML_variable_and_unit"), std::string::npos);
-    EXPECT_EQ(texts[1], "Export into XML file is incomplete: the records before the database error were written.");
+    EXPECT_EQ(texts[1], "Export into XML file is incomplete: the records before the database error were written; 3 records "
+                        "written to " + strPath + ". Table 1Aa gave no record (no XML_variable_and_unit row, or the "
+                        "records could not be built).");
     ExpectWellFormed(strPath);
 }
 
@@ -297,9 +420,10 @@ TEST_F(CrfXmlTest, AllTablesExportConvertsEveryTickedTable)
     CFMPTableAll form(Source(), m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
     form.m_strYear = "2024";
     const std::string strPath = m_dir.File("all.xml");
-    // No box ticked: the frame only.
-    ASSERT_TRUE(form.ExportXml(strPath));
-    EXPECT_EQ(ReadFile(strPath), CrfXmlHead() + kCrfXmlTail);
+    // No box ticked: nothing is written and nothing is reported as success.
+    EXPECT_FALSE(form.ExportXml(strPath));
+    EXPECT_FALSE(std::filesystem::exists(strPath));
+    EXPECT_EQ(m_ui.MessageTexts().back(), "No table is ticked: nothing was exported into " + strPath + ".");
     // "TableIIs1" ticked, and a hidden box, which selects nothing.
     form.m_nTicks[3] = 1;
     form.m_nTicks[12] = 1;
@@ -392,7 +516,9 @@ TEST(CrfXmlTextTest, AFileThatWouldNotBeWellFormedIsNotWrittenNorReportedWritten
     const std::string strPath = dir.File("cut.xml");
     const std::string strCut = "<?xml version=\"1.0\"?><R><Data></Data><Variable UID=\"1\"";
     WriteFile(strPath, strCut);
-    EXPECT_FALSE(ExportCrfXml(strPath, true, "<Variable UID=\"X\"></Variable>\r\n", true, ui));
+    CrfXmlRecords records;
+    records.m_strText = "<Variable UID=\"X\"></Variable>\r\n";
+    EXPECT_FALSE(ExportCrfXml(strPath, true, records, ui));
     EXPECT_EQ(ReadFile(strPath), strCut);
     ASSERT_EQ(ui.m_messages.size(), 1u);
     EXPECT_EQ(ui.m_messages[0].m_strText.rfind("Can't write " + strPath + ": the XML would not be well formed (", 0), 0u)

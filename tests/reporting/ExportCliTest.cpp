@@ -29,6 +29,16 @@ CommandResult Cli(const std::string& strArguments)
                       ShellQuote(kHome + "/demo/demo_inventory_v4.db") + " " + strArguments);
 }
 
+// How many records each (UID, YearName) has in a CRF XML file of one variable per line.
+std::map<std::pair<std::string, std::string>, int> RecordsPerVariableAndYear(const std::string& strXml)
+{
+    std::map<std::pair<std::string, std::string>, int> counts;
+    const std::regex record("<Variable UID=\"([^\"]*)\"[^\r\n]*<Record YearName=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(strXml.begin(), strXml.end(), record); it != std::sregex_iterator(); ++it)
+        ++counts[{(*it)[1].str(), (*it)[2].str()}];
+    return counts;
+}
+
 // Lines of a CSV text.
 std::vector<std::string> Lines(const std::string& strText)
 {
@@ -64,16 +74,96 @@ TEST(ExportCliTest, CrfXmlOfAllTablesIsWellFormed)
     const std::string strPath = dir.File("crf.xml");
     const CommandResult result = Cli("crf-xml --tables " + ShellQuote(strIds) + " --out " + ShellQuote(strPath));
     ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
-    EXPECT_EQ(result.m_strErr, "Kestrova: Export into XML file was successful.\n");
+    const std::regex success("Kestrova: Export into XML file was successful: ([0-9]+) records written to " + strPath +
+                             "\\.\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(result.m_strErr, match, success)) << result.m_strErr;
     const CommandResult lint = RunCommand("xmllint --noout " + ShellQuote(strPath));
     EXPECT_EQ(lint.m_nStatus, 0) << lint.m_strErr;
-    const std::string strXml = ReadFile(strPath);
-    EXPECT_NE(strXml.find("<Variable UID="), std::string::npos);
-    // Appending the same table again doubles its records.
-    const size_t nBefore = strXml.size();
-    ASSERT_EQ(Cli("crf-xml --existing --tables 1s --out " + ShellQuote(strPath)).m_nStatus, 0);
-    EXPECT_GT(ReadFile(strPath).size(), nBefore);
+    // Tables that show the same category and gas share its variable: the file holds it once.
+    const auto counts = RecordsPerVariableAndYear(ReadFile(strPath));
+    EXPECT_EQ(counts.size(), std::stoul(match[1].str()));
+    EXPECT_EQ(counts.count({"DEMO-VAR-00714", "2024"}), 1u);  // 3.A CO2 of tables 3s and 3A-D
+    // Exporting table 1s twice more into the file replaces its records: one per variable and year.
+    for (int i = 0; i < 2; ++i) {
+        const CommandResult again = Cli("crf-xml --existing --tables 1s --out " + ShellQuote(strPath));
+        ASSERT_EQ(again.m_nStatus, 0) << again.m_strErr;
+        EXPECT_EQ(again.m_strErr, "Kestrova: Export into XML file was successful: 175 records written into " + strPath +
+                                      ", 175 of them in place of the record of the same variable and year.\n");
+    }
+    const auto after = RecordsPerVariableAndYear(ReadFile(strPath));
+    EXPECT_EQ(after, counts);
+    for (const auto& [key, nCount] : after)
+        EXPECT_EQ(nCount, 1) << key.first << " " << key.second;
     EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(strPath)).m_nStatus, 0);
+}
+
+TEST(ExportCliTest, ATableWithoutRecordsIsAUsageErrorAndEveryShippedTableHasRecords)
+{
+    // Table 2(II) sheet 2 holds SF6, CF4 and C2F6 (t) of the demo; its variables are shipped.
+    TempDir dir;
+    const std::string strPath = dir.File("2IIs2.xml");
+    const CommandResult result = Cli("crf-xml --tables 2IIs2 --out " + ShellQuote(strPath));
+    ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
+    EXPECT_EQ(result.m_strErr, "Kestrova: Export into XML file was successful: 112 records written to " + strPath + ".\n");
+    const std::string strXml = ReadFile(strPath);
+    for (const char* pszRecord : {"Category=\"2.C.3 Aluminium production\" Measure=\"Emissions\" Parameter=\"\" "
+                                  "Gas=\"CF4\" AWMS=\"\" Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record "
+                                  "YearName=\"2024\" DValue=\"48.000\"",
+                                  "Gas=\"C2F6\" AWMS=\"\" Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record "
+                                  "YearName=\"2024\" DValue=\"6.400\"",
+                                  "Category=\"2.F.7 Electrical equipment\" Measure=\"Emissions\" Parameter=\"\" Gas=\"SF6\" "
+                                  "AWMS=\"\" Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"2024\" "
+                                  "DValue=\"1.350\""})
+        EXPECT_NE(strXml.find(pszRecord), std::string::npos) << pszRecord;
+
+    // Without the table's rows in the auxiliary database: a usage error naming the tables that
+    // have them, before anything is calculated or written.
+    const std::string strHome = dir.File("home");
+    ASSERT_EQ(RunCommand("mkdir -p " + ShellQuote(strHome) + " && cp " + ShellQuote(kHome + "/Kestrova_III.db") + " " +
+                         ShellQuote(strHome) + " && sqlite3 " + ShellQuote(strHome + "/Kestrova_III.db") +
+                         " \"DELETE FROM XML_variable_and_unit WHERE gr_id IN ('2IIs2', '4A')\"")
+                  .m_nStatus,
+              0);
+    const std::string strOut = dir.File("none.xml");
+    const CommandResult missing =
+        RunCommand(ShellQuote(kCli) + " --home " + ShellQuote(strHome) + " --inventory " +
+                   ShellQuote(kHome + "/demo/demo_inventory_v4.db") + " crf-xml --tables 1s,2IIs2 --out " + ShellQuote(strOut));
+    EXPECT_EQ(missing.m_nStatus, 2);
+    EXPECT_EQ(missing.m_strErr.rfind("vesk-cli: table 2IIs2 has no CRF XML records (no row of XML_variable_and_unit); "
+                                     "crf-xml exports the tables 1Aa, 1As, ",
+                                     0),
+              0u)
+        << missing.m_strErr;
+    EXPECT_NE(missing.m_strErr.find(", 2IIs1, 2s, 3A-D, 3s, 4Ba, "), std::string::npos) << missing.m_strErr;
+    EXPECT_FALSE(std::filesystem::exists(strOut));
+}
+
+TEST(ExportCliTest, TableCsvHoldsTheNumbersBehindTheCells)
+{
+    // SF6 of 2F7 is 1.35 t and of 2C4 2 t: 0.00135 and 0.002 Gg, which the grid shows as 0.00.
+    const auto full = Lines(Cli("table --table 2s").m_strOut);
+    const auto shown = Lines(Cli("table --table 2s --display").m_strOut);
+    auto row = [](const std::vector<std::string>& lines, const std::string& strCode) {
+        for (const auto& strLine : lines)
+            if (strLine.rfind(strCode + ",", 0) == 0)
+                return strLine;
+        return std::string();
+    };
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(full[0], "Category,Rate,CO2 [Gg],CH4 [Gg],N2O [Gg],HFCs [Gg],PFCs [Gg],SF6 [Gg],NOx [Gg],CO [Gg],NMVOC [Gg],SO2 [Gg]");
+    EXPECT_EQ(row(full, "2F7"), "2F7,90,0,,,,,0.00135,,,,");
+    EXPECT_EQ(row(full, "2C4"), "2C4,2000,,,,,,0.002,,,,");
+    EXPECT_EQ(row(full, "2").rfind("2,0,1655.05,,2.65,445.23999999999995,370.88,0.00335,", 0), 0u) << row(full, "2");
+    EXPECT_EQ(row(shown, "2F7"), "2F7,90,0,,,,,0.00,,,,");
+    // calc writes its grid the same way.
+    const auto calc = Lines(Cli("calc --form crf").m_strOut);
+    const auto calcShown = Lines(Cli("calc --form crf --display").m_strOut);
+    ASSERT_GT(calc.size(), 1u);
+    ASSERT_GT(calcShown.size(), 1u);
+    // The total line: CO2 [kt] as summed, and as the grid shows it.
+    EXPECT_NE(calc[1].find(",15927.971999999998,"), std::string::npos) << calc[1];
+    EXPECT_NE(calcShown[1].find(",15927.97,"), std::string::npos) << calcShown[1];
 }
 
 TEST(ExportCliTest, NfrWorkbookHoldsTheGridNumbers)
@@ -83,7 +173,7 @@ TEST(ExportCliTest, NfrWorkbookHoldsTheGridNumbers)
     const CommandResult result = Cli("nfr-xlsx --out " + ShellQuote(strBook));
     ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
     // The grid of 1A shows NOx of 1A1a in its third column; the template's C6 is that cell.
-    const auto lines = Lines(Cli("table --table 1A").m_strOut);
+    const auto lines = Lines(Cli("table --table 1A --display").m_strOut);
     std::string strNox;
     for (const auto& strLine : lines)
         if (strLine.rfind("1A1a,", 0) == 0)
@@ -234,7 +324,7 @@ TEST(ExportCliTest, SmallDemoEmissionsAreSubmittedAsComputed)
 {
     // 1A1c (SNAP 010406): 3 600 000 GJ at 1 g/GJ CH4 and 0.1 g/GJ N2O is 3.6 t and 0.36 t,
     // which table 1s shows as 0.00 Gg.
-    const std::string strLine = LineStarting(Lines(Cli("table --table 1s").m_strOut), "1A1c,");
+    const std::string strLine = LineStarting(Lines(Cli("table --table 1s --display").m_strOut), "1A1c,");
     EXPECT_EQ(Field(strLine, 3), "0.00") << strLine;
     EXPECT_EQ(Field(strLine, 4), "0.00") << strLine;
     TempDir dir;
@@ -252,7 +342,7 @@ TEST(ExportCliTest, SmallDemoEmissionsAreSubmittedAsComputed)
 
     // Cd of 1A1a: 40.2 kg of the power plants and 3.6 kg of the area boilers, 0.0438 t; table 1B
     // shows 0.04, the workbook cell holds the computed value.
-    const std::string strCd = LineStarting(Lines(Cli("table --table 1B").m_strOut), "1A1a,");
+    const std::string strCd = LineStarting(Lines(Cli("table --table 1B --display").m_strOut), "1A1a,");
     EXPECT_EQ(Field(strCd, 3), "0.04") << strCd;
     const std::string strBook = dir.File("nfr.xlsx");
     ASSERT_EQ(Cli("nfr-xlsx --tables 1B --out " + ShellQuote(strBook)).m_nStatus, 0);
@@ -308,7 +398,7 @@ TEST(ExportCliTest, OddTargetsAreRefusedAndAFailedWriteLeavesTheOldFile)
     std::filesystem::create_directory(dir.File("real"));
     WriteFile(dir.File("real/crf.xml"), strXml);
     std::filesystem::create_symlink("real/crf.xml", dir.File("link.xml"));
-    ASSERT_EQ(Cli("crf-xml --existing --tables 1s --out " + ShellQuote(dir.File("link.xml"))).m_nStatus, 0);
+    ASSERT_EQ(Cli("crf-xml --existing --tables 2s --out " + ShellQuote(dir.File("link.xml"))).m_nStatus, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.xml")));
     EXPECT_GT(ReadFile(dir.File("real/crf.xml")).size(), strXml.size());
     std::filesystem::create_symlink("real/nfr.xlsx", dir.File("link.xlsx"));

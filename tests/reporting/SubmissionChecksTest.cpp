@@ -26,8 +26,9 @@ INSERT INTO Emfa_asz VALUES
 )SQL";
 
 // CRF: 1 (1) > 1A1a (2, GJ) in table 1s; 2 (1) > 2A (2, GJ) in table 2s; columns SO2 and NOx in
-// t. NFR: 1 > 1A1a, 2 > 2A, columns SOx and NOx in t (table 1A). SNAP 010101 goes to 1A1a in both.
-// The NFR workbook has a cell for each of the two categories and columns.
+// t, with CRF XML variables for 1A1a and 2A. NFR: 1 > 1A1a, 2 > 2A, columns SOx and NOx in t
+// (table 1A). SNAP 010101 goes to 1A1a in both. The NFR workbook has a cell for each of the two
+// categories and columns.
 constexpr const char* kAuxRows = R"SQL(
 INSERT INTO Table_text VALUES ('1s', 'Energy'), ('2s', 'Industry'), ('1A', 'NFR');
 INSERT INTO VESK (vesk_id, vesk_name, lev_vesk, uni_id, vesk_ord) VALUES
@@ -45,6 +46,9 @@ INSERT INTO NFR_pol_table VALUES ('SOX', '1A', 'N', 0), ('NOX', '1A', 'N', 0);
 INSERT INTO NFR_Pol_link VALUES ('001', 'SOX'), ('002', 'NOX');
 INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010101', '', '1A1a');
 INSERT INTO NFR_Excel VALUES ('1A', 2, 3, 'Table IV 1A', 6, 3, 1, 2, 1.0), ('1A', 4, 3, 'Table IV 1A', 7, 3, 1, 2, 1.0);
+INSERT INTO XML_variable_and_unit VALUES ('1s', 1, 3, 'V1', 'Emissions', 'U', '1.A.1.a', 'SO2', ''),
+  ('1s', 1, 4, 'V2', 'Emissions', 'U', '1.A.1.a', 'NOx', ''), ('2s', 1, 3, 'V3', 'Emissions', 'U', '2.A', 'SO2', ''),
+  ('2s', 1, 4, 'V4', 'Emissions', 'U', '2.A', 'NOx', '');
 )SQL";
 
 // SNAP 010102 with 10 GJ of LIQ01 and 1 t of NOx (factor 0.1).
@@ -193,6 +197,15 @@ const std::vector<FindingCase> kFindingCases{
     {"pollutant without a link to a column", "", "DELETE FROM Pol_link WHERE pol_id = '002';",
      {"unlinked: CRF: all of NOx, 110 t, reaches no table (no Pol_link to a column of the tables).",
       "crfnfr: NOx: only NFR table 1A has a column for pollutant 002."}},
+    // The CRF XML export of table 1s has no record for SO2 of 1A1a.
+    {"a value without a CRF XML variable", "", "DELETE FROM XML_variable_and_unit WHERE variable_uid = 'V1';",
+     {"files: CRF XML: table 1s, 1A1a, SO2 [t]: 490 has no CRF XML variable and is not exported."}},
+    // SNAP 010102 linked to category 1 itself: the reporting software sums the sub-categories of
+    // 1, so its 1 t of NOx reaches no record.
+    {"a value of a category with sub-categories", kSecondActivity,
+     "INSERT INTO SNAP_link VALUES ('010102', '', '1', 1.0);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '1');",
+     {"files: CRF XML: table 1s, 1, NOx [t]: 1 has no CRF XML variable and is not exported."}},
     // SO2 per GJ: LIQ 0.5, SOL 1.0, GAS 20, median 1.0: GAS is 20 times the median.
     {"implied factor far from the category's others",
      "UPDATE Emfa_asz SET emfa_val = 20 WHERE fuel_id = 'GAS01' AND pol_id = '001';", "",

@@ -539,6 +539,7 @@ TEST(SubmissionReportTest, HtmlEscapesTextAndKeepsItsStructure)
     section.m_strTitle = "Title <script>";
     section.m_strExplanation = "Explains & more";
     section.m_findings = {"1 < 2 & 3 > 2"};
+    section.m_expected = {"2 t in <CRF> only"};
     CheckTable table{"T", {"A", "B"}, {}, {}};
     table.AddRow({"1A1a", "12.5"}, true);
     table.AddRow({"<i>", "-3"});
@@ -549,6 +550,9 @@ TEST(SubmissionReportTest, HtmlEscapesTextAndKeepsItsStructure)
     const std::string strHtml = SubmissionReportHtml(report);
     EXPECT_NE(strHtml.find("/tmp/a&lt;b&gt;&amp;&quot;c&quot;.db"), std::string::npos);
     EXPECT_NE(strHtml.find("<li>1 &lt; 2 &amp; 3 &gt; 2</li>"), std::string::npos);
+    // Expected entries: listed apart from the findings and counted apart in the summary.
+    EXPECT_NE(strHtml.find("<ul class=\"expected\">\n<li>2 t in &lt;CRF&gt; only</li>\n</ul>"), std::string::npos);
+    EXPECT_NE(strHtml.find("<td class=\"num bad\">1</td><td class=\"num\">1</td>"), std::string::npos);
     EXPECT_NE(strHtml.find("<tr class=\"flag\"><td>1A1a</td><td class=\"num\">12.5</td></tr>"), std::string::npos);
     EXPECT_NE(strHtml.find("<td>&lt;i&gt;</td><td class=\"num\">-3</td>"), std::string::npos);
     EXPECT_EQ(strHtml.find("<script>\n") , strHtml.rfind("<script>"));  // the one script is the page's own
@@ -562,8 +566,11 @@ TEST(SubmissionReportTest, HtmlEscapesTextAndKeepsItsStructure)
     EXPECT_EQ(check.m_nStatus, 0) << check.m_strOut << check.m_strErr;
 
     const std::string strText = SubmissionReportText(report);
-    EXPECT_NE(strText.find("== Title <script> ==\nExplains & more\nFindings: 1\n  - 1 < 2 & 3 > 2\n"), std::string::npos)
+    EXPECT_NE(strText.find("== Title <script> ==\nExplains & more\nFindings: 1\n  - 1 < 2 & 3 > 2\n"
+                           "Expected (not findings): 1\n  = 2 t in <CRF> only\n"),
+              std::string::npos)
         << strText;
+    EXPECT_NE(strText.find("\nFindings in all: 1\nExpected in all (not findings): 1\n"), std::string::npos) << strText;
     EXPECT_NE(strText.find("  ! 1A1a  12.5\n"), std::string::npos) << strText;
 }
 

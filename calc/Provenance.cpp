@@ -26,6 +26,7 @@ void ProvenanceCollector::Clear()
     m_emissions.clear();
     m_rates.clear();
     m_nmvoc.clear();
+    m_ignoredAreaRates.clear();
 }
 
 void ProvenanceCollector::Add(EmissionContribution contribution)

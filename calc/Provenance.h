@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "IgnoredAreaRates.h"
+
 // One step of the explanation of a number: what it is, how its value is computed, its value
 // and the steps it is made of. The value of a step with children is the sum of theirs.
 struct ProvenanceNode {
@@ -81,16 +83,21 @@ public:
     void SetDirect(EmissionContribution contribution);
     void AddRate(RateContribution contribution);
     void AddNmvocCarbon(const NmvocCarbonStep& step);
+    // The area rates the calculation did not count (their activities have rates at a deeper
+    // NUTS level), which an explanation names beside the rates that were counted.
+    void SetIgnoredAreaRates(std::vector<ActivityIgnoredRates> ignored) { m_ignoredAreaRates = std::move(ignored); }
 
     const std::vector<EmissionContribution>& Emissions() const { return m_emissions; }
     const std::vector<RateContribution>& Rates() const { return m_rates; }
     const std::vector<NmvocCarbonStep>& NmvocSteps() const { return m_nmvoc; }
+    const std::vector<ActivityIgnoredRates>& IgnoredAreaRates() const { return m_ignoredAreaRates; }
 
 private:
     std::vector<unsigned char> m_wanted;
     std::vector<EmissionContribution> m_emissions;
     std::vector<RateContribution> m_rates;
     std::vector<NmvocCarbonStep> m_nmvoc;
+    std::vector<ActivityIgnoredRates> m_ignoredAreaRates;
 };
 
 // A number as the explanations print it: up to 12 significant digits, no exponent for the

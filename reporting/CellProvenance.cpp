@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "CFMPTABLE2.h"
 #include "CMDaoErrors.h"
@@ -83,6 +84,8 @@ TableProvenance::TableProvenance(const TableFormBase& form, CalcVariant variant,
     const auto& steps = collector.NmvocSteps();
     for (size_t i = 0; i < steps.size(); ++i)
         m_nmvocOfSnap[steps[i].m_nSnap].push_back(i);
+    for (const ActivityIgnoredRates& activity : collector.IgnoredAreaRates())
+        m_ignoredOfActivity.emplace(activity.Codes(), &activity);
     if (variant != CalcVariant::Fuel)
         WalkSnapRollUp(variant, source.m_lists.m_snaps,
                        [this](int nChild, int nParent) { m_snapChildren[nParent].push_back(nChild); });
@@ -143,13 +146,40 @@ ProvenanceNode TableProvenance::RateLeaf(const RateContribution& c) const
     return leaf;
 }
 
-void TableProvenance::AddOwnContributions(ProvenanceNode& node, int nSnap, int nPollutant, int nGroup) const
+void TableProvenance::AddIgnoredRates(ProvenanceNode& node, const std::string& strActivity, int nRateUnit) const
+{
+    const auto found = m_ignoredOfActivity.find(strActivity);
+    if (found == m_ignoredOfActivity.end())
+        return;
+    const ActivityIgnoredRates& activity = *found->second;
+    const std::string strUnit = " " + UnitName(nRateUnit);
+    const std::string strCounted = std::to_string(activity.m_nCountedLevel);
+    for (const IgnoredAreaRate& rate : activity.m_ignored) {
+        ProvenanceNode leaf;
+        leaf.m_strItem = "NUTS " + rate.m_strNutsId + " (not counted)";
+        leaf.m_strDetail = "rate " + ProvenanceNumber(rate.m_dRate) + strUnit + " at NUTS level " +
+                           std::to_string(rate.m_nLevel) + " adds nothing: only the activity's rates at level " +
+                           strCounted + " are counted";
+        if (!rate.m_uncovered.empty()) {
+            std::string strUnits;
+            for (const std::string& strNuts : rate.m_uncovered)
+                strUnits += (strUnits.empty() ? "" : ", ") + strNuts;
+            leaf.m_strDetail += "; " + strUnits + " of level " + strCounted + " within it have no rate";
+        }
+        leaf.m_strDetail += "; the level-" + strCounted + " rates within it add up to " + ProvenanceNumber(rate.m_dCountedWithin) + strUnit;
+        node.m_children.push_back(std::move(leaf));
+    }
+}
+
+void TableProvenance::AddOwnContributions(ProvenanceNode& node, int nSnap, int nPollutant, int nGroup,
+                                          bool bNameIgnored) const
 {
     const auto found = m_emissionsOfSnap.find(nSnap);
     if (found == m_emissionsOfSnap.end())
         return;
     // One step per area activity and per plant part, in the order the passes met them.
     std::map<std::string, size_t> groups;
+    std::vector<std::tuple<std::string, int, size_t>> areaGroups;  // activity, rate unit, child
     for (size_t i : found->second) {
         const EmissionContribution& c = m_collector.Emissions()[i];
         if (c.m_nPollutant != nPollutant || (m_variant == CalcVariant::Fuel && c.m_nGroup != nGroup))
@@ -157,6 +187,8 @@ void TableProvenance::AddOwnContributions(ProvenanceNode& node, int nSnap, int n
         const bool bArea = c.m_kind == EmissionContribution::Kind::Area;
         const std::string strKey = (bArea ? "A " : "P ") + (bArea ? c.m_strActivity : c.m_strPlace);
         auto [it, bNew] = groups.emplace(strKey, node.m_children.size());
+        if (bNew && bArea)
+            areaGroups.emplace_back(c.m_strActivity, c.m_nRateUnit, node.m_children.size());
         if (bNew) {
             ProvenanceNode group;
             group.m_strItem = bArea ? "Area sources " + ActivityText(c.m_strActivity) : PlaceOfPart(c.m_strPlace);
@@ -165,6 +197,10 @@ void TableProvenance::AddOwnContributions(ProvenanceNode& node, int nSnap, int n
         }
         node.m_children[it->second].m_children.push_back(EmissionLeaf(c));
     }
+    if (!bNameIgnored)
+        return;
+    for (const auto& [strActivity, nUnit, nChild] : areaGroups)
+        AddIgnoredRates(node.m_children[nChild], strActivity, nUnit);
 }
 
 ProvenanceNode TableProvenance::SnapRowNode(int nSnap, int nColumn, int nGroup) const
@@ -176,7 +212,7 @@ ProvenanceNode TableProvenance::SnapRowNode(int nSnap, int nColumn, int nGroup) 
     node.m_strItem = "SNAP " + snaps.m_items[static_cast<size_t>(nSnap)].m_strSnapId;
     if (m_pVisited != nullptr)
         m_pVisited->at(static_cast<size_t>(nSnap)) = 1;
-    AddOwnContributions(node, nSnap, nPollutant, nGroup);
+    AddOwnContributions(node, nSnap, nPollutant, nGroup, true);
 
     if (const auto steps = m_nmvocOfSnap.find(nSnap); steps != m_nmvocOfSnap.end()) {
         for (size_t i : steps->second) {
@@ -188,7 +224,7 @@ ProvenanceNode TableProvenance::SnapRowNode(int nSnap, int nColumn, int nGroup) 
             carbon.m_strDetail = "NMVOC of SNAP " + snaps.m_items[static_cast<size_t>(nSnap)].m_strSnapId +
                                  kTimes + "Koefs NMVOC " + ProvenanceNumber(step.m_dCoefficient) + kTimes + "44/12" +
                                  Factors(1.0, step.m_dUnitRatio);
-            AddOwnContributions(carbon, nSnap, step.m_nNmvoc, nGroup);
+            AddOwnContributions(carbon, nSnap, step.m_nNmvoc, nGroup, false);
             carbon.SumUp();
             carbon.Scale(step.m_dFactor);
             AddIfNotEmpty(node, std::move(carbon));
@@ -217,17 +253,28 @@ ProvenanceNode TableProvenance::TermNode(const TableTerm& term) const
             node.m_strItem = "Activity " + activity.m_strSnapId + (activity.m_strFuelId.empty() ? "" : " fuel " + activity.m_strFuelId);
             if (const auto it = m_ratesOfActivity.find(term.m_nActivity); it != m_ratesOfActivity.end()) {
                 // The pass's record names the activity with all its codes.
-                node.m_strItem = "Activity " + ActivityText(m_collector.Rates()[it->second.front()].m_strActivity);
+                const RateContribution& first = m_collector.Rates()[it->second.front()];
+                node.m_strItem = "Activity " + ActivityText(first.m_strActivity);
                 for (size_t i : it->second)
                     node.m_children.push_back(RateLeaf(m_collector.Rates()[i]));
+                if (!first.m_bPoint)
+                    AddIgnoredRates(node, first.m_strActivity, first.m_nUnit);
             }
         } else {
             node.m_strItem = "SNAP " + snaps.m_items[static_cast<size_t>(term.m_nSnap)].m_strSnapId;
             if (m_pVisited != nullptr)
                 m_pVisited->at(static_cast<size_t>(term.m_nSnap)) = 1;
-            if (const auto it = m_ratesOfGroup.find({term.m_nSnap, term.m_nGroup}); it != m_ratesOfGroup.end())
-                for (size_t i : it->second)
-                    node.m_children.push_back(RateLeaf(m_collector.Rates()[i]));
+            if (const auto it = m_ratesOfGroup.find({term.m_nSnap, term.m_nGroup}); it != m_ratesOfGroup.end()) {
+                std::vector<std::pair<std::string, int>> areaActivities;
+                for (size_t i : it->second) {
+                    const RateContribution& rate = m_collector.Rates()[i];
+                    node.m_children.push_back(RateLeaf(rate));
+                    if (!rate.m_bPoint && (areaActivities.empty() || areaActivities.back().first != rate.m_strActivity))
+                        areaActivities.emplace_back(rate.m_strActivity, rate.m_nUnit);
+                }
+                for (const auto& [strActivity, nUnit] : areaActivities)
+                    AddIgnoredRates(node, strActivity, nUnit);
+            }
         }
         node.SumUp();
     } else {
@@ -379,6 +426,14 @@ bool TableExplainer::Run(bool bRecord, std::string& strError)
         return false;
     }
     m_pForm->m_pTerms = nullptr;
+    if (bRecord) {
+        try {
+            m_collector.SetIgnoredAreaRates(FindIgnoredAreaRates(m_inventoryDb, m_pEngine->Lists().m_nuts));
+        } catch (const CMDaoException& e) {
+            strError = "Reading the area rates of table As_rates that are not counted failed: " + e.m_strMessage;
+            return false;
+        }
+    }
 
     std::map<int, std::string> units;
     try {

@@ -48,8 +48,12 @@ private:
     // What a SNAP row holds of a selected pollutant column (of a fuel group, in the fuel
     // calculation): its own contributions, its NMVOC carbon and the rows rolled up into it.
     ProvenanceNode SnapRowNode(int nSnap, int nColumn, int nGroup) const;
-    // The contributions of a SNAP row to a pollutant, grouped by area activity and plant part.
-    void AddOwnContributions(ProvenanceNode& node, int nSnap, int nPollutant, int nGroup) const;
+    // The contributions of a SNAP row to a pollutant, grouped by area activity and plant part;
+    // with bNameIgnored, each area activity's group also names its rates that were not counted.
+    void AddOwnContributions(ProvenanceNode& node, int nSnap, int nPollutant, int nGroup, bool bNameIgnored) const;
+    // Steps of value 0 naming the area rates of an activity ("snap_id spl_id fuel_id") that the
+    // calculation did not count, since the activity has rates at a deeper NUTS level.
+    void AddIgnoredRates(ProvenanceNode& node, const std::string& strActivity, int nRateUnit) const;
     ProvenanceNode EmissionLeaf(const EmissionContribution& contribution) const;
     ProvenanceNode RateLeaf(const RateContribution& contribution) const;
     std::string UnitName(int nUnit) const;
@@ -63,6 +67,7 @@ private:
     std::map<int, std::vector<size_t>> m_ratesOfActivity;
     std::map<std::pair<int, int>, std::vector<size_t>> m_ratesOfGroup;  // (SNAP row, fuel group)
     std::map<int, std::vector<size_t>> m_nmvocOfSnap;
+    std::map<std::string, const ActivityIgnoredRates*> m_ignoredOfActivity;
     std::map<int, std::vector<int>> m_snapChildren;
     std::map<int, std::vector<int>> m_categoryChildren;
     std::map<int, std::vector<const TableTerm*>> m_valueTerms;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "CMDaoDatabase.h"
 #include "CMDaoException.h"
@@ -14,6 +15,7 @@
 #include "CategoryTables.h"
 #include "CrfXml.h"
 #include "FieldValues.h"
+#include "IgnoredAreaRates.h"
 #include "InventoryStrings.h"
 #include "NfrWorkbook.h"
 #include "UserInteraction.h"
@@ -189,6 +191,15 @@ struct SubmissionChecks::InventoryData {
     std::set<std::pair<std::string, std::string>> m_factors;  // (snap_id, pol_id) with an EF
     // Activity rates below zero: table, plant and part or NUTS unit, SNAP, activity, rate.
     std::vector<std::vector<std::string>> m_negativeRates;
+    // Area rates the calculations do not count: their activities have rates at a deeper level.
+    std::vector<ActivityIgnoredRates> m_ignoredRates;
+    // What the calculation reads of each activity, as texts that compare between inventories:
+    // the rates of an area activity ("A snap lev spl fuel") or a plant part's activity ("P lps
+    // part snap lev spl fuel"), and its factors or a part's direct emission ("D lps part") per
+    // pollutant; and the SNAP code of each.
+    std::map<std::string, std::string> m_rateInputs;
+    std::map<std::pair<std::string, std::string>, std::string> m_factorInputs;
+    std::map<std::string, std::string> m_snapOfActivity;
 
     const TableData* Table(const std::string& strId) const
     {
@@ -215,6 +226,32 @@ int SubmissionCheckReport::FindingCount() const
     for (const auto& section : m_sections)
         nCount += static_cast<int>(section.m_findings.size());
     return nCount;
+}
+
+int SubmissionCheckReport::ExpectedCount() const
+{
+    int nCount = 0;
+    for (const auto& section : m_sections)
+        nCount += static_cast<int>(section.m_expected.size());
+    return nCount;
+}
+
+CheckTable& CheckSection::Table(const std::string& strTitle, const std::vector<std::string>& columns)
+{
+    for (auto& table : m_tables)
+        if (table.m_strTitle == strTitle)
+            return table;
+    m_tables.push_back(CheckTable{strTitle, columns, {}, {}});
+    return m_tables.back();
+}
+
+CheckSection SubmissionFilesSection()
+{
+    CheckSection section;
+    section.m_strId = kSubmissionFilesId;
+    section.m_strTitle = "Submission files";
+    section.m_strExplanation = "What the files that leave the program would not carry, and rates the calculation does not count.";
+    return section;
 }
 
 int SubmissionCheckReport::ExitStatus() const
@@ -251,6 +288,66 @@ const std::vector<std::string>& SubmissionChecks::NfrTables()
 }
 
 namespace {
+
+// The inputs of every activity (InventoryData::m_rateInputs and m_factorInputs): what a
+// change of a category's value is traced back to.
+void ReadActivityInputs(CMDaoDatabase& inventoryDb, SubmissionChecks::InventoryData& data)
+{
+    CMDaoRecordset rs(inventoryDb);
+    auto key = [&](const char* pszKind, int nFirst, int nCount) {
+        std::string strKey = pszKind;
+        for (int i = nFirst; i < nFirst + nCount; ++i)
+            strKey += " " + FieldText(rs, i);
+        return strKey;
+    };
+    auto number = [&](int nIndex) {
+        char sz[40];
+        std::snprintf(sz, sizeof sz, "%.17g", FieldDouble(rs, nIndex));
+        return std::string(sz);
+    };
+    rs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,nuts_id,asrat_val FROM As_rates"
+            " ORDER BY snap_id,lev_snap,spl_id,fuel_id,nuts_id");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string strKey = key("A", 0, 4);
+        data.m_snapOfActivity[strKey] = FieldText(rs, 0);
+        data.m_rateInputs[strKey] += FieldText(rs, 4) + "=" + number(5) + ";";
+    }
+    rs.Close();
+    rs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,pol_id,emfa_val,uni_id FROM Emfa_asz");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string strKey = key("A", 0, 4);
+        data.m_snapOfActivity[strKey] = FieldText(rs, 0);
+        data.m_factorInputs[{strKey, FieldText(rs, 4)}] += number(5) + " unit " + FieldText(rs, 6) + ";";
+    }
+    rs.Close();
+    rs.Open("SELECT snap_id,lev_snap,spl_id,fuel_id,pol_id,nuts_id,emfa_val FROM Emfa_as"
+            " ORDER BY snap_id,lev_snap,spl_id,fuel_id,pol_id,nuts_id");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        data.m_factorInputs[{key("A", 0, 4), FieldText(rs, 4)}] += FieldText(rs, 5) + "=" + number(6) + ";";
+    rs.Close();
+    rs.Open("SELECT lps_id,part_id,snap_id,lev_snap,spl_id,fuel_id,lpsrat_val,uni_id FROM Lps_rates");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string strKey = key("P", 0, 6);
+        data.m_snapOfActivity[strKey] = FieldText(rs, 2);
+        data.m_rateInputs[strKey] = number(6) + " unit " + FieldText(rs, 7);
+    }
+    rs.Close();
+    rs.Open("SELECT lps_id,part_id,snap_id,lev_snap,spl_id,fuel_id,pol_id,emfa_val,uni_id FROM Emfa_lps");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string strKey = key("P", 0, 6);
+        data.m_snapOfActivity[strKey] = FieldText(rs, 2);
+        data.m_factorInputs[{strKey, FieldText(rs, 6)}] = number(7) + " unit " + FieldText(rs, 8);
+    }
+    rs.Close();
+    rs.Open("SELECT a.lps_id,a.part_id,b.snap_id,a.pol_id,a.em_val,a.uni_id FROM Lps_act_emis a, Lps_parts b"
+            " WHERE a.lps_id=b.lps_id AND a.part_id=b.part_id");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string strKey = key("D", 0, 2);
+        data.m_snapOfActivity[strKey] = FieldText(rs, 2);
+        data.m_factorInputs[{strKey, FieldText(rs, 3)}] = number(4) + " unit " + FieldText(rs, 5);
+    }
+    rs.Close();
+}
 
 void ReadRootData(CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb, SubmissionChecks::InventoryData& data)
 {
@@ -409,6 +506,13 @@ bool SubmissionChecks::Compute(CMDaoDatabase& inventoryDb, InventoryData& data, 
         strFailure = "Reading the link tables failed: " + e.m_strMessage;
         return false;
     }
+    try {
+        ReadActivityInputs(inventoryDb, data);
+        data.m_ignoredRates = FindIgnoredAreaRates(inventoryDb, data.m_crf->Lists().m_nuts);
+    } catch (const CMDaoException& e) {
+        strFailure = "Reading the activity rates and emission factors failed: " + e.m_strMessage;
+        return false;
+    }
     return true;
 }
 
@@ -565,6 +669,57 @@ CheckSection InventoryValues(const InventoryData& data, const std::string& strYe
     return section;
 }
 
+// Submission files: per area activity, the rates the calculation does not count because the
+// activity has rates at a deeper NUTS level. A rate whose units of the counted level all have
+// rates of their own is expected (what it stood for is counted there); a rate with units of
+// the counted level that have none is a finding, and so is each of those units: what the rate
+// stood for there reaches no table and no file.
+void AddIgnoredAreaRates(CheckSection& files, const InventoryData& data)
+{
+    files.m_strExplanation +=
+        " Area rates (As_rates) count only at the deepest NUTS level at which their activity has rates: a rate at a "
+        "coarser level adds nothing. Such a rate is expected where every unit of the counted level within it has a "
+        "rate; where some have none, what it stood for there is lost, and the rate and those units are findings.";
+    CheckTable& ignored = files.Table("Area rates that are not counted",
+                                      {"SNAP", "Sub-activity", "Fuel", "NUTS", "Level", "Rate", "Unit", "Counted level",
+                                       "Counted within", "Units without a rate"});
+    CheckTable& uncovered = files.Table("Units of the counted level without a rate below a rate that is not counted",
+                                        {"SNAP", "Sub-activity", "Fuel", "NUTS", "Level", "Rate not counted of", "Rate",
+                                         "Unit"});
+    for (const ActivityIgnoredRates& activity : data.m_ignoredRates) {
+        const std::string strActivity = "SNAP " + activity.m_strSnapId +
+                                        (activity.m_strSplId.empty() ? "" : " sub-activity " + activity.m_strSplId) +
+                                        (activity.m_strFuelId.empty() ? "" : " fuel " + activity.m_strFuelId);
+        const std::string strUnit = data.Unit(activity.m_nUnit);
+        const std::string strCounted = std::to_string(activity.m_nCountedLevel);
+        for (const IgnoredAreaRate& rate : activity.m_ignored) {
+            std::string strUnits;
+            for (const auto& strNuts : rate.m_uncovered)
+                strUnits += (strUnits.empty() ? "" : ", ") + strNuts;
+            const bool bLost = rate.Lost();
+            ignored.AddRow({activity.m_strSnapId, activity.m_strSplId, activity.m_strFuelId, rate.m_strNutsId,
+                            std::to_string(rate.m_nLevel), FormatCheckNumber(rate.m_dRate), strUnit, strCounted,
+                            FormatCheckNumber(rate.m_dCountedWithin), strUnits},
+                           bLost);
+            const std::string strRate = strActivity + ": the rate of NUTS " + rate.m_strNutsId + " (level " +
+                                        std::to_string(rate.m_nLevel) + "), " + FormatCheckNumber(rate.m_dRate) + " " +
+                                        strUnit + ",";
+            if (bLost) {
+                files.AddFinding(strRate + " counts for nothing at " + strUnits + ": only rates at level " + strCounted +
+                                 " are counted, and these units of it have none (its counted level-" + strCounted +
+                                 " rates add up to " + FormatCheckNumber(rate.m_dCountedWithin) + " " + strUnit + ").");
+                for (const auto& strNuts : rate.m_uncovered)
+                    uncovered.AddRow({activity.m_strSnapId, activity.m_strSplId, activity.m_strFuelId, strNuts, strCounted,
+                                      rate.m_strNutsId, FormatCheckNumber(rate.m_dRate), strUnit},
+                                     true);
+            } else {
+                files.AddExpected(strRate + " is not counted; the level-" + strCounted + " rates within it, " +
+                                  FormatCheckNumber(rate.m_dCountedWithin) + " " + strUnit + ", are.");
+            }
+        }
+    }
+}
+
 // The pollutant ids of the gases compared between the CRF and the NFR tables.
 const std::vector<std::pair<std::string, std::vector<std::string>>>& ComparedGases()
 {
@@ -599,6 +754,76 @@ int SectorOf(const CategoryRow& category)
     return category.m_strId[0] == '1' ? 1 : category.m_strId[0] == '2' ? 2 : 3;
 }
 
+// The sector (SectorOf: 1 energy, 2 industry, 3 other) under which each category of the
+// tables stands in its national total; -1 for a category outside every sector (memo items,
+// natural sources).
+std::map<std::string, int> SectorsOfCategories(const std::vector<const TableData*>& tables)
+{
+    std::map<std::string, int> sectors;
+    for (const TableData* pTable : tables) {
+        int nSector = -1;
+        for (const auto& category : pTable->m_categories) {
+            if (category.m_nLevel <= 1)
+                nSector = SectorOf(category);
+            auto [it, bNew] = sectors.emplace(category.m_strId, nSector);
+            if (!bNew && it->second < 0)
+                it->second = nSector;
+        }
+    }
+    return sectors;
+}
+
+// What one side's links make of the own emission of a SNAP row: the amounts counted per total
+// (national, energy, industry, other) and the categories they go to, inside or outside the
+// national total (categories a table shows outside every sector).
+struct SideShare {
+    double m_amounts[4] = {0, 0, 0, 0};
+    std::set<std::string> m_counted;
+    std::set<std::string> m_outside;
+};
+
+SideShare ShareOf(const std::vector<const LinkRow*>& links, const std::string& strPolId, double dEmission,
+                  const std::map<std::string, int>& sectors)
+{
+    SideShare share;
+    for (const LinkRow* pLink : links) {
+        if (!Covers(*pLink, strPolId))
+            continue;
+        const auto found = sectors.find(pLink->m_strCategory);
+        if (found == sectors.end())
+            continue;  // a link no table shows is no matter of scope (Emissions that reach no table)
+        const int nSector = found->second;
+        if (nSector < 0) {
+            share.m_outside.insert(pLink->m_strCategory);
+            continue;
+        }
+        share.m_counted.insert(pLink->m_strCategory);
+        share.m_amounts[0] += dEmission * pLink->m_dContrib;
+        share.m_amounts[nSector] += dEmission * pLink->m_dContrib;
+    }
+    return share;
+}
+
+std::string Joined(const std::set<std::string>& items)
+{
+    std::string strText;
+    for (const auto& strItem : items)
+        strText += (strText.empty() ? "" : ", ") + strItem;
+    return strText;
+}
+
+// The unit ratio from a calculation pollutant's unit to a column's unit; none when there is no
+// conversion.
+std::optional<double> RatioTo(const InventoryData& data, int nFrom, int nTo)
+{
+    if (nFrom == nTo)
+        return 1.0;
+    const auto found = data.m_ratios.find({nFrom, nTo});
+    if (found == data.m_ratios.end())
+        return std::nullopt;
+    return found->second;
+}
+
 CheckSection CrfAgainstNfr(const InventoryData& data)
 {
     CheckSection section;
@@ -607,9 +832,32 @@ CheckSection CrfAgainstNfr(const InventoryData& data)
     section.m_strExplanation =
         "For NOx, CO, NMVOC and SO2: the national total and the energy (1), industry (2) and other (3 to 7) sector "
         "totals of the CRF sector tables 1s to 6s and of the NFR table 1A, side by side. Memo items and other "
-        "categories outside sectors 1 to 7 are not counted. CRF values are turned into the unit of the NFR column.";
-    CheckTable table{"National and sector totals", {"Gas", "Total", "Unit", "CRF", "NFR", "CRF - NFR", "Difference %"}, {}, {}};
+        "categories outside sectors 1 to 7 are not counted. CRF values are turned into the unit of the NFR column. "
+        "Where the links (SNAP_link, SNAP_to_NFR) bring an activity into one side's national total and not into the "
+        "other's (international aviation LTO, domestic cruise, forest fires), the difference is expected and listed "
+        "with its amount; what remains beyond it is a finding.";
+    CheckTable table{"National and sector totals",
+                     {"Gas", "Total", "Unit", "CRF", "NFR", "CRF - NFR", "Expected (scope)", "Unexplained", "Difference %"},
+                     {},
+                     {}};
+    CheckTable scope{"Differences of scope: activities only one side counts in its national total",
+                     {"Gas", "Counted by", "Category counted", "Category on the other side", "SNAP", "Amount", "Unit"},
+                     {},
+                     {}};
     const TableData* pNfr = data.Table("1A");
+    std::vector<const TableData*> crfTables;
+    for (const auto& strId : SubmissionChecks::CrfTables())
+        if (const TableData* pCrf = data.Table(strId))
+            crfTables.push_back(pCrf);
+    const std::map<std::string, int> crfSectors = SectorsOfCategories(crfTables);
+    const std::map<std::string, int> nfrSectors =
+        pNfr != nullptr ? SectorsOfCategories({pNfr}) : std::map<std::string, int>{};
+    std::map<std::string, std::vector<const LinkRow*>> crfLinksOf, nfrLinksOf;
+    for (const auto& link : data.m_crfLinks)
+        crfLinksOf[link.m_strSnapId].push_back(&link);
+    for (const auto& link : data.m_nfrLinks)
+        nfrLinksOf[link.m_strSnapId].push_back(&link);
+
     static const char* const totals[] = {"National", "Energy", "Industry", "Other"};
     for (const auto& [strGas, polNames] : ComparedGases()) {
         std::string strPolId;
@@ -623,10 +871,7 @@ CheckSection CrfAgainstNfr(const InventoryData& data)
         bool bCrfColumn = false;
         std::string strUnitProblem;
         const int nNfrUnit = nNfrColumn >= 0 ? pNfr->m_columns[static_cast<size_t>(nNfrColumn)].m_nUnit : 0;
-        for (const auto& strId : SubmissionChecks::CrfTables()) {
-            const TableData* pCrf = data.Table(strId);
-            if (pCrf == nullptr)
-                continue;
+        for (const TableData* pCrf : crfTables) {
             const int nColumn = ColumnOf(*pCrf, data.m_crfPolLinks, strPolId);
             if (nColumn < 0)
                 continue;
@@ -636,7 +881,7 @@ CheckSection CrfAgainstNfr(const InventoryData& data)
             if (nNfrColumn >= 0 && nUnit != nNfrUnit) {
                 const auto found = data.m_ratios.find({nUnit, nNfrUnit});
                 if (found == data.m_ratios.end()) {
-                    strUnitProblem = data.Unit(nUnit) + " of table " + strId;
+                    strUnitProblem = data.Unit(nUnit) + " of table " + pCrf->m_strId;
                     continue;
                 }
                 dRatio = found->second;
@@ -653,13 +898,13 @@ CheckSection CrfAgainstNfr(const InventoryData& data)
         if (nNfrColumn < 0 && !bCrfColumn)
             continue;  // a gas neither side reports
         if (nNfrColumn < 0 || !bCrfColumn) {
-            section.m_findings.push_back(strGas + ": only " + (bCrfColumn ? "the CRF sector tables have" : "NFR table 1A has") +
-                                         " a column for pollutant " + strPolId + ".");
+            section.AddFinding(strGas + ": only " + (bCrfColumn ? "the CRF sector tables have" : "NFR table 1A has") +
+                               " a column for pollutant " + strPolId + ".");
             continue;
         }
         if (!strUnitProblem.empty()) {
-            section.m_findings.push_back(strGas + ": no unit conversion from " + strUnitProblem + " to " +
-                                         data.Unit(nNfrUnit) + " of NFR table 1A; that table's values are left out.");
+            section.AddFinding(strGas + ": no unit conversion from " + strUnitProblem + " to " + data.Unit(nNfrUnit) +
+                               " of NFR table 1A; that table's values are left out.");
         }
         for (size_t k = 0; k < pNfr->m_categories.size(); ++k) {
             const int nSector = SectorOf(pNfr->m_categories[k]);
@@ -669,19 +914,87 @@ CheckSection CrfAgainstNfr(const InventoryData& data)
             nfr[0] += dValue;
             nfr[nSector] += dValue;
         }
+
+        // Activities that one side counts in its national total and the other does not, each
+        // side's own emission in the unit of the NFR column; grouped by the categories involved.
+        double crfScope[4] = {0, 0, 0, 0}, nfrScope[4] = {0, 0, 0, 0};
+        struct ScopeGroup {
+            double m_dAmount = 0.0;
+            std::set<std::string> m_snaps;
+        };
+        std::map<std::tuple<bool, std::string, std::string>, ScopeGroup> groups;  // (NFR counts, counted, other)
+        const PollutantList& crfPollutants = data.m_crf->Lists().m_pollutants;
+        const PollutantList& nfrPollutants = data.m_nfr->Lists().m_pollutants;
+        const int nCrfPol = crfPollutants.Find(strPolId);
+        const int nNfrPol = nfrPollutants.Find(strPolId);
+        if (nCrfPol >= 0 && nNfrPol >= 0 && crfPollutants.m_items[static_cast<size_t>(nCrfPol)].m_nColumn >= 0 &&
+            nfrPollutants.m_items[static_cast<size_t>(nNfrPol)].m_nColumn >= 0) {
+            const Pollutant& crfPol = crfPollutants.m_items[static_cast<size_t>(nCrfPol)];
+            const Pollutant& nfrPol = nfrPollutants.m_items[static_cast<size_t>(nNfrPol)];
+            const auto dCrfRatio = RatioTo(data, crfPol.m_nUnit, nNfrUnit);
+            const auto dNfrRatio = RatioTo(data, nfrPol.m_nUnit, nNfrUnit);
+            const std::vector<double> crfOwn = OwnSnapEmissions(*data.m_crf, crfPol.m_nColumn);
+            const std::vector<double> nfrOwn = OwnSnapEmissions(*data.m_nfr, nfrPol.m_nColumn);
+            const SnapList& crfSnaps = data.m_crf->Lists().m_snaps;
+            const SnapList& nfrSnaps = data.m_nfr->Lists().m_snaps;
+            std::set<std::string> snaps;
+            for (int i = 0; i < crfSnaps.Count(); ++i)
+                if (!IsZero(crfOwn[static_cast<size_t>(i)]))
+                    snaps.insert(crfSnaps.m_items[static_cast<size_t>(i)].m_strSnapId);
+            for (int i = 0; i < nfrSnaps.Count(); ++i)
+                if (!IsZero(nfrOwn[static_cast<size_t>(i)]))
+                    snaps.insert(nfrSnaps.m_items[static_cast<size_t>(i)].m_strSnapId);
+            for (const auto& strSnap : snaps) {
+                const int nCrf = crfSnaps.Find(strSnap);
+                const int nNfr = nfrSnaps.Find(strSnap);
+                const double dCrf = nCrf >= 0 && dCrfRatio ? crfOwn[static_cast<size_t>(nCrf)] * *dCrfRatio : 0.0;
+                const double dNfr = nNfr >= 0 && dNfrRatio ? nfrOwn[static_cast<size_t>(nNfr)] * *dNfrRatio : 0.0;
+                const SideShare crfShare = ShareOf(crfLinksOf[strSnap], strPolId, dCrf, crfSectors);
+                const SideShare nfrShare = ShareOf(nfrLinksOf[strSnap], strPolId, dNfr, nfrSectors);
+                const bool bCrfCounts = !crfShare.m_counted.empty() && !IsZero(crfShare.m_amounts[0]);
+                const bool bNfrCounts = !nfrShare.m_counted.empty() && !IsZero(nfrShare.m_amounts[0]);
+                const SideShare& counting = bCrfCounts ? crfShare : nfrShare;
+                const SideShare& other = bCrfCounts ? nfrShare : crfShare;
+                if (bCrfCounts == bNfrCounts || other.m_outside.empty())
+                    continue;
+                for (int i = 0; i < 4; ++i)
+                    (bCrfCounts ? crfScope : nfrScope)[i] += counting.m_amounts[i];
+                ScopeGroup& group = groups[{bNfrCounts, Joined(counting.m_counted), Joined(other.m_outside)}];
+                group.m_dAmount += counting.m_amounts[0];
+                group.m_snaps.insert(strSnap);
+            }
+        }
+        const std::string strUnit = data.Unit(nNfrUnit);
+        for (const auto& [key, group] : groups) {
+            const auto& [bNfrCounts, strCounted, strOther] = key;
+            const char* pszSide = bNfrCounts ? "NFR" : "CRF";
+            const char* pszOther = bNfrCounts ? "CRF" : "NFR";
+            scope.AddRow({strGas, pszSide, strCounted, strOther, Joined(group.m_snaps), FormatCheckNumber(group.m_dAmount),
+                          strUnit});
+            section.AddExpected(strGas + ": " + FormatCheckNumber(group.m_dAmount) + " " + strUnit + " in " + pszSide +
+                                " " + strCounted + " (inside the " + pszSide + " national total) go to " + pszOther +
+                                " " + strOther + " (outside the " + pszOther + " national total): SNAP " +
+                                Joined(group.m_snaps) + ".");
+        }
+
         for (int i = 0; i < 4; ++i) {
-            const bool bDiffers = Differs(crf[i], nfr[i]);
             const double dDiff = crf[i] - nfr[i];
-            table.AddRow({strGas, totals[i], data.Unit(nNfrUnit), FormatCheckNumber(crf[i]), FormatCheckNumber(nfr[i]),
-                          FormatCheckNumber(dDiff), IsZero(nfr[i]) ? "" : Percent(dDiff / std::fabs(nfr[i]) * 100.0)},
+            const double dExpected = crfScope[i] - nfrScope[i];
+            const bool bDiffers = Differs(crf[i] - crfScope[i], nfr[i] - nfrScope[i]);
+            const double dUnexplained = bDiffers ? dDiff - dExpected : 0.0;
+            table.AddRow({strGas, totals[i], strUnit, FormatCheckNumber(crf[i]), FormatCheckNumber(nfr[i]),
+                          FormatCheckNumber(dDiff), FormatCheckNumber(dExpected), FormatCheckNumber(dUnexplained),
+                          IsZero(nfr[i]) ? "" : Percent(dDiff / std::fabs(nfr[i]) * 100.0)},
                          bDiffers);
             if (bDiffers)
-                section.m_findings.push_back(strGas + ", " + totals[i] + " total: CRF " + FormatCheckNumber(crf[i]) +
-                                             ", NFR " + FormatCheckNumber(nfr[i]) + " " + data.Unit(nNfrUnit) +
-                                             " (difference " + FormatCheckNumber(dDiff) + ").");
+                section.AddFinding(strGas + ", " + totals[i] + " total: CRF " + FormatCheckNumber(crf[i]) + ", NFR " +
+                                   FormatCheckNumber(nfr[i]) + " " + strUnit + " (difference " + FormatCheckNumber(dDiff) +
+                                   (IsZero(dExpected) ? "" : ", of which " + FormatCheckNumber(dExpected) + " expected") +
+                                   ").");
         }
     }
     section.m_tables.push_back(std::move(table));
+    section.m_tables.push_back(std::move(scope));
     return section;
 }
 
@@ -745,23 +1058,47 @@ double Median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-// Implied emission factors of the UNFCCC fuel calculation: emission per GJ of each SNAP
-// activity and fuel group, grouped by the CRF category the activity is linked to.
+// The ratio from a unit to kg (directly, or as the inverse of the ratio from kg); none when the
+// inventory has no conversion.
+std::optional<double> RatioToKg(const InventoryData& data, int nUnit)
+{
+    int nKg = -1;
+    for (const auto& [nId, strAbbr] : data.m_unitAbbr)
+        if (nKg < 0 && strAbbr == "kg")
+            nKg = nId;
+    if (nKg < 0)
+        return std::nullopt;
+    if (nUnit == nKg)
+        return 1.0;
+    if (const auto found = data.m_ratios.find({nUnit, nKg}); found != data.m_ratios.end())
+        return found->second;
+    if (const auto found = data.m_ratios.find({nKg, nUnit}); found != data.m_ratios.end() && found->second != 0.0)
+        return 1.0 / found->second;
+    return std::nullopt;
+}
+
+// Implied emission factors of the UNFCCC fuel calculation: emission per TJ of each SNAP
+// activity and fuel group, compared within the CRF category the activity is linked to and the
+// fuel group (gasoline is not compared with diesel).
 CheckSection ImpliedFactors(const InventoryData& data)
 {
     CheckSection section;
     section.m_strId = "ief";
     section.m_strTitle = "Implied emission factors";
     section.m_strExplanation =
-        "Emission divided by activity rate (GJ) of every SNAP activity and fuel group of the UNFCCC fuel calculation, "
-        "grouped by the CRF category it is linked to. Where a category and gas have at least 3 such factors, a factor "
-        "more than 10 times above or below their median is a finding.";
-    CheckTable perCategory{"Implied emission factors per category and gas",
-                           {"Category", "Gas", "Emission", "Activity [GJ]", "Implied factor [per GJ]"}, {}, {}};
+        "Emission divided by activity rate of every SNAP activity and fuel group of the UNFCCC fuel calculation, in kg "
+        "per TJ (in the pollutant's unit per TJ where the inventory has no conversion to kg), grouped by the CRF "
+        "category it is linked to and its fuel group. Where a category, fuel group and gas have at least 3 such "
+        "factors, a factor more than 10 times above or below their median is a finding.";
+    CheckTable perCategory{"Implied emission factors per category, fuel group and gas",
+                           {"Category", "Fuel group", "Gas", "Emission", "Activity [TJ]", "Implied factor", "Factor unit"},
+                           {},
+                           {}};
     CheckTable entries{"Implied emission factors per SNAP activity and fuel group",
-                       {"Category", "Gas", "SNAP", "Fuel group", "Activity [GJ]", "Emission", "Implied factor [per GJ]",
-                        "Category median", "Factor / median"},
-                       {}, {}};
+                       {"Category", "Fuel group", "Gas", "SNAP", "Activity [TJ]", "Emission", "Implied factor",
+                        "Factor unit", "Group median", "Factor / median"},
+                       {},
+                       {}};
     const CalculationEngine& engine = *data.m_fuel;
     const ReferenceLists& lists = engine.Lists();
     const CalculationResults& results = engine.Results();
@@ -773,11 +1110,11 @@ CheckSection ImpliedFactors(const InventoryData& data)
 
     struct Entry {
         std::string m_strSnap;
-        std::string m_strFuel;
-        double m_dActivity;
-        double m_dEmission;
+        double m_dActivity;  // TJ
+        double m_dEmission;  // in the pollutant's unit
     };
-    std::map<std::pair<std::string, std::string>, std::vector<Entry>> groups;  // (category, pol_id)
+    // (category, fuel group, pol_id) -> entries
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<Entry>> groups;
     const int nGroups = static_cast<int>(lists.m_fuelGroups.size());
     for (const auto& pollutant : lists.m_pollutants.m_items) {
         if (pollutant.m_nSelected == 0 || pollutant.m_nColumn < 0)
@@ -794,74 +1131,194 @@ CheckSection ImpliedFactors(const InventoryData& data)
                 const double dActivity = results.FuelGroupActivity(nSnap, g);
                 if (dActivity <= 0.0 || results.FuelGroupDefined(nSnap, pollutant.m_nColumn, g) == 0)
                     continue;
-                groups[{link.m_strCategory, pollutant.m_strPolId}].push_back(
-                    {link.m_strSnapId, lists.m_fuelGroups[static_cast<size_t>(g)], dActivity,
-                     results.FuelGroupEmission(nSnap, pollutant.m_nColumn, g)});
+                groups[{link.m_strCategory, lists.m_fuelGroups[static_cast<size_t>(g)], pollutant.m_strPolId}].push_back(
+                    {link.m_strSnapId, dActivity / 1000.0, results.FuelGroupEmission(nSnap, pollutant.m_nColumn, g)});
             }
         }
     }
     for (const auto& [key, list] : groups) {
-        const std::string strGas = data.Abbr(key.second);
+        const auto& [strCategory, strFuel, strPolId] = key;
+        const std::string strGas = data.Abbr(strPolId);
+        const int nUnit = lists.m_pollutants.m_items[static_cast<size_t>(lists.m_pollutants.Find(strPolId))].m_nUnit;
+        const std::optional<double> dToKg = RatioToKg(data, nUnit);
+        const double dScale = dToKg.value_or(1.0);
+        const std::string strFactorUnit = (dToKg ? std::string("kg") : data.Unit(nUnit)) + "/TJ";
         double dEmission = 0.0, dActivity = 0.0;
         std::vector<double> positive;
         for (const auto& entry : list) {
             dEmission += entry.m_dEmission;
             dActivity += entry.m_dActivity;
             if (entry.m_dEmission > 0.0)
-                positive.push_back(entry.m_dEmission / entry.m_dActivity);
+                positive.push_back(entry.m_dEmission * dScale / entry.m_dActivity);
         }
-        const int nUnit = lists.m_pollutants.m_items[static_cast<size_t>(lists.m_pollutants.Find(key.second))].m_nUnit;
-        perCategory.AddRow({key.first, strGas, FormatCheckNumber(dEmission) + " " + data.Unit(nUnit),
-                            FormatCheckNumber(dActivity), FormatCheckNumber(dEmission / dActivity)});
+        perCategory.AddRow({strCategory, strFuel, strGas, FormatCheckNumber(dEmission) + " " + data.Unit(nUnit),
+                            FormatCheckNumber(dActivity), FormatCheckNumber(dEmission * dScale / dActivity),
+                            strFactorUnit});
         const bool bJudged = static_cast<int>(positive.size()) >= SubmissionChecks::kIefMinimumEntries;
         const double dMedian = positive.empty() ? 0.0 : Median(positive);
         for (const auto& entry : list) {
-            const double dIef = entry.m_dEmission / entry.m_dActivity;
+            const double dIef = entry.m_dEmission * dScale / entry.m_dActivity;
             const double dRatio = dMedian > 0.0 ? dIef / dMedian : 0.0;
             const bool bFlagged = bJudged && dMedian > 0.0 && dIef > 0.0 &&
                                   (dRatio > SubmissionChecks::kIefSpread || dRatio < 1.0 / SubmissionChecks::kIefSpread);
-            entries.AddRow({key.first, strGas, entry.m_strSnap, entry.m_strFuel, FormatCheckNumber(entry.m_dActivity),
-                            FormatCheckNumber(entry.m_dEmission), FormatCheckNumber(dIef),
+            entries.AddRow({strCategory, strFuel, strGas, entry.m_strSnap, FormatCheckNumber(entry.m_dActivity),
+                            FormatCheckNumber(entry.m_dEmission), FormatCheckNumber(dIef), strFactorUnit,
                             bJudged ? FormatCheckNumber(dMedian) : "", bJudged ? FormatCheckNumber(dRatio) : ""},
                            bFlagged);
             if (bFlagged)
-                section.m_findings.push_back("Category " + key.first + ", " + strGas + ": SNAP " + entry.m_strSnap +
-                                             ", fuel group " + entry.m_strFuel + " has an implied factor of " +
-                                             FormatCheckNumber(dIef) + " " + data.Unit(nUnit) + "/GJ, " +
-                                             FormatCheckNumber(dRatio) + " times the category's median " +
-                                             FormatCheckNumber(dMedian) + ".");
+                section.AddFinding("Category " + strCategory + ", fuel group " + strFuel + ", " + strGas + ": SNAP " +
+                                   entry.m_strSnap + " has an implied factor of " + FormatCheckNumber(dIef) + " " +
+                                   strFactorUnit + ", " + FormatCheckNumber(dRatio) + " times the group's median " +
+                                   FormatCheckNumber(dMedian) + ".");
         }
     }
     section.m_tables = {std::move(perCategory), std::move(entries)};
     return section;
 }
 
-// Own values of every (table, category, column) with a value, the rate as the column "Rate".
-struct CellKey {
-    std::string m_strTable;
-    std::string m_strCategory;
-    std::string m_strColumn;
-    auto operator<=>(const CellKey&) const = default;
+// What each category of one side (CRF or NFR) brings itself: its rate and its own value of
+// each gas (without its sub-categories), with the tables that show them.
+struct CategoryOwn {
+    double m_dRate = 0.0;
+    std::map<std::string, double> m_gases;
+    std::map<std::string, std::set<std::string>> m_tablesOf;  // gas -> tables
+    std::map<std::string, std::set<std::string>> m_columnsOf; // gas -> column ids
+    std::set<std::string> m_rateTables;
 };
 
-std::map<CellKey, double> OwnCells(const InventoryData& data)
+std::map<std::pair<bool, std::string>, CategoryOwn> OwnValues(const InventoryData& data)
 {
-    std::map<CellKey, double> cells;
-    // The NFR tables share their categories and rates: a rate is compared in the first table.
-    std::set<std::pair<bool, std::string>> rated;
+    std::map<std::pair<bool, std::string>, CategoryOwn> own;
     for (const auto& t : data.m_tables) {
         for (size_t k = 0; k < t.m_categories.size(); ++k) {
-            const std::string& strCategory = t.m_categories[k].m_strId;
-            if (!IsZero(t.m_rates[k]) && rated.emplace(t.m_bNfr, strCategory).second)
-                cells[{t.m_strId, strCategory, "Rate"}] = t.m_rates[k];
+            CategoryOwn& category = own[{t.m_bNfr, t.m_categories[k].m_strId}];
+            // The NFR tables share their categories and rates: a rate counts once.
+            if (!IsZero(t.m_rates[k]) && category.m_rateTables.empty()) {
+                category.m_dRate = t.m_rates[k];
+                category.m_rateTables.insert(t.m_strId);
+            }
             for (size_t j = 0; j < t.m_columns.size(); ++j) {
                 const double dValue = t.m_own[t.Cell(k, j)];
-                if (!IsZero(dValue))
-                    cells[{t.m_strId, strCategory, t.m_columns[j].m_strName}] += dValue;
+                if (IsZero(dValue))
+                    continue;
+                category.m_gases[t.m_columns[j].m_strName] += dValue;
+                category.m_tablesOf[t.m_columns[j].m_strName].insert(t.m_strId);
+                category.m_columnsOf[t.m_columns[j].m_strName].insert(t.m_columns[j].m_strId);
             }
         }
     }
-    return cells;
+    return own;
+}
+
+// Whether a link of a SNAP code brings an activity's SNAP code: the same code, or a code of
+// its sub-sector or sector ("020200" brings "020202").
+bool SnapCovers(const std::string& strLinked, const std::string& strActivity)
+{
+    if (strLinked == strActivity)
+        return true;
+    std::string strPrefix = strLinked;
+    while (strPrefix.size() >= 2 && strPrefix.compare(strPrefix.size() - 2, 2, "00") == 0)
+        strPrefix.erase(strPrefix.size() - 2);
+    return strPrefix.size() < strLinked.size() && !strPrefix.empty() && strActivity.rfind(strPrefix, 0) == 0;
+}
+
+// Traces a changed value of a category back to the inputs of its activities: the activities
+// whose rates or factors (of the category's pollutants) differ between the two inventories.
+class ChangeCauses {
+public:
+    ChangeCauses(const InventoryData& now, const InventoryData& before) : m_now(now)
+    {
+        auto changed = [](const auto& a, const auto& b, auto& out) {
+            for (const auto& [key, strValue] : a) {
+                const auto found = b.find(key);
+                if (found == b.end() || found->second != strValue)
+                    out.insert(key);
+            }
+            for (const auto& [key, strValue] : b)
+                if (a.find(key) == a.end())
+                    out.insert(key);
+        };
+        changed(now.m_rateInputs, before.m_rateInputs, m_rates);
+        changed(now.m_factorInputs, before.m_factorInputs, m_factors);
+        for (const auto* pData : {&now, &before}) {
+            for (const auto& [key, strValue] : pData->m_factorInputs)
+                m_withFactor.insert(key);
+            for (const auto& [strKey, strSnap] : pData->m_snapOfActivity)
+                m_snapOf.emplace(strKey, strSnap);
+        }
+    }
+
+    // "activity rate", "emission factor", "reported emission" or several of them; what the
+    // inputs do not explain (links, units) is named as such.
+    std::string Of(bool bNfr, const std::string& strCategory, const std::set<std::string>& columnIds) const
+    {
+        std::set<std::string> pollutants;
+        for (const auto& [strPolId, strColumn] : bNfr ? m_now.m_nfrPolLinks : m_now.m_crfPolLinks)
+            if (columnIds.count(strColumn) > 0)
+                pollutants.insert(strPolId);
+        std::vector<const LinkRow*> links;
+        for (const auto& link : bNfr ? m_now.m_nfrLinks : m_now.m_crfLinks)
+            if (link.m_strCategory == strCategory)
+                links.push_back(&link);
+        auto brings = [&](const std::string& strActivity, const std::string& strPolId) {
+            const auto snap = m_snapOf.find(strActivity);
+            if (snap == m_snapOf.end() || pollutants.count(strPolId) == 0)
+                return false;
+            for (const LinkRow* pLink : links)
+                if (Covers(*pLink, strPolId) && SnapCovers(pLink->m_strSnapId, snap->second))
+                    return true;
+            return false;
+        };
+        bool bRate = false, bFactor = false, bDirect = false;
+        for (const auto& strActivity : m_rates)
+            for (const auto& strPolId : pollutants)
+                bRate = bRate || (m_withFactor.count({strActivity, strPolId}) > 0 && brings(strActivity, strPolId));
+        for (const auto& [strActivity, strPolId] : m_factors) {
+            if (!brings(strActivity, strPolId))
+                continue;
+            (strActivity.rfind("D ", 0) == 0 ? bDirect : bFactor) = true;
+        }
+        std::vector<std::string> causes;
+        if (bRate)
+            causes.push_back("activity rate");
+        if (bFactor)
+            causes.push_back("emission factor");
+        if (bDirect)
+            causes.push_back("reported emission");
+        if (causes.empty())
+            return "root data (no rate or factor of its activities changed)";
+        std::string strCause = causes[0];
+        for (size_t i = 1; i < causes.size(); ++i)
+            strCause += (i + 1 == causes.size() ? " and " : ", ") + causes[i];
+        return strCause;
+    }
+
+private:
+    const InventoryData& m_now;
+    std::set<std::string> m_rates;
+    std::set<std::pair<std::string, std::string>> m_factors;
+    std::set<std::pair<std::string, std::string>> m_withFactor;
+    std::map<std::string, std::string> m_snapOf;
+};
+
+// The note of a change: "appears", "disappears", "sign changed", "over N %", or empty for a
+// change within the threshold; strPercent gets the change in %.
+std::string ChangeNote(double dBefore, double dNow, double dThreshold, std::string& strPercent)
+{
+    strPercent.clear();
+    if (IsZero(dBefore))
+        return "appears";
+    if (IsZero(dNow)) {
+        strPercent = Percent(-100.0);
+        return "disappears";
+    }
+    const double dPercent = (dNow - dBefore) / std::fabs(dBefore) * 100.0;
+    strPercent = Percent(dPercent);
+    if ((dNow < 0.0) != (dBefore < 0.0))
+        return "sign changed";
+    if (std::fabs(dPercent) > dThreshold)
+        return "over " + FormatCheckNumber(dThreshold) + " %";
+    return {};
 }
 
 CheckSection Changes(const InventoryData& current, const InventoryData& previous, double dThreshold)
@@ -870,57 +1327,102 @@ CheckSection Changes(const InventoryData& current, const InventoryData& previous
     section.m_strId = "changes";
     section.m_strTitle = "Changes against the previous inventory";
     section.m_strExplanation =
-        "The value each category brings itself (without its sub-categories) per table and gas, and its rate, "
-        "against the same tables of the previous inventory. A change of more than the threshold, a category that "
-        "appears or disappears and a change of sign are findings.";
-    CheckTable table{"Changed values", {"Table", "Category", "Gas", "Previous", "Current", "Change", "Change %", "Note"}, {}, {}};
-    CheckChart chart{"Largest changes against the previous inventory", {}};
-    const auto now = OwnCells(current);
-    const auto before = OwnCells(previous);
-    std::set<CellKey> keys;
-    for (const auto& [key, dValue] : now)
-        keys.insert(key);
-    for (const auto& [key, dValue] : before)
-        keys.insert(key);
+        "The value each category brings itself (without its sub-categories) per gas, and its rate, against the same "
+        "tables of the previous inventory: once per category and gas, with its cause: the activity rates or the "
+        "emission factors (As_rates, Lps_rates; Emfa_asz, Emfa_as, Emfa_lps, and Lps_act_emis for reported emissions) "
+        "of the activities linked to the category that differ between the two inventories, or both. A change of a gas of more than the threshold, a value that appears or "
+        "disappears and a change of sign are findings; a rate that changes so while no gas of its category does is "
+        "a finding of its own.";
+    CheckTable table{"Changed values",
+                     {"Tables", "Category", "Gas", "Previous", "Current", "Change", "Change %", "Rate change %", "Cause",
+                      "Note"},
+                     {},
+                     {}};
+    CheckChart chart{"Largest changes against the previous inventory (%)", {}};
+    const auto now = OwnValues(current);
+    const auto before = OwnValues(previous);
+    const ChangeCauses causes(current, previous);
+    std::set<std::pair<bool, std::string>> categories;
+    for (const auto& [key, values] : now)
+        categories.insert(key);
+    for (const auto& [key, values] : before)
+        categories.insert(key);
     std::vector<std::pair<double, std::string>> largest;
-    for (const auto& key : keys) {
+    const CategoryOwn none;
+    auto joined = [](const std::set<std::string>& a, const std::set<std::string>& b) {
+        std::set<std::string> all = a;
+        all.insert(b.begin(), b.end());
+        return Joined(all);
+    };
+    for (const auto& key : categories) {
         const auto itNow = now.find(key);
         const auto itBefore = before.find(key);
-        const double dNow = itNow == now.end() ? 0.0 : itNow->second;
-        const double dBefore = itBefore == before.end() ? 0.0 : itBefore->second;
-        if (!Differs(dNow, dBefore))
-            continue;
-        const double dChange = dNow - dBefore;
-        std::string strNote;
-        std::string strPercent;
-        if (IsZero(dBefore)) {
-            strNote = "appears";
-        } else if (IsZero(dNow)) {
-            strNote = "disappears";
-            strPercent = Percent(-100.0);
-        } else {
-            const double dPercent = dChange / std::fabs(dBefore) * 100.0;
-            strPercent = Percent(dPercent);
-            if ((dNow < 0.0) != (dBefore < 0.0))
-                strNote = "sign changed";
-            else if (std::fabs(dPercent) > dThreshold)
-                strNote = "over " + FormatCheckNumber(dThreshold) + " %";
+        const CategoryOwn& n = itNow == now.end() ? none : itNow->second;
+        const CategoryOwn& b = itBefore == before.end() ? none : itBefore->second;
+        const std::string& strCategory = key.second;
+        std::string strRatePercent;
+        const std::string strRateNote = ChangeNote(b.m_dRate, n.m_dRate, dThreshold, strRatePercent);
+        const bool bRateChanged = Differs(n.m_dRate, b.m_dRate);
+        if (!bRateChanged)
+            strRatePercent.clear();
+        std::set<std::string> gases;
+        for (const auto& [strGas, dValue] : n.m_gases)
+            gases.insert(strGas);
+        for (const auto& [strGas, dValue] : b.m_gases)
+            gases.insert(strGas);
+        bool bGasFinding = false;
+        for (const auto& strGas : gases) {
+            const auto gasNow = n.m_gases.find(strGas);
+            const auto gasBefore = b.m_gases.find(strGas);
+            const double dNow = gasNow == n.m_gases.end() ? 0.0 : gasNow->second;
+            const double dBefore = gasBefore == b.m_gases.end() ? 0.0 : gasBefore->second;
+            if (!Differs(dNow, dBefore))
+                continue;
+            const auto tablesNow = n.m_tablesOf.find(strGas);
+            const auto tablesBefore = b.m_tablesOf.find(strGas);
+            const std::string strTables = joined(tablesNow == n.m_tablesOf.end() ? std::set<std::string>{} : tablesNow->second,
+                                                 tablesBefore == b.m_tablesOf.end() ? std::set<std::string>{}
+                                                                                     : tablesBefore->second);
+            std::string strPercent;
+            const std::string strNote = ChangeNote(dBefore, dNow, dThreshold, strPercent);
+            std::set<std::string> columnIds;
+            for (const CategoryOwn* pOwn : {&n, &b})
+                if (const auto found = pOwn->m_columnsOf.find(strGas); found != pOwn->m_columnsOf.end())
+                    columnIds.insert(found->second.begin(), found->second.end());
+            const std::string strCause = causes.Of(key.first, strCategory, columnIds);
+            const bool bFlagged = !strNote.empty();
+            table.AddRow({strTables, strCategory, strGas, FormatCheckNumber(dBefore), FormatCheckNumber(dNow),
+                          FormatCheckNumber(dNow - dBefore), strPercent, strRatePercent, strCause, strNote},
+                         bFlagged);
+            if (bFlagged) {
+                bGasFinding = true;
+                std::string strRate;
+                if (strCause.rfind("activity rate", 0) == 0 && bRateChanged)
+                    strRate = " (rate " + FormatCheckNumber(b.m_dRate) + " -> " + FormatCheckNumber(n.m_dRate) +
+                              (strRatePercent.empty() ? "" : ", " + strRatePercent) + ")";
+                section.AddFinding("Table " + strTables + ", " + strCategory + ", " + strGas + ": " +
+                                   FormatCheckNumber(dBefore) + " -> " + FormatCheckNumber(dNow) +
+                                   (strPercent.empty() ? "" : " (" + strPercent + ")") + ", " + strNote +
+                                   "; changed by the " + strCause + strRate + ".");
+            }
+            largest.emplace_back(!IsZero(dBefore) ? (dNow - dBefore) / std::fabs(dBefore) * 100.0 : 100.0,
+                                 strTables + " " + strCategory + " " + strGas);
         }
-        const bool bFlagged = !strNote.empty();
-        table.AddRow({key.m_strTable, key.m_strCategory, key.m_strColumn, FormatCheckNumber(dBefore),
-                      FormatCheckNumber(dNow), FormatCheckNumber(dChange), strPercent, strNote},
-                     bFlagged);
-        if (bFlagged)
-            section.m_findings.push_back("Table " + key.m_strTable + ", " + key.m_strCategory + ", " + key.m_strColumn +
-                                         ": " + FormatCheckNumber(dBefore) + " -> " + FormatCheckNumber(dNow) +
-                                         (strPercent.empty() ? "" : " (" + strPercent + ")") + ", " + strNote + ".");
-        if (key.m_strColumn != "Rate")
-            largest.emplace_back(dBefore != 0.0 ? dChange / std::fabs(dBefore) * 100.0 : 100.0,
-                                 key.m_strTable + " " + key.m_strCategory + " " + key.m_strColumn);
+        if (!bRateChanged)
+            continue;
+        const std::string strTables = joined(n.m_rateTables, b.m_rateTables);
+        const bool bRateFinding = !strRateNote.empty() && !bGasFinding;
+        table.AddRow({strTables, strCategory, "Rate", FormatCheckNumber(b.m_dRate), FormatCheckNumber(n.m_dRate),
+                      FormatCheckNumber(n.m_dRate - b.m_dRate), strRatePercent, strRatePercent, "", strRateNote},
+                     bRateFinding);
+        if (bRateFinding)
+            section.AddFinding("Table " + strTables + ", " + strCategory + ", Rate: " + FormatCheckNumber(b.m_dRate) +
+                               " -> " + FormatCheckNumber(n.m_dRate) +
+                               (strRatePercent.empty() ? "" : " (" + strRatePercent + ")") + ", " + strRateNote +
+                               ", while no gas of the category changes so.");
     }
     std::stable_sort(largest.begin(), largest.end(),
                      [](const auto& a, const auto& b) { return std::fabs(a.first) > std::fabs(b.first); });
-    chart.m_strTitle = "Largest changes against the previous inventory (%)";
     for (size_t i = 0; i < largest.size() && i < 15; ++i)
         chart.m_bars.emplace_back(largest[i].second, largest[i].first);
     section.m_tables.push_back(std::move(table));
@@ -970,17 +1472,13 @@ CheckSection LargestCategories(const InventoryData& data)
     return section;
 }
 
-// The section of what the files that leave the program would lack, made when first needed.
-CheckSection& SubmissionFilesSection(SubmissionCheckReport& report)
+// The report's section "Submission files", added at the end if it is not there yet.
+CheckSection& FilesSectionOf(SubmissionCheckReport& report)
 {
     for (auto& section : report.m_sections)
-        if (section.m_strId == "files")
+        if (section.m_strId == kSubmissionFilesId)
             return section;
-    CheckSection section;
-    section.m_strId = "files";
-    section.m_strTitle = "Submission files";
-    section.m_strExplanation = "What the files written for the submission would lack against the tables they come from.";
-    report.m_sections.push_back(std::move(section));
+    report.m_sections.push_back(SubmissionFilesSection());
     return report.m_sections.back();
 }
 
@@ -988,7 +1486,7 @@ CheckSection& SubmissionFilesSection(SubmissionCheckReport& report)
 void AddNfrWorkbookGaps(SubmissionCheckReport& report, const InventoryData& data, CMDaoDatabase& auxDb,
                         CMDaoDatabase& inventoryDb, const std::string& strProgramDir, UserInteraction& ui)
 {
-    CheckSection& section = SubmissionFilesSection(report);
+    CheckSection& section = FilesSectionOf(report);
     ConversionInteraction conversionUi(ui);
     std::vector<UnmappedNfrValue> gaps;
     std::string strFailure;
@@ -1074,11 +1572,14 @@ SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, c
     }
     report.m_sections.push_back(UnlinkedEmissions(current));
     report.m_sections.push_back(InventoryValues(current, inventory.m_strYear));
+    CheckSection files = SubmissionFilesSection();
+    AddIgnoredAreaRates(files, current);
+    report.m_sections.push_back(std::move(files));
     report.m_sections.push_back(CrfAgainstNfr(current));
     report.m_sections.push_back(Completeness(current));
     report.m_sections.push_back(ImpliedFactors(current));
     AddNfrWorkbookGaps(report, current, m_auxDb, inventory.m_db, m_strProgramDir, m_ui);
-    AddCrfXmlGaps(SubmissionFilesSection(report), m_auxDb, inventory.m_db, *current.m_crf, m_strProgramDir, m_ui);
+    AddCrfXmlGaps(FilesSectionOf(report), m_auxDb, inventory.m_db, *current.m_crf, m_strProgramDir, m_ui);
     if (pPrevious != nullptr) {
         report.m_strPrevious = pPrevious->m_strPath;
         report.m_strPreviousYear = pPrevious->m_strYear;

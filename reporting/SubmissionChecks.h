@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,16 +29,33 @@ struct CheckChart {
     std::vector<std::pair<std::string, double>> m_bars;
 };
 
-// The outcome of one check: what it looks at, the findings (one line each), its tables and
-// charts.
+// The outcome of one check: what it looks at, the findings (one line each), the expected
+// entries (differences and ignored values that the conventions or the calculation's rules
+// explain, one line each with their amounts: shown, never counted as findings), its tables
+// and charts.
 struct CheckSection {
     std::string m_strId;
     std::string m_strTitle;
     std::string m_strExplanation;
     std::vector<std::string> m_findings;
-    std::vector<CheckTable> m_tables;
+    std::vector<std::string> m_expected;
+    std::deque<CheckTable> m_tables;  // a table stays in place while more are added
     std::vector<CheckChart> m_charts;
+
+    void AddFinding(std::string strFinding) { m_findings.push_back(std::move(strFinding)); }
+    void AddExpected(std::string strEntry) { m_expected.push_back(std::move(strEntry)); }
+    // The table of this title, added (with these columns) when the section has none yet; the
+    // reference stays valid while further tables are added.
+    CheckTable& Table(const std::string& strTitle, const std::vector<std::string>& columns);
 };
+
+// The section "Submission files" (id "files"): what the files that leave the program would
+// not carry, and rates the calculation does not count. A check adds to it with one call
+// taking the section (AddFinding, AddExpected, Table, and a sentence appended to
+// m_strExplanation); its findings count in the exit status, its expected entries and
+// unflagged rows do not.
+inline constexpr const char* kSubmissionFilesId = "files";
+CheckSection SubmissionFilesSection();
 
 // The checks before submission of one inventory, with the exit status of vesk-cli check.
 struct SubmissionCheckReport {
@@ -51,6 +69,7 @@ struct SubmissionCheckReport {
     std::string m_strFailure;
 
     int FindingCount() const;
+    int ExpectedCount() const;
     // 0 no findings, 1 findings, 2 the checks failed.
     int ExitStatus() const;
 };
@@ -68,8 +87,10 @@ struct CheckedInventory {
 
 // Reports > Checks before submission, and vesk-cli check: calculates the UNFCCC, UNFCCC fuel
 // and NFR emissions of an inventory, converts them into the CRF sector tables and the NFR
-// tables, and checks the result: emissions that reach no table, CRF against NFR totals,
-// completeness, implied emission factors and, with a previous inventory, the changes.
+// tables, and checks the result: emissions that reach no table, the submission files (area
+// rates that count for nothing), CRF against NFR totals (differences of scope expected),
+// completeness, implied emission factors per category and fuel group and, with a previous
+// inventory, the changes per category and gas with their cause.
 // Calculation questions go to the user interaction (a No stops the checks: failure); the
 // "Continue?" questions of the table conversions are answered Yes and listed as findings,
 // since what they drop is what the checks report.
@@ -85,8 +106,8 @@ public:
     // the memo items; and the NFR tables.
     static const std::vector<std::string>& CrfTables();
     static const std::vector<std::string>& NfrTables();
-    // Implied emission factors further than this factor from their category's median are
-    // findings.
+    // Implied emission factors further than this factor from the median of their category
+    // and fuel group are findings.
     static constexpr double kIefSpread = 10.0;
     static constexpr int kIefMinimumEntries = 3;
 

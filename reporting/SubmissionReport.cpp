@@ -106,7 +106,8 @@ th{background:#e8eef6;cursor:pointer;user-select:none}
 th.asc::after{content:" \25B2"}th.desc::after{content:" \25BC"}
 td.num{text-align:right;font-variant-numeric:tabular-nums}
 tr.flag td{background:#fde2e1}
-ul.findings li{margin:.15em 0}
+ul.findings li,ul.expected li{margin:.15em 0}
+ul.expected{color:#2a5a7a}
 .ok{color:#2a7a2a}.bad{color:#b02020}
 figure{margin:1em 0}figcaption{font-weight:bold;margin-bottom:.3em}
 svg text{font-size:12px;font-family:sans-serif}
@@ -169,12 +170,18 @@ std::string SubmissionReportText(const SubmissionCheckReport& report)
             out << "Findings: " << section.m_findings.size() << '\n';
         for (const auto& strFinding : section.m_findings)
             out << "  - " << strFinding << '\n';
+        if (!section.m_expected.empty())
+            out << "Expected (not findings): " << section.m_expected.size() << '\n';
+        for (const auto& strExpected : section.m_expected)
+            out << "  = " << strExpected << '\n';
         for (const auto& table : section.m_tables)
             WriteTextTable(out, table);
         if (!section.m_charts.empty())
             out << "\n  (" << section.m_charts.size() << " bar charts: see the HTML report, --html FILE)\n";
     }
     out << "\nFindings in all: " << report.FindingCount() << '\n';
+    if (report.ExpectedCount() > 0)
+        out << "Expected in all (not findings): " << report.ExpectedCount() << '\n';
     return out.str();
 }
 
@@ -194,11 +201,12 @@ std::string SubmissionReportHtml(const SubmissionCheckReport& report)
         out << "<p class=\"bad\">The checks could not run: " << Escaped(report.m_strFailure) << "</p>\n</body>\n</html>\n";
         return out.str();
     }
-    out << "<table>\n<caption>Summary</caption>\n<thead><tr><th>Check</th><th>Findings</th></tr></thead>\n<tbody>\n";
+    out << "<table>\n<caption>Summary</caption>\n<thead><tr><th>Check</th><th>Findings</th><th>Expected</th></tr>"
+           "</thead>\n<tbody>\n";
     for (const auto& section : report.m_sections)
         out << "<tr><td><a href=\"#" << Escaped(section.m_strId) << "\">" << Escaped(section.m_strTitle)
             << "</a></td><td class=\"num " << (section.m_findings.empty() ? "ok" : "bad") << "\">"
-            << section.m_findings.size() << "</td></tr>\n";
+            << section.m_findings.size() << "</td><td class=\"num\">" << section.m_expected.size() << "</td></tr>\n";
     out << "</tbody>\n</table>\n";
     for (const auto& section : report.m_sections) {
         out << "<section id=\"" << Escaped(section.m_strId) << "\">\n<h2>" << Escaped(section.m_strTitle) << "</h2>\n<p>"
@@ -210,6 +218,12 @@ std::string SubmissionReportHtml(const SubmissionCheckReport& report)
             out << "</ul>\n";
         } else if (section.m_charts.empty()) {
             out << "<p class=\"ok\">No findings.</p>\n";
+        }
+        if (!section.m_expected.empty()) {
+            out << "<p><b>Expected (not findings)</b></p>\n<ul class=\"expected\">\n";
+            for (const auto& strExpected : section.m_expected)
+                out << "<li>" << Escaped(strExpected) << "</li>\n";
+            out << "</ul>\n";
         }
         for (const auto& chart : section.m_charts)
             WriteChart(out, chart);

@@ -216,9 +216,10 @@ void CChecksWindow::ShowReport()
     if (m_report.m_bFailed)
         strSummary += QStringLiteral("\nThe checks could not run: ") + Text(m_report.m_strFailure);
     pSummaryLayout->addWidget(new QLabel(strSummary));
-    CheckTable summary{"Findings per check", {"Check", "Findings"}, {}, {}};
+    CheckTable summary{"Findings per check", {"Check", "Findings", "Expected"}, {}, {}};
     for (const auto& section : m_report.m_sections)
-        summary.AddRow({section.m_strTitle, std::to_string(section.m_findings.size())}, !section.m_findings.empty());
+        summary.AddRow({section.m_strTitle, std::to_string(section.m_findings.size()), std::to_string(section.m_expected.size())},
+                       !section.m_findings.empty());
     pSummaryLayout->addWidget(MakeTable(summary, pSummary), 1);
     m_pTabs->addTab(pSummary, QStringLiteral("Summary"));
 
@@ -238,6 +239,15 @@ void CChecksWindow::ShowReport()
             pFindings->addItem(QStringLiteral("No findings."));
         pFindings->setMinimumHeight(std::min(200, 30 + 20 * static_cast<int>(section.m_findings.size())));
         pLayout->addWidget(pFindings);
+        if (!section.m_expected.empty()) {
+            pLayout->addWidget(new QLabel(QStringLiteral("<b>Expected (not findings)</b>")));
+            auto* pExpected = new QListWidget;
+            pExpected->setObjectName(QStringLiteral("expected_") + Text(section.m_strId));
+            for (const auto& strExpected : section.m_expected)
+                pExpected->addItem(Text(strExpected));
+            pExpected->setMinimumHeight(std::min(200, 30 + 20 * static_cast<int>(section.m_expected.size())));
+            pLayout->addWidget(pExpected);
+        }
         for (const auto& table : section.m_tables) {
             pLayout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(Text(table.m_strTitle).toHtmlEscaped())));
             pLayout->addWidget(MakeTable(table, pPage));

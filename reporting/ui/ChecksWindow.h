@@ -13,8 +13,8 @@ class QTabWidget;
 class QtInteraction;
 
 // Reports > Checks before submission: runs the checks on the open inventory, optionally
-// against a previous inventory, shows each check on a tab (explanation, findings, sortable
-// tables) and saves the same results as an HTML report.
+// against a previous inventory, shows each check on a tab (explanation, findings, the expected
+// entries that are not findings, sortable tables) and saves the same results as an HTML report.
 class CChecksWindow : public CMForm {
     Q_OBJECT
 public:

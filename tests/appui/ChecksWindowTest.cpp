@@ -84,11 +84,27 @@ TEST_F(ChecksWindowTest, RunsTheChecksAgainstAPreviousInventoryAndSavesTheHtmlRe
         if (pTabs->tabText(i).startsWith("Changes against the previous inventory"))
             nChanges = i;
     ASSERT_GT(nChanges, 0);
-    EXPECT_EQ(pTabs->tabText(nChanges), "Changes against the previous inventory (5)");
+    EXPECT_EQ(pTabs->tabText(nChanges), "Changes against the previous inventory (3)");
     auto* pFindings = pTabs->widget(nChanges)->findChild<QListWidget*>("findings_changes");
     ASSERT_NE(pFindings, nullptr);
-    ASSERT_EQ(pFindings->count(), 5);
-    EXPECT_EQ(pFindings->item(1)->text(), "Table 1A, 1A4b1, Rate: 53700 -> 40700 (-24.2 %), over 20 %.");
+    ASSERT_EQ(pFindings->count(), 3);
+    EXPECT_EQ(pFindings->item(2)->text(), "Table 1A, 1A4b1, NOx (as NO2): 2.512 -> 1.927 (-23.3 %), over 20 %; changed by "
+                                          "the activity rate (rate 53700 -> 40700, -24.2 %).");
+
+    // The expected entries are listed apart from the findings, and counted apart in the summary.
+    int nCrfNfr = -1;
+    for (int i = 1; i < pTabs->count(); ++i)
+        if (pTabs->tabText(i).startsWith("CRF against NFR"))
+            nCrfNfr = i;
+    ASSERT_GT(nCrfNfr, 0);
+    EXPECT_EQ(pTabs->tabText(nCrfNfr), "CRF against NFR (0)");
+    auto* pExpected = pTabs->widget(nCrfNfr)->findChild<QListWidget*>("expected_crfnfr");
+    ASSERT_NE(pExpected, nullptr);
+    ASSERT_EQ(pExpected->count(), 10);
+    EXPECT_TRUE(pExpected->item(0)->text().startsWith("NOx: ")) << pExpected->item(0)->text().toStdString();
+    EXPECT_EQ(pSummary->horizontalHeaderItem(2)->text(), "Expected");
+    EXPECT_EQ(pSummary->item(nCrfNfr - 1, 2)->text(), "10");
+    EXPECT_EQ(pSummary->item(nCrfNfr - 1, 1)->text(), "0");
 
     // Its table sorts numbers by value: the largest fall of the Change column comes first.
     auto* pTable = pTabs->widget(nChanges)->findChild<QTableWidget*>();

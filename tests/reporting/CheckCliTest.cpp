@@ -74,12 +74,13 @@ TEST(CheckCliTest, OneChangedActivityRateShowsOnlyItsCategory)
     ASSERT_FALSE(strChanges.empty()) << result.m_strOut;
     const auto rows = TableRows(strChanges, "Changed values");
     ASSERT_GT(rows.size(), 1u) << strChanges;
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"Table", "Category", "Gas", "Previous", "Current", "Change",
-                                                 "Change %", "Note"}));
-    // Every changed value is that category's, for the gases whose factors the activity has.
-    std::set<std::string> crfGases, nfrGases;
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Tables", "Category", "Gas", "Previous", "Current", "Change", "Change %",
+                                                 "Rate change %", "Cause", "Note"}));
+    // Every changed value is that category's, for the gases whose factors the activity has,
+    // once per category and gas, and caused by the activity rate.
+    std::multiset<std::string> crfGases, nfrGases;
     for (size_t i = 1; i < rows.size(); ++i) {
-        ASSERT_GE(rows[i].size(), 7u) << strChanges;
+        ASSERT_GE(rows[i].size(), 8u) << strChanges;
         if (rows[i][0] == "1s") {
             EXPECT_EQ(rows[i][1], "1A4b") << strChanges;
             crfGases.insert(rows[i][2]);
@@ -91,17 +92,22 @@ TEST(CheckCliTest, OneChangedActivityRateShowsOnlyItsCategory)
         // A third of 26 000 000 GJ less (13 000 TJ), at 45 g NOx per GJ 585 t = 0.585 Gg less.
         if (rows[i][2] == "Rate") {
             EXPECT_EQ(rows[i][5], "-13000") << strChanges;
+        } else {
+            EXPECT_EQ(rows[i][8], "activity rate") << strChanges;
         }
         if (rows[i][2] == "NOx" || rows[i][2] == "NOx (as NO2)") {
             EXPECT_EQ(rows[i][5], "-0.585") << strChanges;
         }
     }
-    EXPECT_EQ(crfGases, (std::set<std::string>{"Rate", "CO2", "CH4", "N2O", "NOx", "CO", "NMVOC", "SO2"}));
-    EXPECT_EQ(nfrGases, (std::set<std::string>{"Rate", "NOx (as NO2)", "CO", "NMVOC", "SOx (as SO2)", "TSP", "PM10",
-                                               "PM2.5"}));
-    // Over 20 %: the rates, NOx and CO2 of the category; nothing else is a finding.
-    EXPECT_NE(strChanges.find("Findings: 5\n"), std::string::npos) << strChanges;
-    EXPECT_NE(strChanges.find("  - Table 1s, 1A4b, NOx: 2.524 -> 1.939 (-23.2 %), over 20 %.\n"), std::string::npos)
+    EXPECT_EQ(crfGases, (std::multiset<std::string>{"Rate", "CO2", "CH4", "N2O", "NOx", "CO", "NMVOC", "SO2"}));
+    EXPECT_EQ(nfrGases, (std::multiset<std::string>{"Rate", "NOx (as NO2)", "CO", "NMVOC", "SOx (as SO2)", "TSP", "PM10",
+                                                    "PM2.5"}));
+    // Over 20 %: NOx and CO2 of the category, and NOx of the NFR category, each once; the rate
+    // is their cause, not a finding of its own.
+    EXPECT_NE(strChanges.find("Findings: 3\n"), std::string::npos) << strChanges;
+    EXPECT_NE(strChanges.find("  - Table 1s, 1A4b, NOx: 2.524 -> 1.939 (-23.2 %), over 20 %; changed by the activity rate "
+                              "(rate 53820 -> 40820, -24.2 %).\n"),
+              std::string::npos)
         << strChanges;
 
     // The HTML report: one file that parses, with its sortable tables and charts.
@@ -124,9 +130,86 @@ TEST(CheckCliTest, TheDemoAgainstItselfChangesNothing)
     EXPECT_NE(strChanges.find("No findings.\n"), std::string::npos) << strChanges;
     EXPECT_NE(strChanges.find("  Changed values (0 rows)"), std::string::npos) << strChanges;
     EXPECT_NE(result.m_strOut.find("threshold 5 %"), std::string::npos);
-    // The demo's own findings (CRF and NFR mapped differently) still make the status 1.
+    // The demo's own findings (a link to a category no table shows) still make the status 1.
     EXPECT_EQ(result.m_nStatus, 1);
-    EXPECT_NE(SectionText(result.m_strOut, "CRF against NFR").find("  - NOx, National total: CRF "), std::string::npos);
+    EXPECT_NE(SectionText(result.m_strOut, "Emissions that reach no table").find("  - CRF: the link of SNAP 050700"),
+              std::string::npos);
+}
+
+TEST(CheckCliTest, TheDemosDifferencesOfScopeAreExpectedNotFindings)
+{
+    const CommandResult result = Check(kDemo, "");
+    EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
+    // International aviation LTO, domestic cruise and forest fires: counted on one side only.
+    const std::string strCrfNfr = SectionText(result.m_strOut, "CRF against NFR");
+    EXPECT_NE(strCrfNfr.find("\nNo findings.\nExpected (not findings): 10\n"), std::string::npos) << strCrfNfr;
+    for (const char* pszExpected :
+         {"  = NOx: 0.27 Gg in NFR 1A3a2 (inside the NFR national total) go to CRF M1a (outside the CRF national total): "
+          "SNAP 080502.\n",
+          "  = NOx: 0.0462 Gg in CRF 1A3a (inside the CRF national total) go to NFR M3 (outside the NFR national total): "
+          "SNAP 080503.\n",
+          "  = CO: 0.45 Gg in CRF 5E (inside the CRF national total) go to NFR 11B (outside the NFR national total): "
+          "SNAP 110301.\n"})
+        EXPECT_NE(strCrfNfr.find(pszExpected), std::string::npos) << pszExpected << strCrfNfr;
+    // NOx: CRF 63.9457 against NFR 64.1605 Gg, all of it expected.
+    const auto totals = TableRows(strCrfNfr, "National and sector totals");
+    ASSERT_GT(totals.size(), 1u) << strCrfNfr;
+    EXPECT_EQ(totals[1], (std::vector<std::string>{"NOx", "National", "Gg", "63.9457", "64.1605", "-0.2148", "-0.2148",
+                                                   "0", "-0.3 %"}));
+    // Implied factors compare only within a category and fuel group: none is far from its group.
+    EXPECT_NE(SectionText(result.m_strOut, "Implied emission factors").find("\nNo findings.\n"), std::string::npos);
+    // The demo's national and regional rates beside the rates of the counted level, with their amounts.
+    const std::string strFiles = SectionText(result.m_strOut, "Submission files");
+    EXPECT_NE(strFiles.find("\nNo findings.\nExpected (not findings): 3\n"), std::string::npos) << strFiles;
+    EXPECT_NE(strFiles.find("  = SNAP 020202 fuel 30101: the rate of NUTS XA (level 0), 2.6e+07 GJ, is not counted; the "
+                            "level-3 rates within it, 2.6e+07 GJ, are.\n"),
+              std::string::npos)
+        << strFiles;
+    EXPECT_NE(strFiles.find("  = SNAP 020205 fuel 10501: the rate of NUTS XA2 (level 1), 810000 GJ, is not counted; the "
+                            "level-3 rates within it, 810000 GJ, are.\n"),
+              std::string::npos)
+        << strFiles;
+    EXPECT_NE(result.m_strOut.find("\nExpected in all (not findings): 13\n"), std::string::npos);
+}
+
+TEST(CheckCliTest, ARegionWhoseRatesAreOnlyCoarserIsFoundAndExplained)
+{
+    // SNAP 020205 fuel 10501 without the NUTS-3 rows of XA2: its NUTS-1 row of 810 000 GJ remains
+    // and counts for nothing, since the rows of XA1 keep level 3 the counted one.
+    TempDir dir;
+    const std::string strCut = dir.File("cut.db");
+    std::filesystem::copy_file(kDemo, strCut);
+    {
+        CMDaoDatabase db;
+        std::string strError;
+        ASSERT_TRUE(db.Open(strCut, strError)) << strError;
+        EXPECT_EQ(db.Execute("DELETE FROM As_rates WHERE snap_id = '020205' AND fuel_id = '10501' AND lev_nuts = 3 AND "
+                             "nuts_id LIKE 'XA2%'"),
+                  4);
+    }
+    const CommandResult result = Check(strCut, "");
+    EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
+    const std::string strFiles = SectionText(result.m_strOut, "Submission files");
+    EXPECT_NE(strFiles.find("Findings: 1\n  - SNAP 020205 fuel 10501: the rate of NUTS XA2 (level 1), 810000 GJ, counts "
+                            "for nothing at XA211, XA212, XA221, XA222: only rates at level 3 are counted, and these units "
+                            "of it have none (its counted level-3 rates add up to 0 GJ).\n"),
+              std::string::npos)
+        << strFiles;
+    const auto units = TableRows(strFiles, "Units of the counted level without a rate below a rate that is not counted");
+    ASSERT_EQ(units.size(), 5u) << strFiles;
+    EXPECT_EQ(units[1], (std::vector<std::string>{"020205", "10501", "XA211", "3", "XA2", "810000", "GJ"}));
+
+    // explain on table 1s, 1A4b, SO2 (1.26 Gg instead of 2.23) names the rows not counted.
+    const CommandResult explain =
+        RunCommand(ShellQuote(kCli) + " --home " + ShellQuote(kHome) + " --inventory " + ShellQuote(strCut) +
+                   " explain --table 1s --category 1A4b --column SO2");
+    EXPECT_EQ(explain.m_nStatus, 0) << explain.m_strErr;
+    EXPECT_EQ(explain.m_strOut.rfind("Table 1s, category 1A4b, column SO2 [Gg]: 1.25586 Gg\n", 0), 0u) << explain.m_strOut;
+    EXPECT_NE(explain.m_strOut.find("      NUTS XA2 (not counted)  0 Gg  0.0 %  rate 810000 GJ at NUTS level 1 adds nothing: "
+                                    "only the activity's rates at level 3 are counted; XA211, XA212, XA221, XA222 of "
+                                    "level 3 within it have no rate; the level-3 rates within it add up to 0 GJ\n"),
+              std::string::npos)
+        << explain.m_strOut;
 }
 
 TEST(CheckCliTest, EveryNfrValueOfTheDemoHasACellInTheWorkbook)

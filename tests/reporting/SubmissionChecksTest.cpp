@@ -11,7 +11,7 @@ namespace {
 
 // Fuel groups LIQ, SOL, GAS. SNAP 010101 burns 100 GJ of LIQ01, 200 GJ of SOL01 and 300 GJ of
 // GAS01 (all at XA). Factors in t per GJ: SO2 0.5 / 1.0 / 0.8, NOx 0.2 / 0.3 / 0.1, so SO2 is
-// 50 + 200 + 240 = 490 t and NOx 20 + 60 + 30 = 110 t.
+// 50 + 200 + 240 = 490 t and NOx 20 + 60 + 30 = 110 t. 1 t = 1000 kg.
 constexpr const char* kInventoryRows = R"SQL(
 INSERT INTO Fuel_grp (fuel_gr_id) VALUES ('GAS'), ('LIQ'), ('SOL');
 INSERT INTO Fuels (fuel_id, fuel_gr_id) VALUES ('GAS01', 'GAS'), ('LIQ01', 'LIQ'), ('SOL01', 'SOL');
@@ -23,6 +23,7 @@ INSERT INTO Emfa_asz VALUES
   ('010101', 2, '', 'GAS01', '001', 0.8, 1), ('010101', 2, '', 'GAS01', '002', 0.1, 1),
   ('010101', 2, '', 'LIQ01', '001', 0.5, 1), ('010101', 2, '', 'LIQ01', '002', 0.2, 1),
   ('010101', 2, '', 'SOL01', '001', 1.0, 1), ('010101', 2, '', 'SOL01', '002', 0.3, 1);
+INSERT INTO UConvert (uni_id1, uni_id2, ratio) VALUES (1, 5, 1000.0);
 )SQL";
 
 // CRF: 1 (1) > 1A1a (2, GJ) in table 1s; 2 (1) > 2A (2, GJ) in table 2s; columns SO2 and NOx in
@@ -105,20 +106,23 @@ TEST_F(SubmissionChecksTest, CleanInventoryHasNoFindings)
     // The totals behind the comparison are the calculation's: SO2 490 t, NOx 110 t, all energy.
     const CheckTable& totals = Section(report, "crfnfr").m_tables.at(0);
     ASSERT_EQ(totals.m_rows.size(), 8u);  // NOx and SO2, four totals each; CO and NMVOC have no pollutant
-    EXPECT_EQ(Row(totals, 0), (std::vector<std::string>{"NOx", "National", "t", "110", "110", "0", "0.0 %"}));
-    EXPECT_EQ(Row(totals, 2), (std::vector<std::string>{"NOx", "Industry", "t", "0", "0", "0", ""}));
-    EXPECT_EQ(Row(totals, 5), (std::vector<std::string>{"SO2", "Energy", "t", "490", "490", "0", "0.0 %"}));
+    EXPECT_EQ(Row(totals, 0), (std::vector<std::string>{"NOx", "National", "t", "110", "110", "0", "0", "0", "0.0 %"}));
+    EXPECT_EQ(Row(totals, 2), (std::vector<std::string>{"NOx", "Industry", "t", "0", "0", "0", "0", "0", ""}));
+    EXPECT_EQ(Row(totals, 5), (std::vector<std::string>{"SO2", "Energy", "t", "490", "490", "0", "0", "0", "0.0 %"}));
 
-    // Implied factors: 490 t over 600 GJ for the category, one row per fuel group with the median 0.8.
+    // Implied factors per category and fuel group in kg/TJ: 50 t of SO2 over 0.1 TJ of LIQ.
     const CheckSection& ief = Section(report, "ief");
     const auto& perCategory = ief.m_tables.at(0).m_rows;
     EXPECT_NE(std::find(perCategory.begin(), perCategory.end(),
-                        std::vector<std::string>{"1A1a", "SO2", "490 t", "600", "0.816667"}),
+                        std::vector<std::string>{"1A1a", "LIQ", "SO2", "50 t", "0.1", "500000", "kg/TJ"}),
               perCategory.end());
     const auto& entries = ief.m_tables.at(1).m_rows;
     EXPECT_NE(std::find(entries.begin(), entries.end(),
-                        std::vector<std::string>{"1A1a", "SO2", "010101", "LIQ", "100", "50", "0.5", "0.8", "0.625"}),
+                        std::vector<std::string>{"1A1a", "GAS", "SO2", "010101", "0.3", "240", "800000", "kg/TJ", "", ""}),
               entries.end());
+    // No rate is left out and nothing differs in scope.
+    EXPECT_TRUE(Section(report, "files").m_expected.empty());
+    EXPECT_TRUE(Section(report, "crfnfr").m_expected.empty());
 }
 
 struct FindingCase {
@@ -206,11 +210,17 @@ const std::vector<FindingCase> kFindingCases{
      "INSERT INTO SNAP_link VALUES ('010102', '', '1', 1.0);"
      "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '1');",
      {"files: CRF XML: table 1s, 1, NOx [t]: 1 has no CRF XML variable and is not exported."}},
-    // SO2 per GJ: LIQ 0.5, SOL 1.0, GAS 20, median 1.0: GAS is 20 times the median.
-    {"implied factor far from the category's others",
-     "UPDATE Emfa_asz SET emfa_val = 20 WHERE fuel_id = 'GAS01' AND pol_id = '001';", "",
-     {"ief: Category 1A1a, SO2: SNAP 010101, fuel group GAS has an implied factor of 20 t/GJ, 20 times the "
-      "category's median 1."}},
+    // SO2 of fuel group LIQ in 1A1a per TJ: 010101 500000 kg, 010102 600000 kg, 060101 2e+07 kg
+    // (33 times the median 600000).
+    {"implied factor far from the others of its category and fuel group",
+     "INSERT INTO Act_area VALUES ('010102', 2, '', 'LIQ01', 4), ('060101', 2, '', 'LIQ01', 4);"
+     "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES "
+     "('010102', 2, '', 'LIQ01', 'XA', 0, 10), ('060101', 2, '', 'LIQ01', 'XA', 0, 10);"
+     "INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'LIQ01', '001', 0.6, 1), ('060101', 2, '', 'LIQ01', '001', 20, 1);",
+     "INSERT INTO SNAP_link VALUES ('010102', '', '1A1a', 1.0), ('060101', '', '1A1a', 1.0);"
+     "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '1A1a'), ('060101', '', '1A1a');",
+     {"ief: Category 1A1a, fuel group LIQ, SO2: SNAP 060101 has an implied factor of 2e+07 kg/TJ, 33.3333 times the "
+      "group's median 600000."}},
 };
 
 class SubmissionFindingTest : public SubmissionChecksTest, public ::testing::WithParamInterface<FindingCase> {};
@@ -233,6 +243,126 @@ INSTANTIATE_TEST_SUITE_P(Checks, SubmissionFindingTest, ::testing::ValuesIn(kFin
                              return strName;
                          });
 
+// SNAP 010102 burns LIQ01 (NOx 0.1 t/GJ, in 2A on both sides) with rates at several NUTS levels:
+// XA (0) > XA1 (1) > XA11, XA12 (2); XA2 (1) > XA21 (2). Only level 2 is counted.
+struct AreaRateCase {
+    const char* m_pszName;
+    const char* m_pszRates;  // (nuts_id, lev_nuts, asrat_val) rows of the activity
+    std::vector<std::string> m_findings;
+    std::vector<std::string> m_expected;
+    size_t m_nUncoveredRows;
+};
+
+const std::string kActivity = "SNAP 010102 fuel LIQ01: the rate of NUTS ";
+
+const std::vector<AreaRateCase> kAreaRateCases{
+    {"coarser rate covered by its units", "('XA1', 1, 30), ('XA11', 2, 10), ('XA12', 2, 20)",
+     {},
+     {kActivity + "XA1 (level 1), 30 GJ, is not counted; the level-2 rates within it, 30 GJ, are."},
+     0},
+    // A region whose deeper rows are missing: its rate is lost.
+    {"region without rates at the counted level", "('XA1', 1, 30), ('XA11', 2, 10), ('XA12', 2, 20), ('XA2', 1, 50)",
+     {kActivity + "XA2 (level 1), 50 GJ, counts for nothing at XA21: only rates at level 2 are counted, and "
+                  "these units of it have none (its counted level-2 rates add up to 0 GJ)."},
+     {kActivity + "XA1 (level 1), 30 GJ, is not counted; the level-2 rates within it, 30 GJ, are."},
+     1},
+    // Each unit without a rate is charged to the nearest unit above it that has one.
+    {"nested coarser rates", "('XA', 0, 100), ('XA1', 1, 40), ('XA11', 2, 10)",
+     {kActivity + "XA (level 0), 100 GJ, counts for nothing at XA21: only rates at level 2 are counted, and "
+                  "these units of it have none (its counted level-2 rates add up to 10 GJ).",
+      kActivity + "XA1 (level 1), 40 GJ, counts for nothing at XA12: only rates at level 2 are counted, and "
+                  "these units of it have none (its counted level-2 rates add up to 10 GJ)."},
+     {},
+     2},
+};
+
+class AreaRateTest : public SubmissionChecksTest, public ::testing::WithParamInterface<AreaRateCase> {};
+
+TEST_P(AreaRateTest, RatesThatCountForNothing)
+{
+    std::string strRates;
+    for (const char* p = GetParam().m_pszRates; *p != '\0'; ++p)
+        strRates += *p == '(' ? std::string("('010102', 2, '', 'LIQ01', ") : std::string(1, *p);
+    m_strInventoryRows += "INSERT INTO Act_area VALUES ('010102', 2, '', 'LIQ01', 4);"
+                          "INSERT INTO Emfa_asz VALUES ('010102', 2, '', 'LIQ01', '002', 0.1, 1);"
+                          "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES " +
+                          strRates + ";";
+    m_strAuxRows += "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0);"
+                    "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '2A');";
+    const SubmissionCheckReport report = Run();
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
+    const CheckSection& files = Section(report, "files");
+    EXPECT_EQ(files.m_findings, GetParam().m_findings);
+    EXPECT_EQ(files.m_expected, GetParam().m_expected);
+    // Every rate not counted is a row of the first table, flagged where it is lost.
+    const CheckTable& rates = files.m_tables.at(0);
+    ASSERT_EQ(rates.m_rows.size(), GetParam().m_findings.size() + GetParam().m_expected.size());
+    EXPECT_EQ(std::count(rates.m_flagged.begin(), rates.m_flagged.end(), true),
+              static_cast<std::ptrdiff_t>(GetParam().m_findings.size()));
+    EXPECT_EQ(files.m_tables.at(1).m_rows.size(), GetParam().m_nUncoveredRows);
+    // The section is the only one with findings; the expected entries do not count.
+    EXPECT_EQ(AllFindings(report).size(), GetParam().m_findings.size()) << SubmissionReportText(report);
+    EXPECT_EQ(report.ExitStatus(), GetParam().m_findings.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, AreaRateTest, ::testing::ValuesIn(kAreaRateCases),
+                         [](const ::testing::TestParamInfo<AreaRateCase>& info) {
+                             std::string strName;
+                             for (const char* p = info.param.m_pszName; *p != '\0'; ++p)
+                                 strName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return strName;
+                         });
+
+TEST_F(SubmissionChecksTest, ImpliedFactorsAreComparedWithinAFuelGroup)
+{
+    // SO2 per GJ of 010101: LIQ 0.5, SOL 1.0, GAS 20. The three fuels are not compared with each
+    // other: no finding, and every group has a single factor.
+    m_strInventoryRows += "UPDATE Emfa_asz SET emfa_val = 20 WHERE fuel_id = 'GAS01' AND pol_id = '001';";
+    const SubmissionCheckReport report = Run();
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
+    EXPECT_EQ(AllFindings(report), std::vector<std::string>{});
+    const auto& entries = Section(report, "ief").m_tables.at(1).m_rows;
+    ASSERT_FALSE(entries.empty());
+    for (const auto& row : entries)
+        EXPECT_EQ(row.at(8), "") << ::testing::PrintToString(row);  // no median: a group of one
+}
+
+TEST_F(SubmissionChecksTest, ScopeDifferencesAreExpectedNotFindings)
+{
+    // SNAP 010102 (1 t of NOx) is counted by the CRF in 2A, and by the NFR in 11B, a category of
+    // table 1A outside the sectors 1 to 7 (natural sources); SNAP 060101 (2 t) the other way round,
+    // in the CRF memo item M1 of table 1s.
+    m_strInventoryRows += std::string(kSecondActivity) +
+                          "INSERT INTO Act_area VALUES ('060101', 2, '', 'LIQ01', 4);"
+                          "INSERT INTO As_rates (snap_id, lev_snap, spl_id, fuel_id, nuts_id, lev_nuts, asrat_val) VALUES "
+                          "('060101', 2, '', 'LIQ01', 'XA', 0, 20);"
+                          "INSERT INTO Emfa_asz VALUES ('060101', 2, '', 'LIQ01', '002', 0.1, 1);";
+    m_strAuxRows += "INSERT INTO VESK (vesk_id, vesk_name, lev_vesk, uni_id, vesk_ord) VALUES "
+                    "('M', 'Memo items', 1, -1, 50), ('M1', 'Bunkers', 2, 4, 60);"
+                    "INSERT INTO Unfccc_table VALUES ('M', '1s', 1), ('M1', '1s', 1);"
+                    "INSERT INTO NFR (nfr_id, nfr_name, lev_nfr, uni_id, nfr_ord) VALUES "
+                    "('11', 'Natural sources', 1, -1, 50), ('11B', 'Forest fires', 2, 4, 60);"
+                    "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0), ('060101', '', 'M1', 1.0);"
+                    "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '11B'), ('060101', '', '2A');";
+    const SubmissionCheckReport report = Run();
+    ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
+    const CheckSection& crfnfr = Section(report, "crfnfr");
+    EXPECT_EQ(AllFindings(report), std::vector<std::string>{}) << SubmissionReportText(report);
+    EXPECT_EQ(crfnfr.m_expected,
+              (std::vector<std::string>{
+                  "NOx: 1 t in CRF 2A (inside the CRF national total) go to NFR 11B (outside the NFR national total): "
+                  "SNAP 010102.",
+                  "NOx: 2 t in NFR 2A (inside the NFR national total) go to CRF M1 (outside the CRF national total): "
+                  "SNAP 060101.",
+              }));
+    // The totals still differ by the expected amounts, and nothing is left unexplained.
+    const CheckTable& totals = crfnfr.m_tables.at(0);
+    EXPECT_EQ(Row(totals, 0), (std::vector<std::string>{"NOx", "National", "t", "111", "112", "-1", "-1", "0", "-0.9 %"}));
+    EXPECT_EQ(Row(totals, 2), (std::vector<std::string>{"NOx", "Industry", "t", "1", "2", "-1", "-1", "0", "-50.0 %"}));
+    EXPECT_EQ(report.ExitStatus(), 0);
+    // A difference the scope does not explain stays a finding: see "CRF and NFR in different sectors".
+}
+
 TEST_F(SubmissionChecksTest, ChangesAgainstThePreviousInventory)
 {
     // The previous inventory is the base; the current one burns 600 GJ of GAS01 instead of 300
@@ -251,24 +381,29 @@ TEST_F(SubmissionChecksTest, ChangesAgainstThePreviousInventory)
     const SubmissionCheckReport report = Run(&previous, 30.0);
     ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
     const CheckSection& changes = Section(report, "changes");
+    // Once per category and gas, traced back to the inputs of the linked activities: the rates
+    // are the cause, not findings of their own; SNAP 010102 is new, with its rate and factor.
     EXPECT_EQ(changes.m_findings,
               (std::vector<std::string>{
-                  "Table 1A, 1A1a, Rate: 600 -> 900 (50.0 %), over 30 %.",
-                  "Table 1A, 1A1a, SOx: 490 -> 730 (49.0 %), over 30 %.",
-                  "Table 1A, 2A, NOx: 0 -> 1, appears.",
-                  "Table 1A, 2A, Rate: 0 -> 10, appears.",
-                  "Table 1s, 1A1a, Rate: 600 -> 900 (50.0 %), over 30 %.",
-                  "Table 1s, 1A1a, SO2: 490 -> 730 (49.0 %), over 30 %.",
-                  "Table 2s, 2A, NOx: 0 -> 1, appears.",
-                  "Table 2s, 2A, Rate: 0 -> 10, appears.",
+                  "Table 1s, 1A1a, SO2: 490 -> 730 (49.0 %), over 30 %; changed by the activity rate (rate 600 -> 900, "
+                  "50.0 %).",
+                  "Table 2s, 2A, NOx: 0 -> 1, appears; changed by the activity rate and emission factor (rate 0 -> 10).",
+                  "Table 1A, 1A1a, SOx: 490 -> 730 (49.0 %), over 30 %; changed by the activity rate (rate 600 -> 900, "
+                  "50.0 %).",
+                  "Table 1A, 2A, NOx: 0 -> 1, appears; changed by the activity rate and emission factor (rate 0 -> 10).",
               }));
-    // NOx of 1A1a changed by less than the threshold: listed, not a finding.
+    // NOx of 1A1a changed by less than the threshold, and the rate: listed, not findings.
     const auto& rows = changes.m_tables.at(0).m_rows;
     EXPECT_NE(std::find(rows.begin(), rows.end(),
-                        std::vector<std::string>{"1s", "1A1a", "NOx", "110", "140", "30", "27.3 %", ""}),
+                        std::vector<std::string>{"1s", "1A1a", "NOx", "110", "140", "30", "27.3 %", "50.0 %",
+                                                 "activity rate", ""}),
+              rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        std::vector<std::string>{"1s", "1A1a", "Rate", "600", "900", "300", "50.0 %", "50.0 %", "",
+                                                 "over 30 %"}),
               rows.end());
     ASSERT_EQ(changes.m_charts.size(), 1u);
-    EXPECT_EQ(changes.m_charts[0].m_bars.at(0).first.substr(0, 3), "1A ");
+    EXPECT_EQ(changes.m_charts[0].m_bars.at(0).first, "2s 2A NOx");
 
     // The same inventory against itself changes nothing.
     const CheckedInventory itself{m_inventoryDb, "inventory.db", "2024"};
@@ -300,14 +435,61 @@ TEST_F(SubmissionChecksTest, SignChangesAndDisappearingValues)
 
     const SubmissionCheckReport report = Run(&previous);
     ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
+    // NOx: the factor of LIQ01 changed, its rate did not; SO2: SOL01 went with its rate and factor.
+    const std::string strFactor = "; changed by the emission factor.";
+    const std::string strBoth = "; changed by the activity rate and emission factor (rate 15 -> 10, -33.3 %).";
     EXPECT_EQ(Section(report, "changes").m_findings, (std::vector<std::string>{
-                                                          "Table 1A, 2A, NOx: 1 -> -1 (-200.0 %), sign changed.",
-                                                          "Table 1A, 2A, Rate: 15 -> 10 (-33.3 %), over 20 %.",
-                                                          "Table 1A, 2A, SOx: 5 -> 0 (-100.0 %), disappears.",
-                                                          "Table 2s, 2A, NOx: 1 -> -1 (-200.0 %), sign changed.",
-                                                          "Table 2s, 2A, Rate: 15 -> 10 (-33.3 %), over 20 %.",
-                                                          "Table 2s, 2A, SO2: 5 -> 0 (-100.0 %), disappears.",
+                                                          "Table 2s, 2A, NOx: 1 -> -1 (-200.0 %), sign changed" + strFactor,
+                                                          "Table 2s, 2A, SO2: 5 -> 0 (-100.0 %), disappears" + strBoth,
+                                                          "Table 1A, 2A, NOx: 1 -> -1 (-200.0 %), sign changed" + strFactor,
+                                                          "Table 1A, 2A, SOx: 5 -> 0 (-100.0 %), disappears" + strBoth,
                                                       }));
+}
+
+TEST_F(SubmissionChecksTest, ChangesAreAttributedToTheRateTheFactorOrBoth)
+{
+    // Against the base inventory (1A1a: 600 GJ, SO2 490 t, NOx 110 t), threshold 20 %.
+    const struct {
+        const char* m_pszName;
+        const char* m_pszSql;
+        std::vector<std::string> m_findings;
+    } cases[] = {
+        {"rates half as much again", "UPDATE As_rates SET asrat_val = asrat_val * 1.5;",
+         {"Table 1s, 1A1a, NOx: 110 -> 165 (50.0 %), over 20 %; changed by the activity rate (rate 600 -> 900, 50.0 %).",
+          "Table 1s, 1A1a, SO2: 490 -> 735 (50.0 %), over 20 %; changed by the activity rate (rate 600 -> 900, 50.0 %).",
+          "Table 1A, 1A1a, NOx: 110 -> 165 (50.0 %), over 20 %; changed by the activity rate (rate 600 -> 900, 50.0 %).",
+          "Table 1A, 1A1a, SOx: 490 -> 735 (50.0 %), over 20 %; changed by the activity rate (rate 600 -> 900, 50.0 %)."}},
+        {"SO2 factors doubled", "UPDATE Emfa_asz SET emfa_val = emfa_val * 2 WHERE pol_id = '001';",
+         {"Table 1s, 1A1a, SO2: 490 -> 980 (100.0 %), over 20 %; changed by the emission factor.",
+          "Table 1A, 1A1a, SOx: 490 -> 980 (100.0 %), over 20 %; changed by the emission factor."}},
+        {"both", "UPDATE As_rates SET asrat_val = asrat_val * 1.5; UPDATE Emfa_asz SET emfa_val = emfa_val * 2 WHERE pol_id = '001';",
+         {"Table 1s, 1A1a, NOx: 110 -> 165 (50.0 %), over 20 %; changed by the activity rate (rate 600 -> 900, 50.0 %).",
+          "Table 1s, 1A1a, SO2: 490 -> 1470 (200.0 %), over 20 %; changed by the activity rate and emission factor "
+          "(rate 600 -> 900, 50.0 %).",
+          "Table 1A, 1A1a, NOx: 110 -> 165 (50.0 %), over 20 %; changed by the activity rate (rate 600 -> 900, 50.0 %).",
+          "Table 1A, 1A1a, SOx: 490 -> 1470 (200.0 %), over 20 %; changed by the activity rate and emission factor "
+          "(rate 600 -> 900, 50.0 %)."}},
+    };
+    CreateDatabase(m_dir.File("previous.db"),
+                   "BEGIN;" + m_strInventorySchema + BaseInventoryRows() + kInventoryRows + ";COMMIT;");
+    CMDaoDatabase previousDb;
+    std::string strError;
+    ASSERT_TRUE(previousDb.Open(m_dir.File("previous.db"), strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+    const CheckedInventory previous{previousDb, "previous.db", "2023"};
+    OpenDatabases();
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        const std::string strPath = m_dir.File("current" + std::to_string(++nCase) + ".db");
+        CreateDatabase(strPath, "BEGIN;" + m_strInventorySchema + BaseInventoryRows() + kInventoryRows + c.m_pszSql +
+                                    ";COMMIT;");
+        CMDaoDatabase currentDb;
+        ASSERT_TRUE(currentDb.Open(strPath, strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+        SubmissionChecks checks(m_auxDb, m_dir.Path(), m_ui);
+        const SubmissionCheckReport report = checks.Run(CheckedInventory{currentDb, strPath, "2024"}, &previous, 20.0);
+        ASSERT_FALSE(report.m_bFailed) << report.m_strFailure;
+        EXPECT_EQ(Section(report, "changes").m_findings, c.m_findings);
+    }
 }
 
 TEST_F(SubmissionChecksTest, AnInventoryYearThatIsNoYearIsAFinding)
@@ -372,6 +554,7 @@ TEST(SubmissionReportTest, HtmlEscapesTextAndKeepsItsStructure)
     section.m_strTitle = "Title <script>";
     section.m_strExplanation = "Explains & more";
     section.m_findings = {"1 < 2 & 3 > 2"};
+    section.m_expected = {"2 t in <CRF> only"};
     CheckTable table{"T", {"A", "B"}, {}, {}};
     table.AddRow({"1A1a", "12.5"}, true);
     table.AddRow({"<i>", "-3"});
@@ -382,6 +565,9 @@ TEST(SubmissionReportTest, HtmlEscapesTextAndKeepsItsStructure)
     const std::string strHtml = SubmissionReportHtml(report);
     EXPECT_NE(strHtml.find("/tmp/a&lt;b&gt;&amp;&quot;c&quot;.db"), std::string::npos);
     EXPECT_NE(strHtml.find("<li>1 &lt; 2 &amp; 3 &gt; 2</li>"), std::string::npos);
+    // Expected entries: listed apart from the findings and counted apart in the summary.
+    EXPECT_NE(strHtml.find("<ul class=\"expected\">\n<li>2 t in &lt;CRF&gt; only</li>\n</ul>"), std::string::npos);
+    EXPECT_NE(strHtml.find("<td class=\"num bad\">1</td><td class=\"num\">1</td>"), std::string::npos);
     EXPECT_NE(strHtml.find("<tr class=\"flag\"><td>1A1a</td><td class=\"num\">12.5</td></tr>"), std::string::npos);
     EXPECT_NE(strHtml.find("<td>&lt;i&gt;</td><td class=\"num\">-3</td>"), std::string::npos);
     EXPECT_EQ(strHtml.find("<script>\n") , strHtml.rfind("<script>"));  // the one script is the page's own
@@ -395,8 +581,11 @@ TEST(SubmissionReportTest, HtmlEscapesTextAndKeepsItsStructure)
     EXPECT_EQ(check.m_nStatus, 0) << check.m_strOut << check.m_strErr;
 
     const std::string strText = SubmissionReportText(report);
-    EXPECT_NE(strText.find("== Title <script> ==\nExplains & more\nFindings: 1\n  - 1 < 2 & 3 > 2\n"), std::string::npos)
+    EXPECT_NE(strText.find("== Title <script> ==\nExplains & more\nFindings: 1\n  - 1 < 2 & 3 > 2\n"
+                           "Expected (not findings): 1\n  = 2 t in <CRF> only\n"),
+              std::string::npos)
         << strText;
+    EXPECT_NE(strText.find("\nFindings in all: 1\nExpected in all (not findings): 1\n"), std::string::npos) << strText;
     EXPECT_NE(strText.find("  ! 1A1a  12.5\n"), std::string::npos) << strText;
 }
 

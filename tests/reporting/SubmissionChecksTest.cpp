@@ -205,11 +205,12 @@ const std::vector<FindingCase> kFindingCases{
     {"a value without a CRF XML variable", "", "DELETE FROM XML_variable_and_unit WHERE variable_uid = 'V1';",
      {"files: CRF XML: table 1s, 1A1a, SO2 [t]: 490 has no CRF XML variable and is not exported."}},
     // SNAP 010102 linked to category 1 itself: the reporting software sums the sub-categories of
-    // 1, so its 1 t of NOx reaches no record.
+    // 1, so its 1 t of NOx reaches no record; nor does the workbook, whose cells are for 1A1a and 2A.
     {"a value of a category with sub-categories", kSecondActivity,
      "INSERT INTO SNAP_link VALUES ('010102', '', '1', 1.0);"
      "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '1');",
-     {"files: CRF XML: table 1s, 1, NOx [t]: 1 has no CRF XML variable and is not exported."}},
+     {"files: Table 1A, 1, NOx [t]: 1 reaches no cell of the NFR workbook (no NFR_Excel mapping).",
+      "files: CRF XML: table 1s, 1, NOx [t]: 1 has no CRF XML variable and is not exported."}},
     // SO2 of fuel group LIQ in 1A1a per TJ: 010101 500000 kg, 010102 600000 kg, 060101 2e+07 kg
     // (33 times the median 600000).
     {"implied factor far from the others of its category and fuel group",
@@ -343,7 +344,10 @@ TEST_F(SubmissionChecksTest, ScopeDifferencesAreExpectedNotFindings)
                     "INSERT INTO NFR (nfr_id, nfr_name, lev_nfr, uni_id, nfr_ord) VALUES "
                     "('11', 'Natural sources', 1, -1, 50), ('11B', 'Forest fires', 2, 4, 60);"
                     "INSERT INTO SNAP_link VALUES ('010102', '', '2A', 1.0), ('060101', '', 'M1', 1.0);"
-                    "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '11B'), ('060101', '', '2A');";
+                    "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '11B'), ('060101', '', '2A');"
+                    // Both memo categories reach the files: M1 a CRF XML variable, 11B a workbook cell.
+                    "INSERT INTO XML_variable_and_unit VALUES ('1s', 3, 4, 'V5', 'Emissions', 'U', 'M.1', 'NOx', '');"
+                    "INSERT INTO NFR_Excel VALUES ('1A', 6, 3, 'Table IV 1A', 8, 3, 1, 2, 1.0);";
     const SubmissionCheckReport report = Run();
     ASSERT_FALSE(report.m_bFailed) << report.m_strFailure << ::testing::PrintToString(m_ui.MessageTexts());
     const CheckSection& crfnfr = Section(report, "crfnfr");

@@ -173,9 +173,12 @@ bool KestrovaApp::OpenRememberedDatabase()
     theInventoryDb.SetRole("the inventory database");
     m_strDbPath = strPath;
 
-    if (!ReadVersionAndYear(false))
+    InventoryHeader header;
+    if (!ReadInventoryHeader(theInventoryDb, false, header)) {
+        ResetOpenDatabaseState();
         return false;
-    NotifyStateChanged();
+    }
+    SetOpenDatabaseState(header);
     return true;
 }
 
@@ -207,60 +210,69 @@ std::string KestrovaApp::OpenDialogFolder() const
 
 bool KestrovaApp::OpenDatabase(const std::string& strPath, bool bRemember)
 {
-    if (!m_strDbPath.empty())
-        theInventoryDb.Close();
-    m_strDbPath = strPath;
-
-    if (const auto strNotAnInventory = NotAnInventory(m_strDbPath)) {
-        ResetOpenDatabaseState();
+    // The chosen file is looked at in a connection of its own: the database open so far stays
+    // open, with its title and year, until the chosen one has proved to be an inventory.
+    if (const auto strNotAnInventory = NotAnInventory(strPath)) {
         m_ui.ShowMessage(*strNotAnInventory, theApplicationTitle, UserInteraction::Icon::None);
         return false;
     }
+    InventoryHeader header;
+    {
+        CMDaoDatabase candidate;
+        if (!candidate.Open(strPath, m_ui, CMDaoDatabase::OpenMode::ReadOnly) ||
+            !ReadInventoryHeader(candidate, true, header))
+            return false;
+    }
+    if (!m_strDbPath.empty())
+        theInventoryDb.Close();
+    m_strDbPath = strPath;
     if (!theInventoryDb.Open(m_strDbPath, m_ui, CMDaoDatabase::OpenMode::ReadOnly)) {
-        ResetOpenDatabaseState();
+        ResetOpenDatabaseState();  // the file went away between the two openings
         return false;
     }
     theInventoryDb.SetRole("the inventory database");
-    if (!ReadVersionAndYear(true))
-        return false;
-    NotifyStateChanged();
+    SetOpenDatabaseState(header);
     // A settings file that cannot be written is not reported; only the next start-up notices.
     if (bRemember)
         IniFile::WriteString(SettingsPath(), kSettingsSection, kSettingsKey, m_strDbPath);
     return true;
 }
 
-bool KestrovaApp::ReadVersionAndYear(bool bChosenByUser)
+bool KestrovaApp::ReadInventoryHeader(CMDaoDatabase& db, bool bChosenByUser, InventoryHeader& header)
 {
     try {
-        m_strVersion = ReadInventoryString(theInventoryDb, "VR").value_or("");
+        header.m_strVersion = ReadInventoryString(db, "VR").value_or("");
     } catch (const CMDaoException& e) {
         // A file the user chose without a readable Strings table is not an inventory at all.
         if (bChosenByUser)
             m_ui.ShowMessage(kOnlyV4, UserInteraction::Icon::None);
         else
             HandleDaoException(e, m_ui);
-        ResetOpenDatabaseState();
         return false;
     }
-    if (m_strVersion != kVersion4 && m_strVersion != kVersion3) {
-        ResetOpenDatabaseState();
+    if (header.m_strVersion != kVersion4 && header.m_strVersion != kVersion3) {
         m_ui.ShowMessage(kVersionError, UserInteraction::Icon::Stop);
         return false;
     }
-    m_bVersion4 = m_strVersion == kVersion4;
-    // The older version is accepted silently at start-up; a user who chooses it is told.
-    if (!m_bVersion4 && bChosenByUser)
-        m_ui.ShowMessage(kOlderVersion, UserInteraction::Icon::Stop);
     try {
         // A database without a "CY" row shows no year, never the year of the one open before.
-        m_strCY = ReadInventoryString(theInventoryDb, "CY").value_or(kNoYear);
+        header.m_strCY = ReadInventoryString(db, "CY").value_or(kNoYear);
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_ui);
-        ResetOpenDatabaseState();
         return false;
     }
+    // The older version is accepted silently at start-up; a user who chooses it is told.
+    if (header.m_strVersion == kVersion3 && bChosenByUser)
+        m_ui.ShowMessage(kOlderVersion, UserInteraction::Icon::Stop);
     return true;
+}
+
+void KestrovaApp::SetOpenDatabaseState(const InventoryHeader& header)
+{
+    m_strVersion = header.m_strVersion;
+    m_bVersion4 = m_strVersion == kVersion4;
+    m_strCY = header.m_strCY;
+    NotifyStateChanged();
 }
 
 void KestrovaApp::OnCloseDatabase()

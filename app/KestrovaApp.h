@@ -59,7 +59,8 @@ public:
     // inventory, else the demo folder of the program home, else the home itself.
     std::string OpenDialogFolder() const;
     // The open-database sequence for a chosen file. bRemember writes it to the settings
-    // file on success. Returns true when the database is open afterwards.
+    // file on success. Returns true when the database is open afterwards; on false the
+    // database open before (if any) is still open, with its year.
     bool OpenDatabase(const std::string& strPath, bool bRemember = true);
     // File > Close database; the settings file keeps the path.
     void OnCloseDatabase();
@@ -98,10 +99,16 @@ public:
     std::function<void()> m_onStateChanged;
 
 private:
-    // Reads and checks the version and the inventory year of the database just connected,
-    // with the messages of a database the user chose (true) or of the remembered one (false);
-    // false after resetting the open-database state.
-    bool ReadVersionAndYear(bool bChosenByUser);
+    // What identifies an inventory database: its version text and its year.
+    struct InventoryHeader {
+        std::string m_strVersion;
+        std::string m_strCY;
+    };
+    // Reads and checks the version and the inventory year of db, with the messages of a
+    // database the user chose (true) or of the remembered one (false); false after a message.
+    bool ReadInventoryHeader(CMDaoDatabase& db, bool bChosenByUser, InventoryHeader& header);
+    // Takes the header of the database just connected as the open-database state.
+    void SetOpenDatabaseState(const InventoryHeader& header);
     void ResetOpenDatabaseState();
     void NotifyStateChanged();
 

@@ -170,6 +170,8 @@ private:
     // ConvertUnit, with the checks settled before a missing conversion is logged and asked.
     bool Convert(int nFrom, int nTo, const std::string& strContext);
     void SetUpProgress(long nRates);
+    // Counts a rate row as used and moves the progress; throws WorkCancelled when the user
+    // asked the work to stop.
     void RateConsumed();
     // Moves the activity cursor to the first row at or after its position whose key is
     // found by bMatch; false with "Unknown activity in area sources." when there is none.
@@ -296,6 +298,8 @@ void AreaSourcePass::RateConsumed()
         m_nShownPos = nPos;
         m_run.m_ui.SetProgressPos(nPos);
     }
+    if (m_run.m_ui.CancelRequested())
+        throw WorkCancelled{};
 }
 
 template <class Match>
@@ -700,6 +704,9 @@ bool AreaSourcePass::Walk()
             m_checks.Doubt();
         if (!m_checks.Finish())
             return false;
+    } catch (const WorkCancelled&) {
+        m_run.m_log.Write(std::string(theCancelledText) + "\n");
+        return false;
     } catch (const ChecksFailed&) {
         return false;
     } catch (const BadValue& bad) {

@@ -201,6 +201,9 @@ private:
     // Reports and drops the rows of parts before key, which no part row of the plant
     // table claims; their emissions would be lost, so the pass fails at its end.
     void SkipRowsBefore(const PartKey* pKey);
+    // Counts a rate row as used and moves the progress; throws WorkCancelled when the user
+    // asked the work to stop.
+    void RateConsumed();
     bool ProcessPart();
     bool ReadDirectEmissions(const PartRow& part, bool bUse);
     bool ProcessRate(const PartRow& part, const RateRow& rate, bool bUse, int nSnap);
@@ -298,6 +301,13 @@ void PointSourcePass::ReportUnusedEf(const EfRow& ef)
     m_bPlacementFailed = true;
 }
 
+void PointSourcePass::RateConsumed()
+{
+    m_run.m_ui.SetProgressPos(static_cast<int>(++m_nConsumed));
+    if (m_run.m_ui.CancelRequested())
+        throw WorkCancelled{};
+}
+
 void PointSourcePass::SkipRowsBefore(const PartKey* pKey)
 {
     auto before = [pKey](const PartKey& key) { return pKey == nullptr || (!(key == *pKey) && CompareParts(key, *pKey) < 0); };
@@ -313,8 +323,7 @@ void PointSourcePass::SkipRowsBefore(const PartKey* pKey)
         Fail("Unknown part " + rate.m_key.m_strLpsId + " " + rate.m_key.m_strPartId
                           + " for activity rate " + rate.m_activity.Codes() + " in PS.\n");
         m_bPlacementFailed = true;
-        ++m_nConsumed;
-        m_run.m_ui.SetProgressPos(static_cast<int>(m_nConsumed));
+        RateConsumed();
         m_rates.Next();
     }
     while (!m_efs.AtEnd() && before(m_efs.Current().m_key)) {
@@ -564,8 +573,7 @@ bool PointSourcePass::ProcessPart()
     while (!m_rates.AtEnd() && m_rates.Current().m_key == part.m_key) {
         if (!ProcessRate(part, m_rates.Current(), bUse, nSnap))
             return false;
-        ++m_nConsumed;
-        m_run.m_ui.SetProgressPos(static_cast<int>(m_nConsumed));
+        RateConsumed();
         m_rates.Next();
     }
     for (const EfRow& ef : m_partEfs)
@@ -631,6 +639,9 @@ bool PointSourcePass::Walk()
             m_checks.Doubt();
         if (!m_checks.Finish())
             return false;
+    } catch (const WorkCancelled&) {
+        m_run.m_log.Write(std::string(theCancelledText) + "\n");
+        return false;
     } catch (const ChecksFailed&) {
         return false;
     } catch (const BadValue& bad) {

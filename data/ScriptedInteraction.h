@@ -30,6 +30,8 @@ public:
     void SetProgressPos(int nPos) override;
     void BeginWaitCursor() override { ++m_nWaitDepth; }
     void EndWaitCursor() override { --m_nWaitDepth; }
+    // True from the m_nCancelAtStep-th SetProgressPos call on (never when it is 0).
+    bool CancelRequested() const override { return m_nCancelAtStep > 0 && m_nProgressSteps >= m_nCancelAtStep; }
 
     // Texts of the recorded messages, oldest first.
     std::vector<std::string> MessageTexts() const;
@@ -47,5 +49,6 @@ public:
     int m_nProgressPos = 0;
     int m_nProgressSteps = 0;  // number of SetProgressPos calls
     int m_nWaitDepth = 0;
+    int m_nCancelAtStep = 0;
     std::ostream* m_pEcho = nullptr;
 };

@@ -33,6 +33,9 @@ public:
     virtual void SetProgressPos(int nPos) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // Whether the user asked the running work to stop (the Cancel of its progress window).
+    // Work that reports progress asks at every row and then stops, failing, without output.
+    virtual bool CancelRequested() const { return false; }
 
     // Shortcut for a message box with the application title as caption.
     void ShowMessage(const std::string& strText, Icon icon = Icon::None)
@@ -43,6 +46,12 @@ public:
 private:
     std::string m_strFileDialogFolder;
 };
+
+// What a calculation pass throws when it sees CancelRequested; the pass ends, failing.
+struct WorkCancelled {};
+
+// The words of the log and the window when the user stopped a calculation.
+inline constexpr const char* theCancelledText = "Calculation was cancelled.";
 
 // The "Continue?" question with Yes / Yes to All / No, asked only until the user chose Yes to
 // All (bYesToAll remembers it); false for No.

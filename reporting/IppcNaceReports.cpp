@@ -84,6 +84,16 @@ void CodeReportEngine::ClearEmissions()
     m_dCodeEmission.assign(m_codes.size() * static_cast<size_t>(m_lists.m_pollutants.SelectedCount()), 0.0);
 }
 
+void CodeReportEngine::KeepEmissions()
+{
+    m_dKeptCodeEmission = m_dCodeEmission;
+}
+
+void CodeReportEngine::RestoreEmissions()
+{
+    m_dCodeEmission = std::move(m_dKeptCodeEmission);
+}
+
 std::string CodeReportEngine::PartsQuery() const
 {
     if (m_kind == Kind::Ippc)

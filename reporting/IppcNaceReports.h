@@ -39,6 +39,8 @@ public:
 
 protected:
     void ClearEmissions() override;
+    void KeepEmissions() override;
+    void RestoreEmissions() override;
     std::string PartsQuery() const override;
     bool StartPart(const PlantPart& part) override;
     void BookPart(const PlantPart& part, const std::vector<double>& amounts) override;
@@ -49,5 +51,6 @@ private:
     std::vector<std::string> m_abbreviations;  // pol_abbr per pollutant of the list
     std::vector<std::string> m_unitTexts;      // uni_abbr of each pollutant's reporting unit
     std::vector<double> m_dCodeEmission;       // index c x selected count + k
+    std::vector<double> m_dKeptCodeEmission;   // of the last pass, while a new one runs
     int m_nPartCode = -1;                      // code position of the part being processed
 };

@@ -103,6 +103,18 @@ void LcpReportEngine::ClearEmissions()
     m_partPositions.clear();
 }
 
+void LcpReportEngine::KeepEmissions()
+{
+    m_dKeptPartEmission = m_dPartEmission;
+    m_keptPartPositions = m_partPositions;
+}
+
+void LcpReportEngine::RestoreEmissions()
+{
+    m_dPartEmission = std::move(m_dKeptPartEmission);
+    m_partPositions = std::move(m_keptPartPositions);
+}
+
 void LcpReportEngine::LogPassNotes()
 {
     // A missing pollutant leaves its emissions at 0 instead of taking the other one's place.

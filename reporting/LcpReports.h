@@ -50,6 +50,8 @@ public:
 
 protected:
     void ClearEmissions() override;
+    void KeepEmissions() override;
+    void RestoreEmissions() override;
     void LogPassNotes() override;
     std::string PartsQuery() const override;
     bool StartPart(const PlantPart& part) override;
@@ -66,4 +68,7 @@ private:
     int m_nPollutant[2] = {-1, -1};
     std::vector<double> m_dPartEmission;
     std::map<std::pair<std::string, std::string>, int> m_partPositions;
+    // Of the last pass, while a new one runs.
+    std::vector<double> m_dKeptPartEmission;
+    std::map<std::pair<std::string, std::string>, int> m_keptPartPositions;
 };

@@ -48,11 +48,15 @@ bool PlantReportEngine::Calculate()
         m_log.Close();
         return false;
     }
+    KeepEmissions();
     ClearEmissions();
 
     CalculationResults unused;
     CalculationRun run{CalcVariant::Plant, m_inventoryDb, m_ui, m_lists, m_converter, m_log, unused};
     if (!RunPlantPass(run, *this)) {
+        // A cancelled pass leaves the reports of the previous one.
+        if (m_ui.CancelRequested())
+            RestoreEmissions();
         m_ui.SetProgressPos(0);
         m_log.Close();
         return false;

@@ -69,6 +69,10 @@ protected:
 
     // Zeroes the form's emission table before a pass.
     virtual void ClearEmissions() = 0;
+    // Keeps the emission table of the last pass aside, and gives it back when the user cancels
+    // the next one.
+    virtual void KeepEmissions() = 0;
+    virtual void RestoreEmissions() = 0;
     // Notes of the form written to the log at the start of the pass; nothing by default.
     virtual void LogPassNotes() {}
 

@@ -84,6 +84,7 @@ public:
     void SetProgressPos(int nPos) override { m_inner.SetProgressPos(nPos); }
     void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
     void EndWaitCursor() override { m_inner.EndWaitCursor(); }
+    bool CancelRequested() const override { return m_inner.CancelRequested(); }
 
     // The questions asked, each once, with the tables whose conversion asked it.
     std::vector<std::string> Asked() const

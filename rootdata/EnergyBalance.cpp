@@ -251,7 +251,9 @@ bool EnergyBalance::CheckNewYear()
 {
     const int nYear = std::atoi(m_strNewYear.c_str());
     if (nYear < kMinYear || nYear > kMaxYear) {
-        m_ui.ShowMessage("Year is out of range!", kErrorCaption, UserInteraction::Icon::Stop);
+        m_ui.ShowMessage("Year is out of range! Enter a year from " + std::to_string(kMinYear) + " to " +
+                             std::to_string(kMaxYear) + ".",
+                         kErrorCaption, UserInteraction::Icon::Stop);
         return false;
     }
     long nCount = 0;

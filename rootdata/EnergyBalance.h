@@ -93,8 +93,8 @@ public:
     bool IsViewOnly() const { return m_bViewOnly; }
     ControlStates Controls() const;
 
-    // Leaving the year field: the year must lie in 1980..2100 (empty counts as 0) and must
-    // not exist yet; otherwise a stop box and false.
+    // The new year before Prepare: it must lie in 1980..2100 (empty counts as 0) and must not
+    // exist yet; otherwise a stop box (naming the range) and false.
     bool CheckNewYear();
     // A statistic typed into a cell: above 9999999999.99 gives "Number is too long." and
     // false; otherwise true with the text as "%.2f" in strFormatted.

@@ -40,6 +40,13 @@ void NmvocCoefficient::BeginEdit()
 
 bool NmvocCoefficient::Save(double dValue)
 {
+    // A share of carbon: anything outside 0..1 is refused, and editing goes on.
+    if (!(dValue >= kMinValue && dValue <= kMaxValue)) {
+        m_ui.ShowMessage("The carbon content of NMVOC must lie between 0 and 1: " + FormatValue(dValue) +
+                             " was not saved.",
+                         UserInteraction::Icon::Exclamation);
+        return false;
+    }
     // The value is stored as written with six decimals.
     char szValue[64];
     std::snprintf(szValue, sizeof szValue, "%f", dValue);

@@ -10,6 +10,10 @@ class UserInteraction;
 // count NMVOC of solvent use as CO2 by it.
 class NmvocCoefficient {
 public:
+    // The share of carbon that Save accepts.
+    static constexpr double kMinValue = 0.0;
+    static constexpr double kMaxValue = 1.0;
+
     NmvocCoefficient(CMDaoDatabase& auxDb, UserInteraction& ui);
 
     // Reads the value (the last "NMVOC" row wins, none leaves 0). A database error is shown,
@@ -21,7 +25,8 @@ public:
     // Editing starts: the value is kept as backup.
     void BeginEdit();
     // Stores dValue (with 6 decimals) in one transaction and ends editing. False, still
-    // editing, after a shown database error or when the table has no "NMVOC" row.
+    // editing, after a shown message: a value outside 0..1, a database error, a table without
+    // an "NMVOC" row.
     bool Save(double dValue);
     // Editing ends without writing: the value returns to the backup.
     void Cancel();

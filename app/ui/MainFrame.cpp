@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -38,6 +37,7 @@
 #include "CategoryTables.h"
 #include "ChecksWindow.h"
 #include "CommandIds.h"
+#include "DesktopOpener.h"
 #include "CountryProfileImport.h"
 #include "EditCommands.h"
 #include "FormUi.h"
@@ -173,7 +173,7 @@ CMainFrame::CMainFrame(KestrovaApp& app, UserInteraction& ui, QWidget* pParent)
     : QMainWindow(pParent), m_app(app), m_ui(ui), m_pClient(new CMdiClient(app, this))
 {
     setObjectName(QStringLiteral("main_frame"));
-    m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_openUrl = [](const QUrl& url) { return OpenWithDesktopHandler(url.toLocalFile()); };
     setCentralWidget(m_pClient);
     BuildMenus();
     BuildStatusBar();
@@ -558,7 +558,8 @@ void CMainFrame::OnHelp()
                          UserInteraction::Icon::Exclamation);
         return;
     }
-    // The desktop's browser first; without one, the program's own viewer.
+    // The desktop's browser first, when the desktop has one for the manual; otherwise (or when
+    // it cannot be started) the program's own viewer.
     if (m_openUrl(QUrl::fromLocalFile(QString::fromStdString(strManual))))
         return;
     if (m_pManualViewer.isNull())
@@ -746,11 +747,12 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
         if (auto* pNfr = dynamic_cast<CFMPCALC1*>(&form))
             pWindow->SetWorkbook(&pNfr->m_excel, &auxDb, strProgramDir);
         // "Sources of this value": a calculation of its own that records where the numbers
-        // come from, so the form's calculation keeps its speed.
-        UserInteraction* pUi = m_pFormUi != nullptr ? m_pFormUi : &m_ui;
-        pWindow->SetCellExplainer([&auxDb, &inventoryDb, pUi, strProgramDir, strTableId](
+        // come from, so the form's calculation keeps its speed. Its messages, progress and
+        // Cancel are the table window's.
+        CTableFormWindow* pTable = pWindow;
+        pWindow->SetCellExplainer([&auxDb, &inventoryDb, pTable, strProgramDir, strTableId](
                                       int nRow, int nColumn, std::string& strError) -> std::optional<CellExplanation> {
-            TableExplainer explainer(inventoryDb, auxDb, strProgramDir, *pUi);
+            TableExplainer explainer(inventoryDb, auxDb, strProgramDir, pTable->Interaction());
             if (!explainer.LoadGrid(strTableId, strError) || !explainer.FocusOn(nRow, nColumn, strError))
                 return std::nullopt;
             return explainer.Explain(nRow, nColumn);

@@ -88,7 +88,8 @@ public:
     // and the open database's path.
     QString CaptionText() const;
 
-    // Opens what View Log file and Help show; QDesktopServices::openUrl by default.
+    // Opens the manual for Help with the desktop's program; false when the desktop has none
+    // (the program's own viewer shows it then). OpenWithDesktopHandler by default.
     std::function<bool(const QUrl&)> m_openUrl;
     // Where forms send their messages and questions; null: dialogs of their own.
     UserInteraction* m_pFormUi = nullptr;

@@ -88,8 +88,12 @@ void CFMPCALCFORM::OnCommand(int nId)
 
 void CFMPCALCFORM::OnCalculate()
 {
-    if (m_pEngine->Calculate())
-        SetTableButtonsEnabled(true);
+    // A cancelled calculation fails: the grid and the table forms keep the previous results.
+    {
+        CMProgressWork work(Interaction(), this);
+        if (m_pEngine->Calculate())
+            SetTableButtonsEnabled(true);
+    }
     m_pProgress->setValue(0);
     m_Grid.update();
 }

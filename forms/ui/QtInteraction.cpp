@@ -1,13 +1,19 @@
 #include "QtInteraction.h"
 
+#include <exception>
+#include <functional>
+
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "InputFile.h"
 
@@ -35,13 +41,55 @@ QString Q(const std::string& strText)
     return QString::fromStdString(strText);
 }
 
+// How often a running work lets the windows repaint and hears its Cancel.
+constexpr int kEventIntervalMs = 40;
+
+// The progress window of a work: Cancel, Escape and the close box ask the work to stop; the
+// window stays until the work has ended.
+class WorkProgressWindow : public QDialog {
+public:
+    WorkProgressWindow(QWidget* pParent, std::function<void()> onCancel)
+        : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+          m_onCancel(std::move(onCancel))
+    {
+        setObjectName(QStringLiteral("progress_window"));
+        auto* pLayout = new QVBoxLayout(this);
+        m_pLabel = new QLabel(QStringLiteral("Calculating..."), this);
+        pLayout->addWidget(m_pLabel);
+        m_pBar = new QProgressBar(this);
+        m_pBar->setObjectName(QStringLiteral("progress_bar"));
+        m_pBar->setMinimumWidth(320);
+        pLayout->addWidget(m_pBar);
+        auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+        m_pCancel = pButtons->button(QDialogButtonBox::Cancel);
+        m_pCancel->setObjectName(QStringLiteral("progress_cancel"));
+        connect(pButtons, &QDialogButtonBox::rejected, this, &WorkProgressWindow::reject);
+        pLayout->addWidget(pButtons);
+    }
+
+    QProgressBar* Bar() const { return m_pBar; }
+
+    void reject() override
+    {
+        m_pCancel->setEnabled(false);
+        m_pLabel->setText(QStringLiteral("Cancelling..."));
+        m_onCancel();
+    }
+
+private:
+    std::function<void()> m_onCancel;
+    QLabel* m_pLabel = nullptr;
+    QProgressBar* m_pBar = nullptr;
+    QPushButton* m_pCancel = nullptr;
+};
+
 }  // namespace
 
 QtInteraction::QtInteraction(QWidget* pParent) : m_pParent(pParent) {}
 
 QtInteraction::~QtInteraction()
 {
-    delete m_pProgressDialog;
+    CloseProgressWindow();
     while (m_nWaitDepth > 0)
         EndWaitCursor();
 }
@@ -55,21 +103,29 @@ QWidget* QtInteraction::DialogParent() const
 
 void QtInteraction::ShowMessage(const std::string& strText, const std::string& strCaption, Icon icon)
 {
-    QMessageBox box(ToQtIcon(icon), Q(strCaption), Q(strText), QMessageBox::Ok, DialogParent());
-    box.exec();
+    if (Silenced())
+        return;
+    RunMessageBox(icon, strText, strCaption, QMessageBox::Ok);
+}
+
+int QtInteraction::RunMessageBox(Icon icon, const std::string& strText, const std::string& strCaption, int nButtons)
+{
+    QMessageBox box(ToQtIcon(icon), Q(strCaption), Q(strText), QMessageBox::StandardButtons(nButtons), DialogParent());
+    return box.exec();
 }
 
 bool QtInteraction::AskYesNo(const std::string& strText, const std::string& strCaption, Icon icon)
 {
-    QMessageBox box(ToQtIcon(icon), Q(strCaption), Q(strText), QMessageBox::Yes | QMessageBox::No, DialogParent());
-    return box.exec() == QMessageBox::Yes;
+    if (Silenced())
+        return false;
+    return RunMessageBox(icon, strText, strCaption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 UserInteraction::Answer QtInteraction::AskContinue(const std::string& strText, const std::string& strCaption)
 {
-    QMessageBox box(QMessageBox::Question, Q(strCaption), Q(strText),
-                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, DialogParent());
-    switch (box.exec()) {
+    if (Silenced())
+        return Answer::No;
+    switch (RunMessageBox(Icon::Question, strText, strCaption, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::YesToAll:
@@ -150,24 +206,18 @@ std::optional<std::string> QtInteraction::ChooseSaveFile(const std::string& strT
 
 void QtInteraction::SetProgressRange(int nLower, int nUpper)
 {
-    m_nProgressLower = nLower;
-    m_nProgressUpper = nUpper;
     if (m_pProgressBar) {
         m_pProgressBar->setRange(nLower, nUpper);
         m_pProgressBar->setValue(nLower);
         m_pProgressBar->repaint();
+    }
+    // Only work a form announced gets a window; progress of anything else is not shown apart.
+    if (m_nWorkDepth == 0)
         return;
-    }
-    if (m_pProgressDialog == nullptr) {
-        m_pProgressDialog = new QProgressDialog(DialogParent());
-        m_pProgressDialog->setCancelButton(nullptr);
-        m_pProgressDialog->setWindowModality(Qt::WindowModal);
-        m_pProgressDialog->setMinimumDuration(0);
-        m_pProgressDialog->setAutoClose(true);
-        m_pProgressDialog->setAutoReset(true);
-    }
-    m_pProgressDialog->setRange(nLower, nUpper);
-    m_pProgressDialog->setValue(nLower);
+    if (m_pProgressWindow.isNull())
+        OpenProgressWindow();
+    m_pWindowBar->setRange(nLower, std::max(nLower, nUpper));
+    m_pWindowBar->setValue(nLower);
 }
 
 void QtInteraction::SetProgressPos(int nPos)
@@ -175,10 +225,71 @@ void QtInteraction::SetProgressPos(int nPos)
     if (m_pProgressBar) {
         m_pProgressBar->setValue(nPos);
         m_pProgressBar->repaint();
-        return;
     }
-    if (m_pProgressDialog != nullptr)
-        m_pProgressDialog->setValue(nPos);  // closes itself at the upper end
+    if (m_pProgressWindow.isNull())
+        return;
+    m_pWindowBar->setValue(nPos);
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventIntervalMs) {
+        // The window repaints and its Cancel is heard; the rest of its form's window is blocked.
+        QApplication::processEvents();
+        m_sinceEvents.start();
+    }
+}
+
+void QtInteraction::BeginWork(QWidget* pForm)
+{
+    if (m_nWorkDepth++ > 0)
+        return;
+    m_pWorkForm = pForm;
+    m_bCancelRequested = false;
+}
+
+bool QtInteraction::EndWork()
+{
+    if (m_nWorkDepth == 0 || --m_nWorkDepth > 0)
+        return false;
+    CloseProgressWindow();
+    m_pWorkForm = nullptr;
+    const bool bCancelled = m_bCancelRequested;
+    m_bCancelRequested = false;
+    return bCancelled;
+}
+
+QDialog* QtInteraction::ProgressWindow() const
+{
+    return m_pProgressWindow.data();
+}
+
+void QtInteraction::OpenProgressWindow()
+{
+    QWidget* pForm = m_pWorkForm ? m_pWorkForm.data() : DialogParent();
+    auto* pWindow = new WorkProgressWindow(pForm, [this] { RequestCancel(); });
+    QString strTitle = pForm != nullptr ? pForm->windowTitle() : QString();
+    if (strTitle.isEmpty())
+        strTitle = QString::fromLatin1(theApplicationTitle);
+    pWindow->setWindowTitle(strTitle);
+    pWindow->setWindowModality(Qt::WindowModal);
+    pWindow->adjustSize();
+    if (pForm != nullptr && pForm->isVisible()) {
+        const QPoint centre = pForm->mapToGlobal(pForm->rect().center());
+        pWindow->move(centre - QPoint(pWindow->width() / 2, pWindow->height() / 2));
+    }
+    m_pProgressWindow = pWindow;
+    m_pWindowBar = pWindow->Bar();
+    // Over the window the pointer shows that the program works but takes the Cancel click.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    pWindow->show();
+    QApplication::processEvents();
+    m_sinceEvents.start();
+}
+
+void QtInteraction::CloseProgressWindow()
+{
+    if (m_pProgressWindow.isNull())
+        return;
+    delete m_pProgressWindow.data();
+    m_pWindowBar = nullptr;
+    QApplication::restoreOverrideCursor();
 }
 
 void QtInteraction::BeginWaitCursor()
@@ -201,4 +312,20 @@ YesNoCancel AskYesNoCancel(UserInteraction& ui, const std::string& strText, cons
     if (auto* pQuestion = dynamic_cast<YesNoCancelQuestion*>(&ui))
         return pQuestion->AskYesNoCancel(strText, strCaption, icon);
     return ui.AskYesNo(strText, strCaption, icon) ? YesNoCancel::Yes : YesNoCancel::No;
+}
+
+CMProgressWork::CMProgressWork(UserInteraction& ui, QWidget* pForm)
+    : m_ui(ui), m_pQt(dynamic_cast<QtInteraction*>(&ui))
+{
+    if (m_pQt != nullptr)
+        m_pQt->BeginWork(pForm);
+}
+
+CMProgressWork::~CMProgressWork()
+{
+    if (m_pQt == nullptr || !m_pQt->EndWork())
+        return;
+    // Not while an exception leaves the work: the guard of escaped failures speaks then.
+    if (std::uncaught_exceptions() == 0)
+        m_ui.ShowMessage(theCancelledText, theApplicationTitle, UserInteraction::Icon::Information);
 }

@@ -5,8 +5,10 @@
 
 #include "UserInteraction.h"
 
+#include <QElapsedTimer>
 #include <QProgressBar>
-class QProgressDialog;
+
+class QDialog;
 class QWidget;
 
 enum class YesNoCancel { Yes, No, Cancel };
@@ -36,29 +38,71 @@ public:
                                               const std::string& strDefaultExt) override;
     std::optional<std::string> ChooseSaveFile(const std::string& strTitle, const std::string& strFilter,
                                               const std::string& strDefaultExt) override;
+    // Outside work (BeginWork..EndWork) they move only the form's progress bar, if any.
     void SetProgressRange(int nLower, int nUpper) override;
     void SetProgressPos(int nPos) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    bool CancelRequested() const override { return m_bCancelRequested; }
+
+    // Long work of pForm starts: once it sets a progress range, a progress window with a Cancel
+    // button opens over the form, modal to the form's window while the work runs.
+    void BeginWork(QWidget* pForm);
+    // The work ended (or failed): its progress window closes. True when the user cancelled it.
+    bool EndWork();
+    // What the progress window's Cancel does: the work stops at its next row; until it ends,
+    // its messages are left out and its questions answered No.
+    void RequestCancel() { m_bCancelRequested = true; }
+    // The open progress window, or null.
+    QDialog* ProgressWindow() const;
 
     YesNoCancel AskYesNoCancel(const std::string& strText, const std::string& strCaption, Icon icon) override;
-    // The progress bar that SetProgressRange/Pos drive (a form's control 1053); without one
-    // a progress dialog is shown while progress runs.
+    // The progress bar that SetProgressRange/Pos drive (a form's control 1053).
     void SetProgressBar(QProgressBar* pBar) { m_pProgressBar = pBar; }
     void SetParent(QWidget* pParent) { m_pParent = pParent; }
 
     // A file filter "Text (*.txt)|*.txt|All (*.*)|*.*||" in Qt's form "Text (*.txt);;All (*.*)".
     static QString ToQtFilter(const std::string& strFilter);
 
+protected:
+    // Shows one message box with the QMessageBox::StandardButtons nButtons and returns the
+    // button pressed (a QMessageBox::StandardButton).
+    virtual int RunMessageBox(Icon icon, const std::string& strText, const std::string& strCaption, int nButtons);
+
 private:
     QWidget* DialogParent() const;
+    // Whether the user stopped the running work: its messages and questions stay unasked.
+    bool Silenced() const { return m_nWorkDepth > 0 && m_bCancelRequested; }
+    void OpenProgressWindow();
+    void CloseProgressWindow();
 
     QPointer<QWidget> m_pParent;
     QPointer<QProgressBar> m_pProgressBar;
-    QProgressDialog* m_pProgressDialog = nullptr;
-    int m_nProgressLower = 0;
-    int m_nProgressUpper = 100;
+    QPointer<QWidget> m_pWorkForm;
+    QPointer<QDialog> m_pProgressWindow;
+    QPointer<QProgressBar> m_pWindowBar;
+    QElapsedTimer m_sinceEvents;
+    int m_nWorkDepth = 0;
+    bool m_bCancelRequested = false;
     int m_nWaitDepth = 0;
+};
+
+// A form's long work, from construction to destruction (also when left by an exception): the
+// progress window and Cancel of a QtInteraction; "Calculation was cancelled." is shown at the
+// end when the user cancelled. With another interaction it does nothing.
+class CMProgressWork {
+public:
+    CMProgressWork(UserInteraction& ui, QWidget* pForm);
+    ~CMProgressWork();
+    CMProgressWork(const CMProgressWork&) = delete;
+    CMProgressWork& operator=(const CMProgressWork&) = delete;
+
+    // Whether the user cancelled the work so far.
+    bool Cancelled() const { return m_ui.CancelRequested(); }
+
+private:
+    UserInteraction& m_ui;
+    QtInteraction* m_pQt;
 };
 
 // The Yes/No/Cancel question through whatever interaction a window was handed: one that

@@ -186,7 +186,10 @@ void CFMPPLANTFORM::OnCalculate()
 {
     ReadChoices();
     // The engine shows the wait cursor and moves the progress bar while its pass runs.
-    Engine().Calculate();
+    {
+        CMProgressWork work(Interaction(), this);
+        Engine().Calculate();
+    }
     m_pProgress->setValue(0);
     EnableReports();
 }

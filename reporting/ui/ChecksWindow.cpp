@@ -181,13 +181,18 @@ bool CChecksWindow::RunChecks()
 {
     UserInteraction& ui = Interaction();
     CMWaitCursor wait(ui);
+    CMProgressWork work(ui, this);
     SubmissionChecks checks(m_auxDb, m_strProgramDir, ui);
     const CheckedInventory current{m_inventoryDb, m_strInventoryPath, m_strYear};
     std::unique_ptr<CheckedInventory> pPrevious;
     if (m_pPreviousDb)
         pPrevious = std::make_unique<CheckedInventory>(
             CheckedInventory{*m_pPreviousDb, m_pPrevious->text().toStdString(), m_strPreviousYear});
-    m_report = checks.Run(current, pPrevious.get(), m_pThreshold->value());
+    SubmissionCheckReport report = checks.Run(current, pPrevious.get(), m_pThreshold->value());
+    // Cancelled checks leave the report shown before.
+    if (work.Cancelled())
+        return false;
+    m_report = std::move(report);
     m_bHasReport = true;
     ShowReport();
     if (auto* pSave = FindControl(this, kSaveHtmlButton))

@@ -140,7 +140,10 @@ CCellSourcesWindow* CTableFormWindow::OpenCellSources(int nRow, int nColumn)
         return nullptr;
     std::string strError;
     CMWaitCursor wait(Interaction());
+    CMProgressWork work(Interaction(), this);
     const std::optional<CellExplanation> explanation = m_explainCell(nRow, nColumn, strError);
+    if (work.Cancelled())
+        return nullptr;
     if (!explanation) {
         if (!strError.empty())
             Interaction().ShowMessage(strError, UserInteraction::Icon::Exclamation);

@@ -90,8 +90,8 @@ void CFMPFUEL::OnInitialUpdate()
     m_Grid.SetModel(&m_pEngine->Grid());
     m_Grid.SetGridFont(QFont(QStringLiteral("Arial"), 9));
     m_pEngine->SetupColumns();
+    // The new year is checked when it is prepared: the field itself can always be left.
     m_pYearField->SetInteraction(&Interaction());
-    m_pYearField->SetOwnerCheck([this](CMEdit&) { return YearFieldRefused(); });
 
     ConnectCommands({kExistingRadio, kNewRadio, kApplyButton, kPrepareButton, kEditButton, kSaveButton, kCancelButton});
     connect(m_pYearList, &QComboBox::currentIndexChanged, this, [this](int nIndex) { m_pEngine->SelectYear(nIndex); });
@@ -142,12 +142,6 @@ void CFMPFUEL::ShowControls()
         if (auto* pRadio = qobject_cast<QRadioButton*>(FindControl(this, nId)))
             pRadio->setChecked(bChecked);
     m_Grid.update();
-}
-
-bool CFMPFUEL::YearFieldRefused()
-{
-    m_pEngine->m_strNewYear = m_pYearField->text().toStdString();
-    return !m_pEngine->CheckNewYear();
 }
 
 void CFMPFUEL::OnCommand(int nId)

@@ -56,8 +56,6 @@ protected:
     void OnCommand(int nId) override;
 
 private:
-    // The year field's own check when it is left: true refuses the year.
-    bool YearFieldRefused();
     void FillYearListControl();
     void ShowControls();
 

@@ -100,14 +100,15 @@ void CNmvocDialog::OnCancel()
 
 void CNmvocDialog::accept()
 {
-    double dValue = 0;
-    if (!TakeValue(dValue))
-        return;
+    // Close writes nothing, so whatever the field holds it never keeps the dialog open.
     QDialog::accept();
 }
 
 void CNmvocDialog::reject()
 {
-    if (m_pCoefficient->IsEditing())
+    if (m_pCoefficient->IsEditing()) {
         OnCancel();
+        return;
+    }
+    QDialog::reject();
 }

@@ -13,9 +13,9 @@ class QtInteraction;
 class UserInteraction;
 
 // Root Data > Managing of CO2 > NMVOC Contribution to CO2: the dialog that shows and edits
-// the carbon content of NMVOC. Edit opens the field, Save writes the value, Cancel (also
-// Escape and the title-bar close) restores it and keeps the dialog open; only Close closes,
-// writing nothing.
+// the carbon content of NMVOC. Edit opens the field, Save writes a value of 0..1, Cancel (also
+// Escape and the title-bar close while editing) restores it and keeps the dialog open; Close,
+// and Escape or the title-bar close outside editing, close it, writing nothing.
 class CNmvocDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,10 +33,10 @@ public:
     const NmvocCoefficient& Coefficient() const { return *m_pCoefficient; }
     CMEdit& ValueField() const { return *m_pField; }
 
-    // Close: takes the value from the field (a text that is not a number is reported and
-    // the dialog stays) and closes.
+    // Close: closes, writing nothing, whatever the field holds.
     void accept() override;
-    // Escape and the title-bar close: as Cancel, the dialog stays open.
+    // Escape and the title-bar close: while editing as Cancel (the dialog stays open),
+    // otherwise they close it.
     void reject() override;
 
 private:

@@ -114,21 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"other.db", false, false, "Only Quarnel database V4 allowed.", Icon::None}),
     [](const auto& info) { return std::string(info.param.m_pszFile).substr(0, std::string(info.param.m_pszFile).find('.')); });
 
-TEST_F(KestrovaAppTest, MissingFileIsReportedOnceAndLeavesNoDatabase)
+TEST_F(KestrovaAppTest, MissingFileIsReportedOnceAndKeepsTheOpenInventory)
 {
     KestrovaApp app(m_ui);
     ASSERT_TRUE(app.InitInstance(m_home.Path()));
     ASSERT_TRUE(app.OpenDatabase(m_home.File("v4.db")));
     EXPECT_FALSE(app.OpenDatabase(m_home.File("gone.db")));
-    EXPECT_FALSE(app.theInventoryDb.IsOpen());
-    EXPECT_EQ(app.m_strCY, "----");
-    EXPECT_EQ(app.Caption(), "Kestrova  File: ");
+    EXPECT_TRUE(app.theInventoryDb.IsOpen());
+    EXPECT_EQ(app.m_strCY, "2024");
+    EXPECT_EQ(app.Caption(), "Kestrova  File: " + m_home.File("v4.db"));
     ASSERT_EQ(m_ui.m_messages.size(), 1u);
     EXPECT_NE(m_ui.m_messages[0].m_strText.find("does not exist"), std::string::npos);
     EXPECT_EQ(IniFile::ReadString(app.SettingsPath(), "LOKAL", "DBNAME"), m_home.File("v4.db"));
 }
 
-TEST_F(KestrovaAppTest, AFileThatIsNoInventoryIsNamedAsSuch)
+TEST_F(KestrovaAppTest, AFileThatIsNoInventoryIsNamedAsSuchAndTheOpenInventoryStays)
 {
     WriteFile(m_home.File("empty.db"), "");
     WriteFile(m_home.File("notes.txt"), "a list of things to do, not a database\n");
@@ -153,6 +153,7 @@ TEST_F(KestrovaAppTest, AFileThatIsNoInventoryIsNamedAsSuch)
         {"pipe.db", CannotOpen("pipe.db", "a FIFO (a named pipe)")},
         // A database without table Strings keeps the program's own words.
         {"other.db", "Only Quarnel database V4 allowed."},
+        {"v5.db", "Error - VERSION!"},
     };
     KestrovaApp app(m_ui);
     ASSERT_TRUE(app.InitInstance(m_home.Path()));
@@ -161,9 +162,13 @@ TEST_F(KestrovaAppTest, AFileThatIsNoInventoryIsNamedAsSuch)
         m_ui.m_messages.clear();
         ASSERT_TRUE(app.OpenDatabase(m_home.File("v4.db")));
         EXPECT_FALSE(ReturnsInTime([&] { return app.OpenDatabase(m_home.File(c.m_pszName)); }));
-        EXPECT_FALSE(app.theInventoryDb.IsOpen());
-        EXPECT_EQ(app.m_strCY, "----");
         EXPECT_EQ(Texts(), std::vector<std::string>{c.m_strMessage});
+        // The inventory open before is still open and read, with its title and year.
+        EXPECT_TRUE(app.theInventoryDb.IsOpen());
+        EXPECT_EQ(app.m_strDbPath, m_home.File("v4.db"));
+        EXPECT_EQ(app.m_strCY, "2024");
+        EXPECT_TRUE(app.m_bVersion4);
+        EXPECT_EQ(ReadInventoryString(app.theInventoryDb, "CY"), "2024");
     }
 }
 

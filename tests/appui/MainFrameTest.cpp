@@ -32,6 +32,7 @@
 #include "CMGridFrm.h"
 #include "CMHeader.h"
 #include "CommandIds.h"
+#include "DesktopOpener.h"
 #include "CrfXml.h"
 #include "ExcelConnection.h"
 #include "NfrWorkbook.h"
@@ -137,6 +138,24 @@ TEST_F(MainFrameTest, CaptionAndEnablingFollowTheOpenDatabase)
     EXPECT_EQ(m_pFrame->windowTitle(), "Kestrova  File: ");
     EXPECT_EQ(m_pApp->m_strCY, "----");
     EXPECT_FALSE(Enabled(ID_REPORT_EMISSIONS));
+}
+
+TEST_F(MainFrameTest, AFailedOpenKeepsTheOpenInventoryWithItsTitleAndYear)
+{
+    const std::string strV4 = m_home.File("inventory_v4.db");
+    Start(strV4);
+    ASSERT_EQ(m_pFrame->windowTitle().toStdString(), "Kestrova  File: " + strV4);
+    WriteFile(m_home.File("notes.txt"), "a list of things to do, not a database\n");
+    m_ui.m_fileChoices.push_back(m_home.File("notes.txt"));
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_FILE_OPEN_DATABASE));
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"\"" + m_home.File("notes.txt") +
+                                                            "\" is not a Kestrova inventory database (it is neither a "
+                                                            "SQLite nor an Access database)."});
+    EXPECT_EQ(m_pFrame->windowTitle().toStdString(), "Kestrova  File: " + strV4);
+    EXPECT_EQ(m_pApp->m_strCY, "2024");
+    EXPECT_TRUE(m_pApp->theInventoryDb.IsOpen());
+    EXPECT_TRUE(Enabled(ID_REPORT_EMISSIONS));
+    EXPECT_TRUE(Enabled(ID_FILE_CLOSE_DATABASE));
 }
 
 TEST_F(MainFrameTest, RootDataImportedFromAccessAreUsedAtOnce)
@@ -605,6 +624,79 @@ TEST_F(MainFrameTest, LogHelpAboutAndTheBackground)
 }  // namespace
 
 namespace {
+
+// Help > Index with the program's own opener: the desktop gets the manual only when it has a
+// program for HTML; otherwise the program's viewer shows it. The desktop is a folder of fake
+// xdg-open and xdg-mime on PATH and a folder of application entries.
+TEST_F(MainFrameTest, HelpIndexOpensTheViewerWhenTheDesktopHasNoProgramForTheManual)
+{
+    Start();
+    m_pFrame->m_openUrl = [](const QUrl& url) { return OpenWithDesktopHandler(url.toLocalFile()); };
+    const std::string strManual = m_home.File("Kestrova_III_man.html");
+    WriteFile(strManual, "<html><body><h1>Kestrova manual</h1></body></html>");
+    const std::string strBin = m_home.File("bin");
+    const std::string strApps = m_home.File("share/applications");
+    const std::string strOpened = m_home.File("opened.txt");
+    fs::create_directories(strBin);
+    fs::create_directories(strApps);
+    struct Environment {
+        QByteArray m_path = qgetenv("PATH"), m_dataHome = qgetenv("XDG_DATA_HOME"), m_dataDirs = qgetenv("XDG_DATA_DIRS");
+        ~Environment()
+        {
+            qputenv("PATH", m_path);
+            qputenv("XDG_DATA_HOME", m_dataHome);
+            qputenv("XDG_DATA_DIRS", m_dataDirs);
+        }
+    } saved;
+    qputenv("PATH", QByteArray::fromStdString(strBin));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_home.File("share")));
+    qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(m_home.File("none")));
+    const auto writeScript = [&](const char* pszName, const std::string& strBody) {
+        const std::string strPath = strBin + "/" + pszName;
+        WriteFile(strPath, "#!/bin/sh\n" + strBody + "\n");
+        fs::permissions(strPath, fs::perms::owner_all);
+    };
+    // The fake opener exits 0 whatever happens, as xdg-open does when it finds no browser.
+    const std::string strOpener = "printf '%s' \"$1\" > '" + strOpened + "'\nexit 0";
+    const struct {
+        const char* m_pszName;
+        bool m_bOpener;
+        const char* m_pszHandler;  // what xdg-mime answers
+        bool m_bEntry;             // whether the handler's entry is installed
+        bool m_bDesktopOpens;
+    } cases[] = {
+        {"no opener", false, "browser.desktop", true, false},
+        {"no handler", true, "", false, false},
+        {"handler not installed", true, "browser.desktop", false, false},
+        {"handler installed", true, "browser.desktop", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        fs::remove(strBin + "/xdg-open");
+        fs::remove(strOpened);
+        fs::remove(strApps + "/browser.desktop");
+        if (c.m_bOpener)
+            writeScript("xdg-open", strOpener);
+        writeScript("xdg-mime", std::string("echo '") + c.m_pszHandler + "'");
+        if (c.m_bEntry)
+            WriteFile(strApps + "/browser.desktop", "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\n");
+        if (m_pFrame->ManualViewer() != nullptr)
+            m_pFrame->ManualViewer()->hide();
+
+        ASSERT_TRUE(m_pFrame->OnCommand(ID_HELP_INDEX));
+        if (c.m_bDesktopOpens) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(strOpened) && fs::file_size(strOpened) > 0; }, 5000));
+            EXPECT_EQ(ReadFile(strOpened), strManual);
+            EXPECT_TRUE(m_pFrame->ManualViewer() == nullptr || !m_pFrame->ManualViewer()->isVisible());
+        } else {
+            ASSERT_NE(m_pFrame->ManualViewer(), nullptr);
+            EXPECT_TRUE(m_pFrame->ManualViewer()->isVisible());
+            EXPECT_EQ(m_pFrame->ManualViewer()->Text().trimmed().toStdString(), "Kestrova manual");
+            EXPECT_FALSE(fs::exists(strOpened));
+        }
+    }
+    EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.MessageTexts().front();
+}
 
 TEST_F(MainFrameTest, FormWindowsUseTheirSpaceAndAreListedInTheWindowMenu)
 {

@@ -1,4 +1,7 @@
+#include <stdexcept>
+
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QMessageBox>
@@ -307,6 +310,55 @@ TEST_F(FormsUiTest, EditCommandsGoToTheFocusedWindow)
     EXPECT_EQ(Grid().Model().GetCellText(1, 2), "");
     EXPECT_FALSE(ForwardEditCommand(nullptr, ID_EDIT_COPY));
     EXPECT_EQ(QueryUndo(nullptr), 0);
+}
+
+// The progress window: only for work a form announced that reports progress, owned by the
+// form and modal to its window while the work runs, gone when the work ends, also by an exception.
+TEST_F(FormsUiTest, ProgressWindowOnlyWhileAnnouncedWorkReportsProgress)
+{
+    m_form.setWindowTitle(QStringLiteral("Emissions"));
+    m_form.show();
+    QtInteraction ui(&m_form);
+    const auto visibleDialogs = [] {
+        int nCount = 0;
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            nCount += pWidget->isVisible() && qobject_cast<QDialog*>(pWidget) != nullptr ? 1 : 0;
+        return nCount;
+    };
+
+    // Progress of no announced work, with no bar of the form: nothing is shown apart.
+    ui.SetProgressRange(0, 10);
+    ui.SetProgressPos(5);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.ProgressWindow(), nullptr);
+    EXPECT_EQ(visibleDialogs(), 0);
+
+    // Work that reports no progress shows no window either.
+    {
+        CMProgressWork work(ui, &m_form);
+        QApplication::processEvents();
+        EXPECT_EQ(ui.ProgressWindow(), nullptr);
+    }
+
+    // Work that reports progress and then fails by an exception.
+    try {
+        CMProgressWork work(ui, &m_form);
+        ui.SetProgressRange(0, 10);
+        ui.SetProgressPos(3);
+        QDialog* pWindow = ui.ProgressWindow();
+        ASSERT_NE(pWindow, nullptr);
+        EXPECT_TRUE(pWindow->isVisible());
+        EXPECT_EQ(pWindow->parentWidget(), &m_form);
+        EXPECT_EQ(pWindow->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(pWindow->windowTitle(), "Emissions");
+        EXPECT_FALSE(work.Cancelled());
+        throw std::runtime_error("the work failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ui.ProgressWindow(), nullptr);
+    EXPECT_EQ(visibleDialogs(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(ui.CancelRequested());
 }
 
 TEST_F(FormsUiTest, QtInteractionShowsMessageBoxes)

@@ -142,6 +142,27 @@ TEST_F(LcpReportsTest, EmissionsGiveEachPartItsEmissionsFuelGroupsAndImpliedFact
     EXPECT_TRUE(m_ui.m_messages.empty());
 }
 
+TEST_F(LcpReportsTest, ACancelledCalculationKeepsTheEmissionsOfTheLastOne)
+{
+    auto engine = MakeEngine();
+    ASSERT_TRUE(engine->Calculate()) << Log();
+    engine->m_nLcpChoice = LcpReportEngine::kNewOld;
+    ASSERT_TRUE(engine->PrintEmissions(m_print));
+    const std::vector<std::string> before = m_output.m_lines;
+    ASSERT_FALSE(before.empty());
+
+    // The user cancels at the second rate row: the pass stops there and says so in the log.
+    m_ui.m_nCancelAtStep = m_ui.m_nProgressSteps + 2;
+    const int nStepsBefore = m_ui.m_nProgressSteps;
+    EXPECT_FALSE(engine->Calculate());
+    EXPECT_EQ(m_ui.m_nProgressSteps - nStepsBefore, 3);  // two rows, then the bar set back
+    EXPECT_NE(Log().find("Calculation was cancelled.\n"), std::string::npos) << Log();
+    EXPECT_TRUE(engine->HasResults());
+    ASSERT_TRUE(engine->PrintEmissions(m_print));
+    EXPECT_EQ(m_output.m_lines, before);
+    EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.MessageTexts().front();
+}
+
 TEST_F(LcpReportsTest, AMissingPollutantIsLoggedAndTheOtherKeepsItsPlace)
 {
     m_strInventoryRows += "DELETE FROM pollutants WHERE pol_id = '001'; DELETE FROM Emfa_lps WHERE pol_id = '001';"

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -36,6 +37,7 @@ namespace {
 
 using Icon = UserInteraction::Icon;
 using Texts = std::vector<std::string>;
+constexpr const char* kOutOfRange = "Year is out of range! Enter a year from 1980 to 2100.";
 
 class CodeListAndFuelWindowTest : public MainWindowTest {
 protected:
@@ -169,7 +171,7 @@ TEST_F(CodeListAndFuelWindowTest, EachCodeListOpensFromItsMenuEntryWithTheWholeT
     EXPECT_EQ(m_pFrame->MdiClient().subWindowList().size(), 3);
 }
 
-TEST_F(CodeListAndFuelWindowTest, NmvocDialogSavesCancelsAndClosesOnlyByClose)
+TEST_F(CodeListAndFuelWindowTest, NmvocDialogSavesAShareCancelsAndCanAlwaysBeLeft)
 {
     Start(false);
     ChooseRootData(QStringLiteral("NMVOC Contribution to CO2"));
@@ -193,8 +195,17 @@ TEST_F(CodeListAndFuelWindowTest, NmvocDialogSavesCancelsAndClosesOnlyByClose)
     EXPECT_TRUE(field.isReadOnly());
     EXPECT_EQ(Value("SELECT kvalue FROM Koefs WHERE name = 'NMVOC'"), "0.600");
 
-    // Edit, 0.8, Save: stored.
+    // Edit, 1.5, Save: refused with the range named, still editing, nothing written.
     Click(pDialog, CNmvocDialog::kEditButton);
+    TypeInto(field, "1.5");
+    Click(pDialog, CNmvocDialog::kSaveButton);
+    EXPECT_EQ(m_ui.MessageTexts(), Texts{"The carbon content of NMVOC must lie between 0 and 1: 1.5 was not saved."});
+    EXPECT_FALSE(field.isReadOnly());
+    EXPECT_TRUE(IsEnabled(pDialog, CNmvocDialog::kSaveButton));
+    EXPECT_EQ(Value("SELECT kvalue FROM Koefs WHERE name = 'NMVOC'"), "0.600");
+    m_ui.Clear();
+
+    // 0.8, Save: stored.
     TypeInto(field, "0.8");
     Click(pDialog, CNmvocDialog::kSaveButton);
     EXPECT_EQ(Value("SELECT kvalue FROM Koefs WHERE name = 'NMVOC'"), "0.800");
@@ -210,18 +221,23 @@ TEST_F(CodeListAndFuelWindowTest, NmvocDialogSavesCancelsAndClosesOnlyByClose)
     EXPECT_EQ(field.text(), "0.8");
     EXPECT_FALSE(IsEnabled(pDialog, CNmvocDialog::kSaveButton));
 
-    // A field that holds no number is refused by Close, which then writes nothing.
+    // Close while the field holds no number closes all the same and writes nothing.
     Click(pDialog, CNmvocDialog::kEditButton);
     TypeInto(field, ".");
-    Click(pDialog, IDOK_DEFAULT);
-    EXPECT_EQ(m_ui.MessageTexts(), Texts{"Please enter a number."});
-    EXPECT_TRUE(pDialog->isVisible());
-    TypeInto(field, "0.5");
     QPointer<CNmvocDialog> pGuard(pDialog);
     Click(pDialog, IDOK_DEFAULT);
     Settle();
     EXPECT_TRUE(pGuard.isNull());
+    EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.MessageTexts().front();
     EXPECT_EQ(Value("SELECT kvalue FROM Koefs WHERE name = 'NMVOC'"), "0.800");
+
+    // Outside editing, Escape (or the title-bar close) closes the dialog.
+    ChooseRootData(QStringLiteral("NMVOC Contribution to CO2"));
+    pGuard = NmvocDialog();
+    ASSERT_FALSE(pGuard.isNull());
+    QTest::keyClick(pGuard.data(), Qt::Key_Escape);
+    Settle();
+    EXPECT_TRUE(pGuard.isNull());
 }
 
 TEST_F(CodeListAndFuelWindowTest, ReadOnlyAuxiliaryDatabaseOffersViewingOnly)
@@ -289,7 +305,7 @@ TEST_F(CodeListAndFuelWindowTest, EnergyBalanceAppliesPreparesAndSavesAYear)
     Click(pFuel, CFMPFUEL::kApplyButton);
     EXPECT_EQ(grid.GetCellText(0, 4), Value("SELECT statistic FROM EB_f_statistic WHERE ebfuel_id = '001' AND year = '2023'"));
 
-    // New year: the field is checked when it is left.
+    // New year: the year is checked when it is prepared; the field itself can always be left.
     Click(pFuel, CFMPFUEL::kNewRadio);
     EXPECT_TRUE(yearField.isEnabled());
     EXPECT_FALSE(yearField.isReadOnly());
@@ -297,17 +313,23 @@ TEST_F(CodeListAndFuelWindowTest, EnergyBalanceAppliesPreparesAndSavesAYear)
     const struct {
         const char* m_pszYear;
         const char* m_pszMessage;
-    } checks[] = {{"1979", "Year is out of range!"}, {"2101", "Year is out of range!"},
-                  {"2023", "This year is already exist!"}, {"1980", nullptr}, {"2100", nullptr}, {"2005", nullptr}};
-    for (const auto& check : checks) {
+    } refused[] = {{"1979", kOutOfRange}, {"2101", kOutOfRange}, {"", kOutOfRange},
+                   {"2023", "This year is already exist!"}};
+    for (const auto& check : refused) {
         SCOPED_TRACE(check.m_pszYear);
         m_ui.Clear();
         TypeInto(yearField, check.m_pszYear);
-        EXPECT_EQ(yearField.Validate(Qt::Key_Return), check.m_pszMessage != nullptr);
-        EXPECT_EQ(m_ui.MessageTexts(), check.m_pszMessage != nullptr ? Texts{check.m_pszMessage} : Texts{});
+        EXPECT_FALSE(yearField.Validate(Qt::Key_Return));
+        EXPECT_TRUE(m_ui.m_messages.empty());
+        Click(pFuel, CFMPFUEL::kPrepareButton);
+        EXPECT_EQ(m_ui.MessageTexts(), Texts{check.m_pszMessage});
+        EXPECT_TRUE(qobject_cast<QRadioButton*>(FindControl(pFuel, CFMPFUEL::kNewRadio))->isChecked());
     }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM EB_f_statistic WHERE year NOT IN ('2022', '2023')"), "0");
 
     // Prepare 2005: one zero row per fuel, shown in existing-year mode.
+    m_ui.Clear();
+    TypeInto(yearField, "2005");
     Click(pFuel, CFMPFUEL::kPrepareButton);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM EB_f_statistic WHERE year = '2005' AND statistic = '0.00'"), "25");
     EXPECT_EQ(years.count(), 3);
@@ -366,18 +388,30 @@ TEST_F(CodeListAndFuelWindowTest, EnergyBalanceWithoutStatisticsOpensForANewYear
     EXPECT_EQ(pFuel->m_Grid.Model().RowCount(), 0);
     EXPECT_TRUE(IsEnabled(pFuel, CFMPFUEL::kPrepareButton));
 
-    // A click elsewhere while the field holds a year out of range is refused there.
+    // The emptied year field is left by a click on Close without a word, and the form closes.
     m_pFrame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
-    TypeInto(pFuel->YearField(), "2101");
+    TypeInto(pFuel->YearField(), "");
     ASSERT_EQ(QApplication::focusWidget(), &pFuel->YearField());
-    QWidget* pPrepare = FindControl(pFuel, CFMPFUEL::kPrepareButton);
-    QTest::mouseClick(m_pFrame->windowHandle(), Qt::LeftButton, {},
-                      pPrepare->mapTo(m_pFrame.get(), pPrepare->rect().center()));
-    Settle();
-    EXPECT_EQ(m_ui.MessageTexts(), Texts{"Year is out of range!"});
+    const auto click = [&](int nId) {
+        QWidget* pButton = FindControl(pFuel, nId);
+        QTest::mouseClick(m_pFrame->windowHandle(), Qt::LeftButton, {},
+                          pButton->mapTo(m_pFrame.get(), pButton->rect().center()));
+        Settle();
+    };
+    QPointer<CFMPFUEL> pGuard(pFuel);
+    click(IDC_CLOSE);
+    EXPECT_TRUE(pGuard.isNull());
+    EXPECT_TRUE(m_ui.m_messages.empty()) << m_ui.MessageTexts().front();
+
+    // Open again: a year out of range is refused by Prepare, with the range named.
+    ChooseRootData(QStringLiteral("Energy Balance - Fuels"));
+    pFuel = dynamic_cast<CFMPFUEL*>(m_pFrame->OpenForm("CFMPFUEL"));
+    ASSERT_NE(pFuel, nullptr);
+    TypeInto(pFuel->YearField(), "2101");
+    click(CFMPFUEL::kPrepareButton);
+    EXPECT_EQ(m_ui.MessageTexts(), Texts{kOutOfRange});
     EXPECT_EQ(Value("SELECT COUNT(*) FROM EB_f_statistic"), "0");
-    EXPECT_EQ(QApplication::focusWidget(), &pFuel->YearField());
 
     m_ui.Clear();
     TypeInto(pFuel->YearField(), "2024");

@@ -146,13 +146,14 @@ TEST_F(EnergyBalanceTest, PrepareCreatesAZeroRowPerFuelAndShowsTheNewYear)
 
 TEST_F(EnergyBalanceTest, NewYearMustLieIn1980To2100AndNotExist)
 {
+    constexpr const char* kOutOfRange = "Year is out of range! Enter a year from 1980 to 2100.";
     OpenAux(std::string(kFuels) + kStatistics);
     const struct {
         const char* m_pszYear;
         const char* m_pszMessage;  // null: accepted
     } cases[] = {
-        {"1979", "Year is out of range!"}, {"2101", "Year is out of range!"}, {"", "Year is out of range!"},
-        {"0", "Year is out of range!"},    {"1980", nullptr},                  {"2100", nullptr},
+        {"1979", kOutOfRange}, {"2101", kOutOfRange}, {"", kOutOfRange},
+        {"0", kOutOfRange},    {"1980", nullptr},  {"2100", nullptr},
         {"2003", "This year is already exist!"}, {"2004", "This year is already exist!"},
     };
     for (const auto& c : cases) {

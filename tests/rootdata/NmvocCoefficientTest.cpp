@@ -80,6 +80,35 @@ TEST_F(NmvocCoefficientTest, ValueIsStoredWithSixDecimals)
     EXPECT_EQ(StoredValue(), "0.123457");
 }
 
+TEST_F(NmvocCoefficientTest, OnlyAShareOfZeroToOneIsSaved)
+{
+    OpenAux("INSERT INTO Koefs (name, kvalue) VALUES ('NMVOC', 0.6);");
+    const struct {
+        double m_dValue;
+        const char* m_pszStored;  // null: refused, 0.600 kept
+    } cases[] = {{1.5, nullptr}, {1.01, nullptr}, {9.99, nullptr}, {1.0, "1.000"}, {0.0, "0.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_dValue);
+        m_ui.Clear();
+        NmvocCoefficient coefficient(m_db, m_ui);
+        ASSERT_TRUE(coefficient.Load());
+        coefficient.BeginEdit();
+        EXPECT_EQ(coefficient.Save(c.m_dValue), c.m_pszStored != nullptr);
+        if (c.m_pszStored != nullptr) {
+            EXPECT_EQ(StoredValue(), c.m_pszStored);
+            EXPECT_TRUE(m_ui.m_messages.empty());
+            m_db.Execute("UPDATE Koefs SET kvalue = 0.6 WHERE name = 'NMVOC'");
+            continue;
+        }
+        EXPECT_TRUE(coefficient.IsEditing());
+        EXPECT_EQ(StoredValue(), "0.600");
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        EXPECT_EQ(m_ui.m_messages[0].m_strText, "The carbon content of NMVOC must lie between 0 and 1: " +
+                                                    NmvocCoefficient::FormatValue(c.m_dValue) + " was not saved.");
+        EXPECT_EQ(m_ui.m_messages[0].m_icon, Icon::Exclamation);
+    }
+}
+
 TEST_F(NmvocCoefficientTest, WithoutNmvocRowTheFieldShowsZeroAndSaveSaysNothingWasStored)
 {
     OpenAux("");

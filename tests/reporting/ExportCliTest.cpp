@@ -253,9 +253,11 @@ for name in ["Table IV 1A", "Table IV 1B", "Table IV 2B", "Table IV 2D"]:
     memo = [r for r in range(total + 1, ws.max_row + 1) if ws.cell(r, 1).value and ws.cell(r, 2).value]
     for col in range(3, ws.max_column + 1):
         cells = [ws.cell(r, col).value for r in range(6, total)]
-        if any(isinstance(v, str) for v in cells):
+        if any(isinstance(v, str) and v.startswith("=") for v in cells):
             continue  # a formula column
-        numbers = lambda rows: repr(sum(ws.cell(r, col).value or 0.0 for r in rows))
+        # A notation key (text) stands for no number.
+        value = lambda r: ws.cell(r, col).value if isinstance(ws.cell(r, col).value, (int, float)) else 0.0
+        numbers = lambda rows: repr(sum(value(r) for r in rows))
         print("%s|%s|total=%s" % (name[9:], ws.cell(4, col).value, numbers(range(6, total))))
         print("%s|%s|memo=%s" % (name[9:], ws.cell(4, col).value, numbers(memo)))
 )PY");

@@ -283,7 +283,7 @@ TEST_F(RootTablesWindowTest, NotationKeysAreCheckedAgainstTheAllowedSet)
     TypeIntoCell(grid, nStored, 1, QStringLiteral("CRF"));
     TypeIntoCell(grid, nStored, 2, QStringLiteral("2F9"));
     TypeIntoCell(grid, nStored, 3, QStringLiteral("SF6"));
-    TypeIntoCell(grid, nStored, 7, QStringLiteral("reported with 2F8"));
+    TypeIntoCell(grid, nStored, 8, QStringLiteral("reported with 2F8"));
     const struct {
         const char* m_pszKey;
         std::string m_strMessage;

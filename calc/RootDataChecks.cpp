@@ -48,14 +48,15 @@ const std::vector<RootDataTable>& RootDataTables()
         {"EB_fuel", {"ebfuel_id"}, {}, false},
         {"EB_f_statistic", {"ebfuel_id", "year"}, {}, true},
         {"country_profile", {"Variable_UID"}, {}, true},
+        {"Notation_key", {"table_kind", "category_id", "pol_id"}, {"year_from", "year_to"}, true, true},
     };
     return tables;
 }
 
 std::vector<std::string> RootTablesOf(RootDataUse use)
 {
-    static const std::vector<std::string> crfTable{"Table_text", "VESK", "Unfccc_table", "VESK_pol",
-                                                   "Pol_table",  "Pol_link", "SNAP_link"};
+    static const std::vector<std::string> crfTable{"Table_text", "VESK",     "Unfccc_table", "VESK_pol",
+                                                   "Pol_table",  "Pol_link", "SNAP_link",    "Notation_key"};
     switch (use) {
     case RootDataUse::CrfCalculation: return {"Coll_pol", "Koefs", "NoSNAP_CO2", "NoFuel_CO2"};
     case RootDataUse::FuelCalculation: return {"Coll_pol", "NoSNAP_CO2", "NoFuel_CO2"};
@@ -66,7 +67,8 @@ std::vector<std::string> RootTablesOf(RootDataUse use)
         tables.insert(tables.end(), {"CRF_fuel_1a", "Table_1a"});
         return tables;
     }
-    case RootDataUse::NfrTable: return {"Table_text", "NFR", "NFR_pol", "NFR_pol_table", "NFR_Pol_link", "SNAP_to_NFR"};
+    case RootDataUse::NfrTable:
+        return {"Table_text", "NFR", "NFR_pol", "NFR_pol_table", "NFR_Pol_link", "SNAP_to_NFR", "Notation_key"};
     case RootDataUse::NfrFuelTable: return {"Table_text", "NFR", "NFR_EC_T", "NFR_fuels", "NFRtoNapfueLink", "SNAP_to_NFR"};
     case RootDataUse::CrfXml: return {"XML_variable_and_unit"};
     case RootDataUse::NfrWorkbook: return {"NFR_Excel"};
@@ -150,7 +152,8 @@ void CheckTable(sqlite3* pDb, const std::string& strDatabase, const RootDataTabl
         return;
     }
     if (present.empty()) {
-        problems.push_back("Table " + table.m_strName + " is missing from " + strDatabase + ".");
+        if (!table.m_bOptional)
+            problems.push_back("Table " + table.m_strName + " is missing from " + strDatabase + ".");
         return;
     }
     std::vector<std::string> selected = table.m_keys;

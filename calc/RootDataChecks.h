@@ -16,6 +16,9 @@ struct RootDataTable {
     std::vector<std::string> m_keys;
     std::vector<std::string> m_numbers;
     bool m_bMayBeEmpty = false;
+    // The table may be missing altogether (data the user adds when he needs it); when present
+    // it is checked like the others.
+    bool m_bOptional = false;
 };
 
 // Every root table the program reads, with its key and number columns.

@@ -1,13 +1,16 @@
 #include "CategoryTables.h"
 
 #include <map>
+#include <set>
 
 #include "CMDaoErrors.h"
 #include "CMDaoException.h"
 #include "CMDaoRecordset.h"
 #include "CalculationResults.h"
 #include "FieldValues.h"
+#include "InventoryStrings.h"
 #include "Provenance.h"
+#include "TextCase.h"
 #include "UserInteraction.h"
 
 const std::vector<std::string>& CrfTableIds()
@@ -208,10 +211,11 @@ void CategoryTableForm::LoadTable()
     m_grid.DeleteRow(-1);
     m_grid.DeleteAllColumns();
     AddGridColumn("Category", 100);
-    AddGridColumn("Rate", 100);
+    // Numbers and notation keys are right-aligned.
+    AddGridColumn("Rate", 100, MGridColumn::kRight);
     const std::string strFallback = m_kind == Kind::Crf && m_strTableId == "2IIs1" ? "Mg" : "Gg";
     for (const auto& column : m_columns)
-        AddGridColumn(ColumnTitle(column.m_strName, column.m_nUnit, strFallback), 80);
+        AddGridColumn(ColumnTitle(column.m_strName, column.m_nUnit, strFallback), 80, MGridColumn::kRight);
     if (m_kind == Kind::Nfr)
         m_grid.SetFrozenColumns(1);
 }
@@ -221,6 +225,7 @@ bool CategoryTableForm::Calculate()
     return RunCalculation([this] { return Convert(); },
                           [this] {
                               RollUp();
+                              AssignNotationKeys();
                               FillGrid();
                           });
 }
@@ -333,6 +338,12 @@ bool CategoryTableForm::Convert()
     ReadCategories();
     m_values.Assign(static_cast<int>(m_categories.size()), static_cast<int>(m_columns.size()));
     m_dRates.assign(m_categories.size(), 0.0);
+    m_keys.clear();
+    m_overriddenKeys.clear();
+    int nYear = 0;
+    if (const std::optional<std::string> strYear = ReadInventoryString(m_inventoryDb, "CY"))
+        nYear = std::atoi(strYear->c_str());
+    m_userKeys = ReadUserNotationKeys(m_auxDb, m_kind == Kind::Crf ? "CRF" : "NFR", nYear);
     m_snapLinks = ReadSnapLinks(m_auxDb, m_kind == Kind::Nfr, m_source.m_lists.m_snaps, m_categories, m_log);
     if (!ReadPollutantLinks())
         return false;
@@ -354,6 +365,58 @@ void CategoryTableForm::RollUp()
                  [&](int nChild, int nParent) { m_values.AddRowInto(nChild, nParent); });
 }
 
+void CategoryTableForm::AssignNotationKeys()
+{
+    const int nCategories = static_cast<int>(m_categories.size());
+    const int nColumns = static_cast<int>(m_columns.size());
+    // The SNAP activities with an activity rate in the inventory.
+    std::set<std::string> withRate;
+    for (const ActivityEntry& activity : m_source.m_results.m_activities)
+        if (activity.m_dAmount != 0.0)
+            withRate.insert(activity.m_strSnapId);
+    // Per cell: a SNAP with a rate is linked to the category for the column's pollutants.
+    std::vector<unsigned char> hasRate(static_cast<size_t>(nCategories * nColumns), 0);
+    for (const SnapLinkRow& link : m_snapLinks) {
+        if (link.m_nCategory < 0 || link.m_nCategory >= nCategories || withRate.count(link.m_strSnapId) == 0)
+            continue;
+        for (const PollutantLinkRow& polLink : m_polLinks)
+            if (link.m_strPolId.empty() || polLink.m_strPolId == link.m_strPolId)
+                hasRate[static_cast<size_t>(CellOf(link.m_nCategory, polLink.m_nColumn))] = 1;
+    }
+    RollUpLevels(m_categories, m_kind == Kind::Crf ? 4 : 8, m_kind == Kind::Nfr, [&](int nChild, int nParent) {
+        for (int j = 0; j < nColumns; ++j)
+            hasRate[static_cast<size_t>(CellOf(nParent, j))] |= hasRate[static_cast<size_t>(CellOf(nChild, j))];
+    });
+
+    m_keys.assign(static_cast<size_t>(nCategories * nColumns), CellNotationKey{});
+    for (int k = 0; k < nCategories; ++k)
+        for (int j = 0; j < nColumns; ++j) {
+            const UserNotationKey* pUser = nullptr;
+            for (const UserNotationKey& key : m_userKeys)
+                if (EqualNoCase(key.m_strCategory, m_categories[static_cast<size_t>(k)].m_strId) &&
+                    EqualNoCase(key.m_strPollutant, m_columns[static_cast<size_t>(j)].m_strId)) {
+                    pUser = &key;
+                    break;
+                }
+            CellNotationKey& cell = m_keys[static_cast<size_t>(CellOf(k, j))];
+            if (m_values.IsDefined(k, j)) {
+                // A computed number wins; the user's key is left for the checks to report.
+                if (pUser != nullptr)
+                    m_overriddenKeys.push_back({pUser->m_strCategory, pUser->m_strPollutant, pUser->m_strKey,
+                                                m_values.Value(k, j)});
+                continue;
+            }
+            if (pUser != nullptr) {
+                cell.m_source = CellNotationKey::Source::User;
+                cell.m_strKey = NormalizedNotationKey(pUser->m_strKey).value_or(pUser->m_strKey);
+                cell.m_strWhere = pUser->m_strWhere;
+            } else {
+                cell.m_source = CellNotationKey::Source::Rule;
+                cell.m_strKey = hasRate[static_cast<size_t>(CellOf(k, j))] ? "NE" : "NO";
+            }
+        }
+}
+
 void CategoryTableForm::FillGrid()
 {
     m_grid.DeleteRow(-1);
@@ -364,9 +427,17 @@ void CategoryTableForm::FillGrid()
         const int nRow = m_grid.InsertRow(static_cast<int>(i));
         m_grid.SetCellText(nRow, 1, m_categories[i].m_strId);
         m_grid.SetCellDouble(nRow, 2, m_dRates[i]);
-        for (int j = 0; j < m_values.Columns(); ++j)
-            if (m_values.IsDefined(static_cast<int>(i), j))
+        for (int j = 0; j < m_values.Columns(); ++j) {
+            if (m_values.IsDefined(static_cast<int>(i), j)) {
                 m_grid.SetCellDouble(nRow, 3 + j, m_values.Value(static_cast<int>(i), j));
+            } else if (static_cast<size_t>(CellOf(static_cast<int>(i), j)) < m_keys.size()) {
+                const CellNotationKey& key = Key(static_cast<int>(i), j);
+                if (key.m_source == CellNotationKey::Source::None)
+                    continue;
+                m_grid.SetCellText(nRow, 3 + j, key.m_strKey);
+                m_grid.SetCellTextColour(nRow, 3 + j, kNotationKeyColour);
+            }
+        }
     }
     m_grid.SetCurSel(0);
 }

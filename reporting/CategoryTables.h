@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DefinedMatrix.h"
+#include "NotationKeys.h"
 #include "TableFormBase.h"
 
 // A reporting category of the table (VESK or NFR).
@@ -67,6 +68,12 @@ public:
     double Rate(int nCategory) const { return m_dRates[static_cast<size_t>(nCategory)]; }
     // The cell of a category and pollutant column that TableTerm::m_nCell names.
     int CellOf(int nCategory, int nColumn) const { return static_cast<int>(m_values.Index(nCategory, nColumn)); }
+    // The notation key of a cell after the last Calculate: none for a cell with a number; else
+    // the user's key of Notation_key, or by rule NO (no SNAP linked to the category has an
+    // activity rate) or NE (one has a rate, but no emission reached the cell).
+    const CellNotationKey& Key(int nCategory, int nColumn) const { return m_keys[static_cast<size_t>(CellOf(nCategory, nColumn))]; }
+    // The user keys of cells that hold a number, which the number overrides.
+    const std::vector<OverriddenNotationKey>& OverriddenKeys() const { return m_overriddenKeys; }
 
 protected:
     CategoryTableForm(Kind kind, CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb,
@@ -77,6 +84,8 @@ protected:
     // False when the user stopped; throws on database errors.
     bool Convert();
     void RollUp();
+    // The keys of the cells without a number (after RollUp).
+    void AssignNotationKeys();
     void FillGrid();
 
     Kind m_kind;
@@ -96,6 +105,9 @@ private:
     std::vector<PollutantLinkRow> m_polLinks;
     DefinedMatrix m_values;  // (category, pollutant column)
     std::vector<double> m_dRates;
+    std::vector<UserNotationKey> m_userKeys;  // of the inventory year, read by Convert
+    std::vector<CellNotationKey> m_keys;      // per cell, as CellOf
+    std::vector<OverriddenNotationKey> m_overriddenKeys;
 };
 
 // CFMPTABLE: a CRF table ("1s", "2IIs1", ...) of the UNFCCC calculation.

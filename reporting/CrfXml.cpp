@@ -20,6 +20,7 @@
 #include "FileLock.h"
 #include "InputFile.h"
 #include "InventoryStrings.h"
+#include "NotationKeys.h"
 #include "OutputFile.h"
 #include "UserInteraction.h"
 #include "XmlText.h"
@@ -117,14 +118,17 @@ int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::s
         double dValue = ExportedCellNumber(grid, cell.m_nRow, cell.m_nColumn).value_or(0.0);
         if (bFuelTable && cell.m_strMeasure == "Fuel Consumption")
             dValue /= 1000.0;
+        // A cell with a notation key has no number: DValue stays empty and the key is written.
+        const std::string strKey = GridCellNotationKey(grid, cell.m_nRow, cell.m_nColumn);
         strText += "<Variable UID=\"" + XmlAttribute(cell.m_strVariable) + "\" UnitUID=\"" +
                    XmlAttribute(cell.m_strUnit) + "\" Category=\"" + XmlAttribute(cell.m_strCategory) +
                    "\" Measure=\"" + XmlAttribute(cell.m_strMeasure) + "\" Parameter=\"\" Gas=\"" +
                    XmlAttribute(cell.m_strGas) + "\" AWMS=\"\" Classification=\"" +
                    XmlAttribute(cell.m_strClassification) +
                    "\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"" + XmlAttribute(strYear) +
-                   "\" DValue=\"" + FormatDValue(dValue) +
-                   "\" EFUsed=\"\" MethodApplied=\"\" Comment=\"\" StringValue=\"\" NotationKeys=\"\" LastModified=\"" +
+                   "\" DValue=\"" + (strKey.empty() ? FormatDValue(dValue) : std::string()) +
+                   "\" EFUsed=\"\" MethodApplied=\"\" Comment=\"\" StringValue=\"\" NotationKeys=\"" + XmlAttribute(strKey) +
+                   "\" LastModified=\"" +
                    strTime + "\"></Record></Variable>\r\n";
     }
     return static_cast<int>(cells.size());

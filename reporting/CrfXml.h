@@ -50,7 +50,8 @@ std::vector<std::string> XmlTableIds(CMDaoDatabase& auxDb);
 
 // Appends one record per XML_variable_and_unit row of the table: the number behind the grid
 // cell at (gr_row, gr_col) (ExportedCellNumber; 0 for an empty cell), "Fuel Consumption"
-// divided by 1000 when bFuelTable. Returns the number of records appended. Throws on database
+// divided by 1000 when bFuelTable; a cell holding a notation key gets DValue="" and the key
+// in NotationKeys. Returns the number of records appended. Throws on database
 // errors; the records before the error stay in strText.
 int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::string& strTableId,
                      bool bFuelTable, const std::string& strYear, const std::string& strTime, std::string& strText);

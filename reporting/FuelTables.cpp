@@ -7,6 +7,7 @@
 #include "CMDaoRecordset.h"
 #include "CalculationResults.h"
 #include "FieldValues.h"
+#include "NotationKeys.h"
 #include "Provenance.h"
 #include "UserInteraction.h"
 
@@ -41,9 +42,9 @@ bool CFMPTABLEF::InitForm()
         m_grid.DeleteAllColumns();
         AddGridColumn("Category", 100);
         AddGridColumn("Fuel type", 100);
-        AddGridColumn("Rate [GJ]", 100);
+        AddGridColumn("Rate [GJ]", 100, MGridColumn::kRight);
         for (const auto& column : m_columns)
-            AddGridColumn(ColumnTitle(column.m_strName, column.m_nUnit, "Gg"), 80);
+            AddGridColumn(ColumnTitle(column.m_strName, column.m_nUnit, "Gg"), 80, MGridColumn::kRight);
     } catch (const CMDaoException& e) {
         HandleDaoException(e, m_ui);
         return false;
@@ -219,9 +220,16 @@ void CFMPTABLEF::FillGrid()
             }
         }
         m_grid.SetCellDouble(nRow, 3, dRate);
-        for (int j = 0; j < nColumns; ++j)
-            if (flags[j])
+        for (int j = 0; j < nColumns; ++j) {
+            if (flags[j]) {
                 m_grid.SetCellDouble(nRow, 4 + j, sums[j]);
+            } else if (k >= 0) {
+                // No emission reached the cell: not estimated when the fuels of the row are
+                // used, else not occurring.
+                m_grid.SetCellText(nRow, 4 + j, dRate != 0.0 ? "NE" : "NO");
+                m_grid.SetCellTextColour(nRow, 4 + j, kNotationKeyColour);
+            }
+        }
         nFirst = nEnd;
     }
     if (m_grid.RowCount() > 0)

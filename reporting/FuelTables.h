@@ -9,7 +9,8 @@
 
 // CFMPTABLEF: a CRF fuel background table ("1Aa", "1C") of the UNFCCC fuel calculation. The
 // categories of table "1Aa" get values per pollutant column and fuel group, which the rows of
-// CRF_fuel_1a fold into (category, fuel type) rows of the grid.
+// CRF_fuel_1a fold into (category, fuel type) rows of the grid. A cell of a row of table "1Aa"
+// that no emission reached holds the notation key NE when the row's rate is not zero, else NO.
 class CFMPTABLEF : public TableFormBase {
 public:
     CFMPTABLEF(CalculationSource source, std::string strTableId, CMDaoDatabase& auxDb, CMDaoDatabase& inventoryDb,

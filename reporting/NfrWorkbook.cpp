@@ -16,6 +16,7 @@
 #include "CMDaoRecordset.h"
 #include "CMGridModel.h"
 #include "InventoryStrings.h"
+#include "NotationKeys.h"
 #include "RootDataChecks.h"
 #include "TableFormBase.h"
 #include "TableForms.h"
@@ -161,13 +162,17 @@ double ParseGridNumber(const std::string& strText)
 }
 
 bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const GridCellNumber& cellNumber,
-                    std::string& strError)
+                    std::string& strError, const GridCellKey& cellKey)
 {
     for (int i = 0; i < block.m_nExNRow; ++i) {
         for (int j = 0; j < block.m_nExNCol; ++j) {
             const std::optional<double> dNumber = cellNumber(block.m_nRow - 1 + i, block.m_nCol + j);
-            if (!dNumber)
+            if (!dNumber) {
+                const std::string strKey = cellKey ? cellKey(block.m_nRow - 1 + i, block.m_nCol + j) : std::string();
+                if (!strKey.empty() && !excel.SetCellText(block.m_nExRow + i, block.m_nExCol + j, strKey, strError))
+                    return false;
                 continue;
+            }
             if (!excel.SetCellValue(block.m_nExRow + i, block.m_nExCol + j, *dNumber * block.m_dKoef, strError))
                 return false;
         }
@@ -447,7 +452,7 @@ bool WriteCover(ExcelConnection& excel, const NfrWorkbookCover& cover, std::stri
 
 bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId, const GridExtent& grid,
                   const GridCellNumber& cellNumber, const std::string& strTemplatePath, UserInteraction& ui,
-                  const WorkbookKindQuestion& askKind, const NfrWorkbookCover* pCover)
+                  const WorkbookKindQuestion& askKind, const NfrWorkbookCover* pCover, const GridCellKey& cellKey)
 {
     // Every mapping row is checked before anything is written, the workbook file included.
     std::vector<NfrExcelBlock> blocks;
@@ -462,7 +467,7 @@ bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::strin
         std::string strError;
         if (!SelectSheet(excel, block.m_strSheet, ui)) {
             bComplete = false;
-        } else if (!WriteGridBlock(excel, block, cellNumber, strError)) {
+        } else if (!WriteGridBlock(excel, block, cellNumber, strError, cellKey)) {
             ShowError(ui, strError);
             bComplete = false;
         }
@@ -494,7 +499,8 @@ bool FillNfrWorkbook(TableFormBase& form, CMDaoDatabase& auxDb, ExcelConnection&
     if (!FillWorkbook(
             excel, auxDb, form.TableId(), GridExtent{grid.RowCount(), grid.ColumnCount()},
             [&grid](int nRow, int nColumn) { return ExportedCellNumber(grid, nRow, nColumn); },
-            NfrTemplatePath(strProgramDir), ui, askKind, &cover))
+            NfrTemplatePath(strProgramDir), ui, askKind, &cover,
+            [&grid](int nRow, int nColumn) { return GridCellNotationKey(grid, nRow, nColumn); }))
         return false;
     // What was written is compared with the table it came from.
     std::vector<UnmappedNfrValue> unmapped;

@@ -27,6 +27,8 @@ using WorkbookKindQuestion = std::function<std::optional<WorkbookKind>()>;
 // The number a grid cell submits: display row counted from 0, column as the grid numbers its
 // columns (1 = first); no value for an empty cell or one the grid does not have.
 using GridCellNumber = std::function<std::optional<double>(int nRow, int nColumn)>;
+// The notation key a grid cell holds in place of a number (same addressing); empty for none.
+using GridCellKey = std::function<std::string(int nRow, int nColumn)>;
 
 // One mapping row of NFR_Excel.
 struct NfrExcelBlock {
@@ -87,10 +89,11 @@ std::string NfrExcelBlockProblem(const std::string& strTableId, const NfrExcelBl
 bool ReadNfrExcelBlocks(CMDaoDatabase& auxDb, const std::string& strTableId, const GridExtent& grid,
                         std::vector<NfrExcelBlock>& blocks, UserInteraction& ui);
 // Writes one block, checked by NfrExcelBlockProblem, into the current worksheet: each
-// non-empty grid cell's number times the factor, at full precision; an empty grid cell
-// leaves its worksheet cell unchanged. A block of height or width 0 writes nothing.
+// non-empty grid cell's number times the factor, at full precision, and each cell's notation
+// key (cellKey, when given) as text; an empty grid cell leaves its worksheet cell unchanged.
+// A block of height or width 0 writes nothing.
 bool WriteGridBlock(ExcelConnection& excel, const NfrExcelBlock& block, const GridCellNumber& cellNumber,
-                    std::string& strError);
+                    std::string& strError, const GridCellKey& cellKey = GridCellKey());
 // A value of an NFR table that reaches no cell of the workbook.
 struct UnmappedNfrValue {
     std::string m_strTable;
@@ -156,9 +159,11 @@ bool WriteCover(ExcelConnection& excel, const NfrWorkbookCover& cover, std::stri
 // Returns true when every block was written and saved.
 bool FillWorkbook(ExcelConnection& excel, CMDaoDatabase& auxDb, const std::string& strTableId, const GridExtent& grid,
                   const GridCellNumber& cellNumber, const std::string& strTemplatePath, UserInteraction& ui,
-                  const WorkbookKindQuestion& askKind, const NfrWorkbookCover* pCover = nullptr);
+                  const WorkbookKindQuestion& askKind, const NfrWorkbookCover* pCover = nullptr,
+                  const GridCellKey& cellKey = GridCellKey());
 // The Excel button of an NFR table form ("1A", "1B") or NFR fuel table form ("2B", "2D"):
-// FillWorkbook with the numbers behind the grid's cells and the cover of the form's inventory;
+// FillWorkbook with the numbers behind the grid's cells, their notation keys and the cover of
+// the form's inventory;
 // other tables do nothing (false). The connection belongs to the NFR calculation form, so all
 // its table forms write one workbook. The written workbook is then compared with the table:
 // the values that reached no cell (UnmappedNfrValues) are listed in a message saying that the

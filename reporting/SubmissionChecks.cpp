@@ -162,6 +162,8 @@ struct SubmissionChecks::TableData {
     std::vector<double> m_own;
     std::vector<unsigned char> m_defined;
     std::vector<double> m_rates;
+    std::vector<CellNotationKey> m_keys;  // per cell: the key of a cell without a number
+    std::vector<OverriddenNotationKey> m_overriddenKeys;
 
     size_t Cell(size_t nCategory, size_t nColumn) const { return nCategory * m_columns.size() + nColumn; }
     int FindCategory(const std::string& strId) const
@@ -476,8 +478,10 @@ bool SubmissionChecks::Compute(CMDaoDatabase& inventoryDb, InventoryData& data, 
             for (size_t j = 0; j < nColumns; ++j) {
                 table.m_values.push_back(form.Value(static_cast<int>(k), static_cast<int>(j)));
                 table.m_defined.push_back(form.IsDefined(static_cast<int>(k), static_cast<int>(j)) ? 1 : 0);
+                table.m_keys.push_back(form.Key(static_cast<int>(k), static_cast<int>(j)));
             }
         }
+        table.m_overriddenKeys = form.OverriddenKeys();
         table.m_own = table.m_values;
         RollUpLevels(table.m_categories, bNfr ? 8 : 4, bNfr, [&](int nChild, int nParent) {
             for (size_t j = 0; j < nColumns; ++j)
@@ -1007,8 +1011,39 @@ CheckSection Completeness(const InventoryData& data)
     section.m_strExplanation =
         "Categories with an activity rate but no emission of a gas, although an emission factor of that gas exists "
         "(Emfa_asz or Emfa_lps) for a SNAP activity linked to the category; and cells reported as zero although the "
-        "category's rate is not zero.";
+        "category's rate is not zero. Every cell holds a number or a notation key: cells with neither, IE keys "
+        "that do not say where the amount is included, and notation keys of Notation_key on cells that hold a "
+        "computed number (the number is reported, the key is not) are findings.";
     CheckTable table{"Gaps", {"Table", "Category", "Rate", "Gas", "Problem", "SNAP with a factor"}, {}, {}};
+    CheckTable keys{"Notation keys", {"Table", "Category", "Gas", "Key", "Problem"}, {}, {}};
+    for (const auto& t : data.m_tables) {
+        for (size_t k = 0; k < t.m_categories.size(); ++k)
+            for (size_t j = 0; j < t.m_columns.size(); ++j) {
+                const size_t nCell = t.Cell(k, j);
+                const std::string& strCategory = t.m_categories[k].m_strId;
+                const std::string& strGas = t.m_columns[j].m_strName;
+                const CellNotationKey& key = t.m_keys[nCell];
+                if (t.m_defined[nCell] == 0 && key.m_strKey.empty()) {
+                    keys.AddRow({t.m_strId, strCategory, strGas, "", "neither number nor key"}, true);
+                    section.AddFinding("Table " + t.m_strId + ", " + strCategory + ", " + strGas +
+                                       ": the cell holds neither a number nor a notation key.");
+                } else if (key.m_source == CellNotationKey::Source::User && HasIncludedElsewhere(key.m_strKey) &&
+                           key.m_strWhere.find_first_not_of(' ') == std::string::npos) {
+                    keys.AddRow({t.m_strId, strCategory, strGas, key.m_strKey, "IE without where"}, true);
+                    section.AddFinding("Table " + t.m_strId + ", " + strCategory + ", " + strGas + ": the notation key " +
+                                       key.m_strKey + " does not say where the amount is included (included_in of " +
+                                       "Notation_key is empty).");
+                }
+            }
+        for (const OverriddenNotationKey& overridden : t.m_overriddenKeys) {
+            keys.AddRow({t.m_strId, overridden.m_strCategory, overridden.m_strPollutant, overridden.m_strKey,
+                         "overridden by " + FormatCheckNumber(overridden.m_dValue)},
+                        true);
+            section.AddFinding("Table " + t.m_strId + ", " + overridden.m_strCategory + ", " + overridden.m_strPollutant +
+                               ": the notation key " + overridden.m_strKey + " of Notation_key is not reported, since "
+                               "the cell holds the computed number " + FormatCheckNumber(overridden.m_dValue) + ".");
+        }
+    }
     for (const auto& t : data.m_tables) {
         const auto& polLinks = t.m_bNfr ? data.m_nfrPolLinks : data.m_crfPolLinks;
         std::map<std::string, std::vector<const LinkRow*>> linksTo;
@@ -1049,6 +1084,7 @@ CheckSection Completeness(const InventoryData& data)
         }
     }
     section.m_tables.push_back(std::move(table));
+    section.m_tables.push_back(std::move(keys));
     return section;
 }
 

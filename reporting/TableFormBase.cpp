@@ -9,6 +9,7 @@
 #include "CalculationEngine.h"
 #include "FieldValues.h"
 #include "NfrWorkbook.h"
+#include "NotationKeys.h"
 #include "UserInteraction.h"
 
 CalculationSource SourceOf(const CalculationEngine& engine)
@@ -33,7 +34,8 @@ std::optional<double> ExportedCellNumber(const CMGridModel& grid, int nRow, int 
     if (const std::optional<double> dValue = grid.GetCellValue(nRow, nColumn))
         return dValue;
     const std::string strText = grid.GetCellText(nRow, nColumn);
-    if (strText.empty())
+    // A notation key stands for no number.
+    if (strText.empty() || IsNotationKey(strText))
         return std::nullopt;
     return ParseGridNumber(strText);
 }
@@ -67,11 +69,12 @@ std::string TableFormBase::ColumnTitle(const std::string& strName, int nUnit, co
     return strName + " [" + strUnit + "]";
 }
 
-void TableFormBase::AddGridColumn(const std::string& strTitle, int nWidth)
+void TableFormBase::AddGridColumn(const std::string& strTitle, int nWidth, int nAlign)
 {
     MGridColumn column;
     column.m_strTitle = strTitle;
     column.m_nWidth = nWidth;
+    column.m_nAlign = nAlign;
     m_grid.AddColumn(column);
 }
 

@@ -116,8 +116,8 @@ protected:
     // "name [unit]" with the abbreviation of the column's unit, or strFallback when Unidef
     // does not know the unit.
     std::string ColumnTitle(const std::string& strName, int nUnit, const std::string& strFallback);
-    // Adds a grid column of that title and width.
-    void AddGridColumn(const std::string& strTitle, int nWidth);
+    // Adds a grid column of that title, width and alignment (MGridColumn::kLeft, kRight, kCentre).
+    void AddGridColumn(const std::string& strTitle, int nWidth, int nAlign = MGridColumn::kLeft);
 
     CalculationSource m_source;
     std::string m_strTableId;
@@ -142,5 +142,5 @@ int FieldUnit(const class CMDaoRecordset& rs, int nIndex);
 
 // The number an export submits for a grid cell: the number behind it at full precision, or,
 // for a cell holding only a text, the number that text reads as (ParseGridNumber); no value
-// for an empty or missing cell.
+// for an empty or missing cell, or one that holds a notation key.
 std::optional<double> ExportedCellNumber(const CMGridModel& grid, int nRow, int nColumn);

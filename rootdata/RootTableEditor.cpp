@@ -89,6 +89,7 @@ void RootTableEditor::ReadColumns()
         const auto shown = std::find_if(m_shown.begin(), m_shown.end(),
                                         [&](const RootTableColumn& c) { return c.m_strName == info.m_strName; });
         info.m_bEmptyKeyAllowed = shown != m_shown.end() && shown->m_bEmptyKeyAllowed;
+        info.m_pCheck = shown != m_shown.end() ? shown->m_pCheck : nullptr;
         m_columns.push_back(info);
     }
 }
@@ -275,6 +276,12 @@ bool RootTableEditor::BuildStatements(std::vector<Statement>& statements, std::s
             std::string strWhy;
             if (!ValueOf(column, strText, value, strWhy)) {
                 strError = "Row " + std::to_string(r + 1) + ": " + strWhy + " Nothing was saved.";
+                nRow = r;
+                return false;
+            }
+            if (column.m_pCheck != nullptr && !(strWhy = column.m_pCheck(strText)).empty()) {
+                strError = "Row " + std::to_string(r + 1) + ", column " + Quoted(column.m_strCaption) + ": " + strWhy +
+                           " Nothing was saved.";
                 nRow = r;
                 return false;
             }

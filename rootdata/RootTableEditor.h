@@ -75,7 +75,8 @@ public:
     std::string RowState(int nRow) const { return m_grid.GetCellText(nRow, kStateCell); }
     // The statements of the next save, in order. False with the reason in strError and the
     // display row at fault in nRow (-1 for none) when a row cannot be written: a key left empty,
-    // two rows with one key, or a number column holding no number.
+    // two rows with one key, a number column holding no number, or a value its column's check
+    // refuses (a notation key outside the allowed set).
     bool BuildStatements(std::vector<Statement>& statements, std::string& strError, int& nRow) const;
 
     // CMGridOwner: a cell changed by the user turns an "N" row into "U".
@@ -89,6 +90,7 @@ private:
         int m_nKind;          // MEditFormat::Type; date kinds count as text
         int m_nKeyOrdinal;    // 0, or 1.. for the key columns in column order
         bool m_bEmptyKeyAllowed;
+        std::string (*m_pCheck)(const std::string&);  // the layout column's check, or null
     };
 
     void ReadColumns();

@@ -1,5 +1,6 @@
 #include "RootTableLayout.h"
 
+#include "NotationKey.h"
 #include "TextCase.h"
 
 namespace {
@@ -41,6 +42,30 @@ RootTableColumn Decimal(const char* pszCaption, const char* pszName, int nWidth)
     return Number(pszCaption, pszName, nWidth, MEditFormat::kDecimal, 5);
 }
 
+// The table kind of a notation key: CRF or NFR.
+std::string TableKindProblem(const std::string& strText)
+{
+    if (EqualNoCase(strText, "CRF") || EqualNoCase(strText, "NFR"))
+        return std::string();
+    return "\"" + strText + "\" is no table kind: allowed are CRF and NFR.";
+}
+
+// The columns of Notation_key: a key per table kind, category, pollutant column and first
+// year (empty: from any year), with its explanation and, for IE, where the amount is included.
+std::vector<RootTableColumn> NotationKeyColumns()
+{
+    RootTableColumn kind = Key("Table", "table_kind", 60, 3);
+    kind.m_pCheck = TableKindProblem;
+    RootTableColumn yearFrom = Number("From year", "year_from", 80, MEditFormat::kInteger, 4);
+    yearFrom.m_bKey = true;
+    yearFrom.m_bEmptyKeyAllowed = true;
+    RootTableColumn key = Text("Key", "notation_key", 70, 5);
+    key.m_pCheck = NotationKeyProblem;
+    return {kind, Key("Category", "category_id", 100, 12), Key("Pollutant", "pol_id", 90, 5), yearFrom,
+            Number("To year", "year_to", 80, MEditFormat::kInteger, 4), key, Text("Explanation", "explanation", 240, 255),
+            Text("Included in", "included_in", 200, 255)};
+}
+
 std::vector<RootTableLayout> BuildLayouts()
 {
     RootTableColumn nfrName = Number("Contribution", "nfr_name", 100, MEditFormat::kInteger, 40);
@@ -60,6 +85,7 @@ std::vector<RootTableLayout> BuildLayouts()
          {Key("SNAP", "snap_id", 80, 6), PollutantKey(), Text("Category", "nfr_id", 120, 5),
           Text("Category", "nfr_id_ea", 120, 5), Number("Group", "nfr_gr_id", 100, MEditFormat::kInteger, 4),
           nfrName}},
+        {"NOTATION_KEY", "Notation Keys", NotationKeyColumns()},
     };
 }
 
@@ -80,6 +106,8 @@ const char* RootTableName(RootTable table)
         return "CRF_FUEL_1A";
     case RootTable::UneceNem:
         return "UNECE_NEM";
+    case RootTable::NotationKey:
+        return "NOTATION_KEY";
     }
     return "";
 }

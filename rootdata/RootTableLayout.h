@@ -17,6 +17,9 @@ struct RootTableColumn {
     bool m_bEmptyKeyAllowed = false;
     // Shown only when the stored table has the column.
     bool m_bOptional = false;
+    // Why a value typed into the column is refused, as a sentence; empty when it is fit.
+    // Null: any value of the column's kind.
+    std::string (*m_pCheck)(const std::string& strText) = nullptr;
 };
 
 // The fixed layout of one root table of the auxiliary database: its name (the only table name
@@ -27,15 +30,15 @@ struct RootTableLayout {
     std::vector<RootTableColumn> m_columns;
 };
 
-// The six root tables the editor knows, each opened in a window of its own by a Root Data
+// The seven root tables the editor knows, each opened in a window of its own by a Root Data
 // command of the main window.
-enum class RootTable { SnapLink, SnapToNfr, NoSnapCo2, NoFuelCo2, CrfFuel1A, UneceNem };
+enum class RootTable { SnapLink, SnapToNfr, NoSnapCo2, NoFuelCo2, CrfFuel1A, UneceNem, NotationKey };
 // The name the editor and its window know the table by: "SNAP_LINK", "SNAP_TO_NFR",
-// "NOSNAP_CO2", "NOFUEL_CO2", "CRF_FUEL_1A", "UNECE_NEM".
+// "NOSNAP_CO2", "NOFUEL_CO2", "CRF_FUEL_1A", "UNECE_NEM", "NOTATION_KEY".
 const char* RootTableName(RootTable table);
 
-// The layouts of the six root tables: NOFUEL_CO2, CRF_FUEL_1A, UNECE_NEM, NOSNAP_CO2,
-// SNAP_LINK and SNAP_TO_NFR.
+// The layouts of the seven root tables: NOFUEL_CO2, CRF_FUEL_1A, UNECE_NEM, NOSNAP_CO2,
+// SNAP_LINK, SNAP_TO_NFR and NOTATION_KEY.
 const std::vector<RootTableLayout>& RootTableLayouts();
 // The layout of a table (name compared without regard to case); null when there is none.
 const RootTableLayout* FindRootTableLayout(const std::string& strTable);

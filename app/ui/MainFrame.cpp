@@ -76,6 +76,7 @@ std::optional<RootTable> RootTableOfCommand(int nCommandId)
         {ID_ROOT_SNAP_LINK, RootTable::SnapLink},   {ID_ROOT_SNAP_TO_NFR, RootTable::SnapToNfr},
         {ID_ROOT_NOSNAP_CO2, RootTable::NoSnapCo2}, {ID_ROOT_NOFUEL_CO2, RootTable::NoFuelCo2},
         {ID_ROOT_CRF_FUEL_1A, RootTable::CrfFuel1A}, {ID_ROOT_UNECE_NEM, RootTable::UneceNem},
+        {ID_ROOT_NOTATION_KEYS, RootTable::NotationKey},
     };
     for (const auto& [nId, table] : kCommands)
         if (nId == nCommandId)
@@ -239,6 +240,7 @@ void CMainFrame::BuildMenus()
     pRoot->addSeparator();
     AddCommand(pRoot, QStringLiteral("Energy Balance - Fuels"), ID_ROOT_ENERGY_BALANCE);
     AddCommand(pRoot, QStringLiteral("Emission Exclusions"), ID_ROOT_UNECE_NEM);
+    AddCommand(pRoot, QStringLiteral("Notation Keys"), ID_ROOT_NOTATION_KEYS);
 
     QMenu* pReports = pBar->addMenu(QStringLiteral("R&eports"));
     QMenu* pUnfccc = pReports->addMenu(QStringLiteral("UNFCCC CRF 1999"));

@@ -240,3 +240,20 @@ CREATE TABLE country_profile (
   FormulaDisabled VARCHAR(10)  COLLATE NOCASE,
   Value_type      VARCHAR(30)  COLLATE NOCASE
 );
+
+-- Notation keys the user gives to cells of the CRF and NFR tables: per table kind ('CRF' or
+-- 'NFR'), category and the table's pollutant column (vesk_pol_id or nfr_pol_id), for the
+-- inventory years year_from..year_to (0: open). notation_key is NO, NE, NA, IE or C, or two of
+-- them joined by a comma; included_in says where an IE amount is reported. Optional: a
+-- database without the table has no user keys.
+CREATE TABLE Notation_key (
+  table_kind   VARCHAR(3)   COLLATE NOCASE NOT NULL,
+  category_id  VARCHAR(12)  COLLATE NOCASE NOT NULL,
+  pol_id       VARCHAR(5)   COLLATE NOCASE NOT NULL,
+  year_from    INTEGER NOT NULL DEFAULT 0,
+  year_to      INTEGER NOT NULL DEFAULT 0,
+  notation_key VARCHAR(5)   COLLATE NOCASE NOT NULL,
+  explanation  VARCHAR(255) COLLATE NOCASE,
+  included_in  VARCHAR(255) COLLATE NOCASE,
+  PRIMARY KEY (table_kind, category_id, pol_id, year_from)
+);

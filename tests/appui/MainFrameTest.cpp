@@ -42,6 +42,7 @@
 #include "IniFile.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"
+#include "NotationKey.h"
 #include "ResourceIds.h"
 #include "ScriptedInteraction.h"
 #include "TableAllWindow.h"
@@ -467,10 +468,16 @@ TEST_F(MainFrameTest, NfrFormOpensItsTables)
         if (strText.empty())
             continue;
         const std::optional<double> dNumber = pTable->m_Grid.Model().GetCellValue(nRow, nColumn);
-        ASSERT_TRUE(dNumber.has_value()) << strText;
         ASSERT_TRUE(book.SelectWorksheet(rs.GetFieldText(2), strError)) << strError;
         XlsxCellValue value;
         ASSERT_TRUE(book.CellValue(std::stoi(rs.GetFieldText(3)), std::stoi(rs.GetFieldText(4)), value, strError));
+        if (!dNumber) {
+            // A cell without a number holds its notation key, written as text.
+            EXPECT_EQ(GridCellNotationKey(pTable->m_Grid.Model(), nRow, nColumn), strText);
+            EXPECT_EQ(value.m_kind, XlsxCellValue::Kind::Text) << strText;
+            EXPECT_EQ(value.m_strText, strText);
+            continue;
+        }
         EXPECT_DOUBLE_EQ(value.m_dNumber, *dNumber * std::stod(rs.GetFieldText(5))) << strText;
         ++nChecked;
     }

@@ -8,6 +8,8 @@
 #include "CFMPTABLE2.h"
 #include "CategoryTables.h"
 #include "FuelTables.h"
+#include "GridCsv.h"
+#include "NotationKey.h"
 #include "ReportingFixture.h"
 
 namespace {
@@ -89,8 +91,8 @@ TEST_F(CategoryTablesTest, CrfTableConvertsRollsUpAndFillsTheGrid)
     ASSERT_EQ(grid.RowCount(), 7);
     EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"A", "0", "4", "0.00", "0.01", "5", "0.01"}));
     EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"A1a", "100", "4", "0.00", "0.01", "5", "0.01"}));
-    EXPECT_EQ(RowTexts(grid, 4), (std::vector<std::string>{"B", "0", "", "", "", "", ""}));
-    EXPECT_EQ(RowTexts(grid, 5), (std::vector<std::string>{"B1x", "0", "", "0.60", "", "", ""}));
+    EXPECT_EQ(RowTexts(grid, 4), (std::vector<std::string>{"B", "0", "NO", "NO", "NO", "NO", "NO"}));
+    EXPECT_EQ(RowTexts(grid, 5), (std::vector<std::string>{"B1x", "0", "NO", "0.60", "NO", "NO", "NO"}));
     EXPECT_EQ(grid.GetCurSel(), 0);
 
     // 020101 has no category: one question per link of a pollutant with emission (NOx has two).
@@ -140,7 +142,7 @@ TEST_F(CategoryTablesTest, SecondPollutantLinksAndUnitLabelOfTable2IIs1)
     EXPECT_EQ(Titles(form.Grid()), (std::vector<std::string>{"Category", "Rate", "NOx [Gg]", "X [Mg]"}));
     ASSERT_EQ(form.Grid().RowCount(), 1);
     // Only the koef 2 links: 010102's "006" link finds no pollutant link but carries its rate.
-    EXPECT_EQ(RowTexts(form.Grid(), 0), (std::vector<std::string>{"A1a", "100", "", ""}));
+    EXPECT_EQ(RowTexts(form.Grid(), 0), (std::vector<std::string>{"A1a", "100", "NO", "NO"}));
 }
 
 TEST_F(CategoryTablesTest, NfrTableRulesDiffer)
@@ -162,9 +164,75 @@ TEST_F(CategoryTablesTest, NfrTableRulesDiffer)
     EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"1", "0", "10", "604"}));
     EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1A", "0", "10", "604"}));
     EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"1A3b1", "2500", "10", "604"}));
-    EXPECT_EQ(RowTexts(grid, 3), (std::vector<std::string>{"2", "0", "", ""}));
+    EXPECT_EQ(RowTexts(grid, 3), (std::vector<std::string>{"2", "0", "NO", "NO"}));
     EXPECT_TRUE(m_ui.m_questions.empty());
     EXPECT_EQ(Log(), "\nNFR conversion:\nUnknown VESK 9Z in Snap_link.\n");
+}
+
+// Empty cells get notation keys. Only 010101 (rate 500, linked to A1a1 for every pollutant)
+// has CO2; 010102 (rate 0) is linked to A1a for CO2 and to B1x for CH4.
+TEST_F(CategoryTablesTest, CellsWithoutANumberGetNotationKeys)
+{
+    MakeResults(CalcVariant::Crf);
+    SetEmission("010101", "006", 2);
+    m_results.m_activities = {{"010101", 4, 500.0, "GAS"}, {"010102", 4, 0.0, "LIQ"}};
+    m_inventoryDb.Execute("INSERT INTO Strings (name, texts) VALUES ('CY', '2024')");
+    m_auxDb.Execute(
+        "INSERT INTO Notation_key (table_kind, category_id, pol_id, year_from, year_to, notation_key, explanation, "
+        "included_in) VALUES "
+        "('CRF', 'B', 'CH4', 0, 0, 'ie', 'in B1x', 'B1x'),"       // user key over the rule (NO), written normalised
+        "('CRF', 'A1a1', 'CO2', 0, 0, 'NO', '', ''),"             // a number overrides it
+        "('CRF', 'A1a1', 'CH4', 2025, 0, 'C', '', ''),"           // not for 2024
+        "('CRF', 'A1a1', 'NOXT', 2020, 2024, 'NA,NE', '', ''),"   // for 2024
+        "('NFR', 'B1', 'CO2', 0, 0, 'C', '', '')");               // another table kind
+    CFMPTABLE form(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+    ASSERT_TRUE(form.InitForm());
+
+    using KeySource = CellNotationKey::Source;
+    const struct {
+        const char* m_pszCategory;
+        int m_nColumn;  // CO2, CH4, CH4eq, NOx [t], NOx [Gg]
+        const char* m_pszShown;
+        KeySource m_source;
+    } cases[] = {
+        {"A1a1", 0, "1", KeySource::None},    // a number: the user's NO is not shown
+        {"A1a1", 1, "NE", KeySource::Rule},   // a rate, but no CH4 reached the cell
+        {"A1a1", 3, "NA,NE", KeySource::User},
+        {"A1a1", 4, "NE", KeySource::Rule},
+        {"A1a", 1, "NE", KeySource::Rule},    // rolled up from A1a1
+        {"B1x", 1, "NO", KeySource::Rule},    // 010102 has no rate
+        {"B", 1, "IE", KeySource::User},
+        {"B", 0, "NO", KeySource::Rule},
+        {"B1", 0, "NO", KeySource::Rule},     // no link at all
+    };
+    const CMGridModel& grid = form.Grid();
+    for (const auto& c : cases) {
+        const int k = Category(form, c.m_pszCategory);
+        EXPECT_EQ(grid.GetCellText(k, 3 + c.m_nColumn), c.m_pszShown) << c.m_pszCategory << " " << c.m_nColumn;
+        EXPECT_EQ(form.Key(k, c.m_nColumn).m_source, c.m_source) << c.m_pszCategory << " " << c.m_nColumn;
+        CMColor crText = 0, crBack = 0;
+        ASSERT_TRUE(grid.GetCellColours(k, 3 + c.m_nColumn, crText, crBack));
+        EXPECT_EQ(crText, c.m_source == KeySource::None ? 0u : kNotationKeyColour) << c.m_pszCategory;
+        // A key is no number for the exports.
+        EXPECT_EQ(ExportedCellNumber(grid, k, 3 + c.m_nColumn).has_value(), c.m_source == KeySource::None);
+    }
+    EXPECT_EQ(form.Key(Category(form, "B"), 1).m_strWhere, "B1x");
+    EXPECT_EQ(grid.GetColumn(4)->m_nAlign, MGridColumn::kRight);
+    ASSERT_EQ(form.OverriddenKeys().size(), 1u);
+    EXPECT_EQ(form.OverriddenKeys()[0].m_strCategory, "A1a1");
+    EXPECT_EQ(form.OverriddenKeys()[0].m_strKey, "NO");
+    EXPECT_DOUBLE_EQ(form.OverriddenKeys()[0].m_dValue, 1.0);
+
+    // The CSV of the table writes the key in the cell; a computed number stays a number.
+    const std::string strCsv = GridToCsv(grid, false, CsvCells::Numbers);
+    EXPECT_NE(strCsv.find("\r\nB,0,NO,IE,NO,NO,NO\r\n"), std::string::npos) << strCsv;
+    EXPECT_NE(strCsv.find("\r\nA1a1,500,1,NE,NE,\"NA,NE\",NE\r\n"), std::string::npos) << strCsv;
+
+    // Without the table of user keys the rules alone give the keys.
+    m_auxDb.Execute("DROP TABLE Notation_key");
+    ASSERT_TRUE(form.Calculate());
+    EXPECT_EQ(grid.GetCellText(Category(form, "B"), 4), "NO");
+    EXPECT_TRUE(form.OverriddenKeys().empty());
 }
 
 TEST_F(CategoryTablesTest, DatabaseErrorWhileLoadingIsShown)

@@ -200,7 +200,8 @@ TEST_F(CrfXmlTest, SmallEmissionsReachTheRecordAndTheWorkbookAtFullPrecision)
     SetEmission("010101", "002", 0.0042);
     m_auxDb.Execute("INSERT INTO XML_variable_and_unit VALUES ('T1', 5, 4, 'VCH4', 'Emissions', 'Gg', 'B1x', "
                     "'CH4', ''), ('T1', 6, 4, 'VB1', 'Emissions', 'Gg', 'B1', 'CH4', '')");
-    m_auxDb.Execute("INSERT INTO NFR_Excel VALUES ('1A', 3, 3, 'Table IV 1A', 6, 3, 1, 2, 1.0)");
+    m_auxDb.Execute("INSERT INTO NFR_Excel VALUES ('1A', 3, 3, 'Table IV 1A', 6, 3, 1, 2, 1.0), "
+                    "('1A', 4, 3, 'Table IV 1A', 7, 3, 1, 1, 1.0)");
 
     CFMPTABLE crf(Source(), "T1", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
     crf.m_strYear = "2024";
@@ -212,12 +213,15 @@ TEST_F(CrfXmlTest, SmallEmissionsReachTheRecordAndTheWorkbookAtFullPrecision)
     std::smatch match;
     ASSERT_TRUE(std::regex_search(strRecords, match, std::regex("UID=\"VCH4\".*?DValue=\"([^\"]*)\""))) << strRecords;
     EXPECT_NEAR(std::stod(match[1].str()), 0.0042, 0.0042 * 1e-9) << match[1].str();
-    // A cell no calculation reached is written as before.
-    EXPECT_NE(strRecords.find("Category=\"B1\" Measure=\"Emissions\" Parameter=\"\" Gas=\"CH4\" AWMS=\"\" "
-                              "Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"2024\" "
-                              "DValue=\"0.000\""),
-              std::string::npos)
-        << strRecords;
+    // A cell no calculation reached holds a notation key (no SNAP with a rate is linked to B1):
+    // the record keeps every attribute, with no number in DValue and the key in NotationKeys.
+    const std::string strKeyed = strRecords.substr(strRecords.find("<Variable UID=\"VB1\""));
+    const std::string strTime = strKeyed.substr(strKeyed.find("LastModified=\"") + 14, 23);
+    EXPECT_EQ(strKeyed.substr(0, strKeyed.find("\r\n")),
+              "<Variable UID=\"VB1\" UnitUID=\"Gg\" Category=\"B1\" Measure=\"Emissions\" Parameter=\"\" Gas=\"CH4\" "
+              "AWMS=\"\" Classification=\"\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"2024\" DValue=\"\" "
+              "EFUsed=\"\" MethodApplied=\"\" Comment=\"\" StringValue=\"\" NotationKeys=\"NO\" LastModified=\"" +
+                  strTime + "\"></Record></Variable>");
 
     CFMPTABLE1 nfr(Source(), "1A", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
     ASSERT_TRUE(nfr.InitForm());
@@ -235,12 +239,15 @@ TEST_F(CrfXmlTest, SmallEmissionsReachTheRecordAndTheWorkbookAtFullPrecision)
     ASSERT_TRUE(FillNfrWorkbook(nfr, m_auxDb, excel, strHome, m_ui,
                                 [] { return std::optional<WorkbookKind>(WorkbookKind::NewFile); }));
     WriteFile(m_dir.File("check.py"), "import openpyxl\nws = openpyxl.load_workbook(" + ShellQuote(strBook) +
-                                          ")['Table IV 1A']\nprint(repr(ws['C6'].value), repr(ws['D6'].value))\n");
+                                          ")['Table IV 1A']\nprint(repr(ws['C6'].value), repr(ws['D6'].value), "
+                                          "repr(ws['C7'].value))\n");
     const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(m_dir.File("check.py")));
     ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
     // NOx and CH4 of 1A3b1 as computed (t), not as the grid shows them.
     EXPECT_EQ(nfr.Grid().GetCellText(2, 4), "4.20");
-    EXPECT_EQ(result.m_strOut, "0.0042 4.2\n");
+    // Row 2 of the table has no number for NOx: its key goes into the cell as text.
+    EXPECT_EQ(nfr.Grid().GetCellText(3, 3), "NO");
+    EXPECT_EQ(result.m_strOut, "0.0042 4.2 'NO'\n");
 }
 
 // A record line as the export writes it (only the attributes that matter here).

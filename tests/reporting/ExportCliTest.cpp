@@ -142,6 +142,7 @@ TEST(ExportCliTest, ATableWithoutRecordsIsAUsageErrorAndEveryShippedTableHasReco
 TEST(ExportCliTest, TableCsvHoldsTheNumbersBehindTheCells)
 {
     // SF6 of 2F7 is 1.35 t and of 2C4 2 t: 0.00135 and 0.002 Gg, which the grid shows as 0.00.
+    // The other gases of both have a rate but no emission factor: not estimated (NE).
     const auto full = Lines(Cli("table --table 2s").m_strOut);
     const auto shown = Lines(Cli("table --table 2s --display").m_strOut);
     auto row = [](const std::vector<std::string>& lines, const std::string& strCode) {
@@ -152,10 +153,10 @@ TEST(ExportCliTest, TableCsvHoldsTheNumbersBehindTheCells)
     };
     ASSERT_FALSE(full.empty());
     EXPECT_EQ(full[0], "Category,Rate,CO2 [Gg],CH4 [Gg],N2O [Gg],HFCs [Gg],PFCs [Gg],SF6 [Gg],NOx [Gg],CO [Gg],NMVOC [Gg],SO2 [Gg]");
-    EXPECT_EQ(row(full, "2F7"), "2F7,90,0,,,,,0.00135,,,,");
-    EXPECT_EQ(row(full, "2C4"), "2C4,2000,,,,,,0.002,,,,");
-    EXPECT_EQ(row(full, "2").rfind("2,0,1655.05,,2.65,445.23999999999995,370.88,0.00335,", 0), 0u) << row(full, "2");
-    EXPECT_EQ(row(shown, "2F7"), "2F7,90,0,,,,,0.00,,,,");
+    EXPECT_EQ(row(full, "2F7"), "2F7,90,0,NE,NE,NE,NE,0.00135,NE,NE,NE,NE");
+    EXPECT_EQ(row(full, "2C4"), "2C4,2000,NE,NE,NE,NE,NE,0.002,NE,NE,NE,NE");
+    EXPECT_EQ(row(full, "2").rfind("2,0,1655.05,NE,2.65,445.23999999999995,370.88,0.00335,", 0), 0u) << row(full, "2");
+    EXPECT_EQ(row(shown, "2F7"), "2F7,90,0,NE,NE,NE,NE,0.00,NE,NE,NE,NE");
     // calc writes its grid the same way.
     const auto calc = Lines(Cli("calc --form crf").m_strOut);
     const auto calcShown = Lines(Cli("calc --form crf --display").m_strOut);
@@ -253,9 +254,11 @@ for name in ["Table IV 1A", "Table IV 1B", "Table IV 2B", "Table IV 2D"]:
     memo = [r for r in range(total + 1, ws.max_row + 1) if ws.cell(r, 1).value and ws.cell(r, 2).value]
     for col in range(3, ws.max_column + 1):
         cells = [ws.cell(r, col).value for r in range(6, total)]
-        if any(isinstance(v, str) for v in cells):
+        if any(isinstance(v, str) and v.startswith("=") for v in cells):
             continue  # a formula column
-        numbers = lambda rows: repr(sum(ws.cell(r, col).value or 0.0 for r in rows))
+        # A notation key (text) stands for no number.
+        value = lambda r: ws.cell(r, col).value if isinstance(ws.cell(r, col).value, (int, float)) else 0.0
+        numbers = lambda rows: repr(sum(value(r) for r in rows))
         print("%s|%s|total=%s" % (name[9:], ws.cell(4, col).value, numbers(range(6, total))))
         print("%s|%s|memo=%s" % (name[9:], ws.cell(4, col).value, numbers(memo)))
 )PY");

@@ -71,8 +71,35 @@ TEST_F(FuelTablesTest, CrfFuelTableFoldsFuelGroupsIntoFuelTypes)
     form.m_bFuelYesToAll = false;
     m_ui.m_continueAnswers = {UserInteraction::Answer::No};
     EXPECT_FALSE(form.Calculate());
-    EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"A1a", "Liquid", "0", ""}));
-    EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"A1a", "Solid", "0", ""}));
+    EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"A1a", "Liquid", "0", "NO"}));
+    EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"A1a", "Solid", "0", "NO"}));
+}
+
+// A fuel row without an emission holds NE when its fuels are used (rate not zero), else NO; a
+// computed zero stays a number.
+TEST_F(FuelTablesTest, CrfFuelRowsWithoutEmissionGetNotationKeys)
+{
+    const struct {
+        const char* m_pszName;
+        double m_dActivity;        // 010102, liquid fuels (A1a Liquid, contribution 0.5)
+        bool m_bZeroEmission;      // a computed CO2 emission of 0
+        const char* m_pszCo2;
+    } cases[] = {
+        {"no fuel used", 0.0, false, "NO"},
+        {"fuel used, no emission", 1000.0, false, "NE"},
+        {"computed zero", 1000.0, true, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        MakeResults(CalcVariant::Fuel);
+        m_results.FuelGroupActivity(Snap("010102"), 0) = c.m_dActivity;
+        if (c.m_bZeroEmission)
+            m_results.FuelGroupDefined(Snap("010102"), Col("006"), 0) = 1;
+        CFMPTABLEF form(Source(), "1Aa", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);
+        ASSERT_TRUE(form.InitForm());
+        EXPECT_EQ(form.Grid().GetCellText(0, 4), c.m_pszCo2);
+        EXPECT_EQ(form.Grid().GetCellValue(0, 4).has_value(), c.m_bZeroEmission);
+    }
 }
 
 TEST_F(FuelTablesTest, CrfFuelTableTakesMorePollutantColumnsThanFive)

@@ -211,6 +211,18 @@ const std::vector<FindingCase> kFindingCases{
      "INSERT INTO SNAP_to_NFR (snap_id, pol_id, nfr_id) VALUES ('010102', '', '1');",
      {"files: Table 1A, 1, NOx [t]: 1 reaches no cell of the NFR workbook (no NFR_Excel mapping).",
       "files: CRF XML: table 1s, 1, NOx [t]: 1 has no CRF XML variable and is not exported."}},
+    // Notation keys of Notation_key: one on a cell that holds a computed number (SO2 of 1A1a,
+    // 490 t), which the number overrides; an IE on an empty cell that does not say where.
+    {"a user key that a number overrides", "",
+     "INSERT INTO Notation_key (table_kind, category_id, pol_id, year_from, year_to, notation_key) VALUES "
+     "('CRF', '1A1a', 'SO2', 0, 0, 'NO');",
+     {"completeness: Table 1s, 1A1a, SO2: the notation key NO of Notation_key is not reported, since the cell holds "
+      "the computed number 490."}},
+    {"an IE key without where", "",
+     "INSERT INTO Notation_key (table_kind, category_id, pol_id, year_from, year_to, notation_key, included_in) VALUES "
+     "('CRF', '2A', 'SO2', 0, 0, 'IE', ' '), ('CRF', '2', 'SO2', 0, 0, 'IE', '1A1a');",
+     {"completeness: Table 2s, 2A, SO2: the notation key IE does not say where the amount is included (included_in "
+      "of Notation_key is empty)."}},
     // SO2 of fuel group LIQ in 1A1a per TJ: 010101 500000 kg, 010102 600000 kg, 060101 2e+07 kg
     // (33 times the median 600000).
     {"implied factor far from the others of its category and fuel group",

@@ -148,6 +148,7 @@ TEST_F(RootTablesWindowTest, EveryRootTableCommandOpensItsTable)
         const char* m_pszTitle;
         const char* m_pszStored;  // the stored table, to count its rows
         int m_nColumns;
+        bool m_bShipped = true;   // the program home's database ships rows of it
     };
     const std::vector<Case> cases = {
         {ID_ROOT_SNAP_LINK, "SNAP_LINK", "VESK Category - SNAP - Pollutant Link", "SNAP_link", 4},
@@ -156,6 +157,7 @@ TEST_F(RootTablesWindowTest, EveryRootTableCommandOpensItsTable)
         {ID_ROOT_NOFUEL_CO2, "NOFUEL_CO2", "Fuel Contributions", "NoFuel_CO2", 2},
         {ID_ROOT_CRF_FUEL_1A, "CRF_FUEL_1A", "CRF Fuel Management", "CRF_fuel_1a", 4},
         {ID_ROOT_UNECE_NEM, "UNECE_NEM", "Emission Exclusions", "UNECE_NEM", 2},
+        {ID_ROOT_NOTATION_KEYS, "NOTATION_KEY", "Notation Keys", "Notation_key", 8, false},  // the user's own
     };
     int nWindows = 0;
     for (const Case& c : cases) {
@@ -168,7 +170,7 @@ TEST_F(RootTablesWindowTest, EveryRootTableCommandOpensItsTable)
         EXPECT_EQ(&grid, &pForm->Editor().Grid());
         EXPECT_EQ(grid.ColumnCount(), c.m_nColumns);
         EXPECT_EQ(grid.RowCount(), Count(std::string("SELECT * FROM ") + c.m_pszStored));
-        EXPECT_GT(grid.RowCount(), 0);
+        EXPECT_EQ(grid.RowCount() > 0, c.m_bShipped);
         EXPECT_FALSE(grid.m_bEditable);
         EXPECT_EQ(Buttons(pForm), "CE----");
         EXPECT_EQ(FrameWindowOf(pForm)->pos(), QPoint(40, 20));
@@ -264,6 +266,67 @@ TEST_F(RootTablesWindowTest, ButtonsInsertDeleteAndCancel)
     EXPECT_EQ(grid.Model().RowCount(), nStored);
     EXPECT_EQ(Buttons(pForm), "CE----");
     EXPECT_EQ(Count("SELECT * FROM NoSNAP_CO2"), nStored);
+}
+
+// A notation key typed into Root Data > Notation Keys: a key outside the allowed set is refused
+// with the row shown, an allowed one is stored.
+TEST_F(RootTablesWindowTest, NotationKeysAreCheckedAgainstTheAllowedSet)
+{
+    Start();
+    CFMPTABLES* pForm = OpenTable(ID_ROOT_NOTATION_KEYS, "NOTATION_KEY");
+    ASSERT_NE(pForm, nullptr);
+    CMGrid& grid = pForm->m_Grid;
+    const int nStored = grid.Model().RowCount();
+    Click(pForm, CFMPTABLES::IDC_EDIT);
+    Click(pForm, CFMPTABLES::IDC_INSERT);
+    // Table, Category, Pollutant, From year, To year, Key, Explanation, Included in.
+    TypeIntoCell(grid, nStored, 1, QStringLiteral("CRF"));
+    TypeIntoCell(grid, nStored, 2, QStringLiteral("2F9"));
+    TypeIntoCell(grid, nStored, 3, QStringLiteral("SF6"));
+    TypeIntoCell(grid, nStored, 8, QStringLiteral("reported with 2F8"));
+    const struct {
+        const char* m_pszKey;
+        std::string m_strMessage;
+    } refused[] = {
+        {"XX", "\"XX\" is no notation key"},
+        {"NO,NO", "\"NO,NO\" is no notation key"},
+        {"NO NE", "\"NO NE\" is no notation key"},
+        {"", "\"\" is no notation key"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.m_pszKey);
+        m_ui.Clear();
+        if (*c.m_pszKey == '\0')
+            grid.Model().CommitEdit(nStored, 6, "");
+        else
+            TypeIntoCell(grid, nStored, 6, QString::fromLatin1(c.m_pszKey));
+        Click(pForm, CFMPTABLES::IDC_SAVE);
+        ASSERT_EQ(m_ui.m_messages.size(), 1u);
+        EXPECT_EQ(m_ui.m_messages[0].m_strText.rfind("Row " + std::to_string(nStored + 1) + ", column \"Key\": " +
+                                                         c.m_strMessage, 0),
+                  0u)
+            << m_ui.m_messages[0].m_strText;
+        EXPECT_NE(m_ui.m_messages[0].m_strText.find("Nothing was saved."), std::string::npos);
+        EXPECT_EQ(grid.Model().GetCurSel(), nStored);
+        EXPECT_EQ(Buttons(pForm), "--IDSX");
+        EXPECT_EQ(Count("SELECT * FROM Notation_key WHERE category_id='2F9'"), 0);
+    }
+    // A table kind other than CRF and NFR is refused too.
+    m_ui.Clear();
+    TypeIntoCell(grid, nStored, 6, QStringLiteral("IE"));
+    TypeIntoCell(grid, nStored, 1, QStringLiteral("XYZ"));
+    Click(pForm, CFMPTABLES::IDC_SAVE);
+    ASSERT_EQ(m_ui.m_messages.size(), 1u);
+    EXPECT_NE(m_ui.m_messages[0].m_strText.find("\"XYZ\" is no table kind"), std::string::npos);
+
+    m_ui.Clear();
+    TypeIntoCell(grid, nStored, 1, QStringLiteral("CRF"));
+    Click(pForm, CFMPTABLES::IDC_SAVE);
+    EXPECT_EQ(m_ui.MessageTexts(), std::vector<std::string>{"Data were saved!"});
+    EXPECT_EQ(Count("SELECT * FROM Notation_key WHERE table_kind='CRF' AND category_id='2F9' AND pol_id='SF6' AND "
+                    "year_from=0 AND year_to=0 AND notation_key='IE' AND included_in='reported with 2F8'"),
+              1);
+    EXPECT_EQ(grid.Model().RowCount(), nStored + 1);
 }
 
 // An auxiliary database that cannot be written: the editor says so and offers the table to

@@ -1,0 +1,6 @@
+-- Notation keys of the CRF and NFR table cells (table Notation_key) are the country's own: the
+-- program ships none. Cells without a number get NO or NE by rule; a user adds his keys under
+-- Root Data > Notation Keys, for instance:
+--   INSERT INTO Notation_key (table_kind, category_id, pol_id, year_from, year_to, notation_key,
+--     explanation, included_in)
+--   VALUES ('CRF', '1A2b', 'CO2', 0, 0, 'IE', 'Non-ferrous metals are reported with other industries.', '1A2f');

@@ -179,8 +179,7 @@ void CFMPFUEL::OnCommand(int nId)
         SetEditMode(true);
         break;
     case kSaveButton:
-        m_pEngine->Save();
-        ShowControls();
+        SaveChanges();
         break;
     case kCancelButton:
         m_pEngine->Cancel();
@@ -202,6 +201,24 @@ bool CFMPFUEL::LoadData()
 bool CFMPFUEL::SaveData()
 {
     return m_pEngine->SaveData();
+}
+
+std::string CFMPFUEL::UnsavedTable()
+{
+    if (!m_pEngine->IsEditMode() || (!m_pEngine->HasChanges() && !m_Grid.HasUnstoredEdit()))
+        return {};
+    return "EB_f_statistic";
+}
+
+bool CFMPFUEL::SaveChanges()
+{
+    if (!m_pEngine->IsEditMode())
+        return true;
+    if (!m_Grid.FinishEdit(true))
+        return false;
+    const bool bSaved = m_pEngine->Save();
+    ShowControls();
+    return bSaved;
 }
 
 bool CFMPFUEL::SetEditMode(bool bOn)

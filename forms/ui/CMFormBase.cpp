@@ -72,7 +72,8 @@ private:
             if (pForm == nullptr && qobject_cast<QMdiSubWindow*>(pWidget) != nullptr)
                 pForm = pWidget->findChild<CMFormBase*>();
         }
-        if (pForm == nullptr)
+        // A dialog over the form (a question, a message) keeps its own letters.
+        if (pForm == nullptr || pForm->window() != pFocus->window())
             return nullptr;
         const QKeySequence key(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(pKey->key())));
         for (QAbstractButton* pButton : pForm->findChildren<QAbstractButton*>()) {

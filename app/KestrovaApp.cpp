@@ -156,6 +156,17 @@ bool KestrovaApp::ImportAuxDatabase(const std::string& strMdbPath, bool bReopen)
     return true;
 }
 
+std::string KestrovaApp::LastSaveFolder(const std::string& strKind) const
+{
+    return IniFile::ReadString(SettingsPath(), kSaveFoldersSection, strKind);
+}
+
+void KestrovaApp::RememberSaveFolder(const std::string& strKind, const std::string& strFolder) const
+{
+    if (LastSaveFolder(strKind) != strFolder)
+        IniFile::WriteString(SettingsPath(), kSaveFoldersSection, strKind, strFolder);
+}
+
 std::string KestrovaApp::ProgramFile(const std::string& strTail) const
 {
     return ::ProgramFile(theProgramDir, strTail);
@@ -184,6 +195,8 @@ bool KestrovaApp::OpenRememberedDatabase()
 
 void KestrovaApp::OnOpenDatabase()
 {
+    if (m_canChangeDatabase && !m_canChangeDatabase())
+        return;
     m_ui.SetFileDialogFolder(OpenDialogFolder());
     const auto path = m_ui.ChooseOpenFile("Open database", "Data Files (*.db *.mdb)|*.db;*.mdb|All Files (*.*)|*.*||", "db");
     if (path)
@@ -277,6 +290,8 @@ void KestrovaApp::SetOpenDatabaseState(const InventoryHeader& header)
 
 void KestrovaApp::OnCloseDatabase()
 {
+    if (m_canChangeDatabase && !m_canChangeDatabase())
+        return;
     ResetOpenDatabaseState();
 }
 

@@ -22,6 +22,9 @@ public:
     static constexpr const char* kSettingsSection = "LOKAL";
     static constexpr const char* kSettingsKey = "DBNAME";
     static constexpr const char* kNoYear = theNoInventoryYear;
+    // The settings section of the last folder a file of each kind was saved into (key: the
+    // kind's extension).
+    static constexpr const char* kSaveFoldersSection = "FOLDERS";
 
     static constexpr const char* kAuxDbFile = "Kestrova_III.db";
     // Root data in Access format, which the program can import into its auxiliary database.
@@ -74,6 +77,10 @@ public:
 
     std::string ProgramFile(const std::string& strTail) const;
     std::string SettingsPath() const { return m_home.m_strSettingsPath; }
+    // The folder a file of that kind ("xml", "pdf", ...) was last saved into, empty when none.
+    std::string LastSaveFolder(const std::string& strKind) const;
+    // Remembers it in the settings file (a file that cannot be written is not reported).
+    void RememberSaveFolder(const std::string& strKind, const std::string& strFolder) const;
     // The manual of the home, else the one installed with the program.
     std::string ManualPath() const;
     std::string LogPath() const { return ProgramFile(kLogFile); }
@@ -97,6 +104,9 @@ public:
     // Called after every change of the open-database state (the main window repaints its
     // caption and inventory year).
     std::function<void()> m_onStateChanged;
+    // Asked before the open database is closed or replaced (File > Open database, Close
+    // database): false keeps everything as it is (the windows' unsaved root data, Cancel).
+    std::function<bool()> m_canChangeDatabase;
 
 private:
     // What identifies an inventory database: its version text and its year.

@@ -873,8 +873,12 @@ bool CMGridModel::NextEditCell(EditMove move, int& nRow, int& nColumn) const
                 c = nColumns;
         } else if (++c > nColumns) {
             c = 1;
-            if (move == EditMove::Enter)
-                r = (r + 1) % nRows;
+            if (move == EditMove::Enter) {
+                // Enter at the end of the last row stays there rather than jumping to the top.
+                if (r + 1 >= nRows)
+                    return false;
+                ++r;
+            }
         }
         if (columnUsable(c)) {
             nRow = r;
@@ -883,6 +887,18 @@ bool CMGridModel::NextEditCell(EditMove move, int& nRow, int& nColumn) const
         }
     }
     return false;
+}
+
+std::int32_t CMGridModel::CellAlignment(int nRow, int nColumn) const
+{
+    const MGridColumn* pColumn = GetColumn(nColumn);
+    if (pColumn == nullptr)
+        return MGridColumn::kLeft;
+    if (pColumn->m_nAlign != MGridColumn::kLeft)
+        return pColumn->m_nAlign;
+    if (pColumn->m_Format.IsNumber() || GetCellValue(nRow, nColumn).has_value())
+        return MGridColumn::kRight;
+    return MGridColumn::kLeft;
 }
 
 std::string CMGridModel::StatusText() const

@@ -146,6 +146,10 @@ public:
     // The text as the grid shows it: digits grouped in integer and decimal columns with
     // number display.
     std::string GetDisplayText(int nRow, int nColumn) const;
+    // How a cell's text is aligned (MGridColumn::Align): the column's alignment, except that
+    // numbers stand right in a left-aligned column (a number column, or a cell that holds a
+    // number, SetCellDouble).
+    std::int32_t CellAlignment(int nRow, int nColumn) const;
 
     // Current cell and block selection.
     // -1 when the grid is empty.
@@ -213,7 +217,7 @@ public:
     bool IsCellReadOnly(int nRow, int nColumn) const;
     // The cell where editing continues after leaving (nRow, nColumn) with a key, passing over
     // read-only and hidden columns (Tab, Shift+Tab, Enter) or read-only rows (Up, Down);
-    // false when there is none.
+    // false when there is none (also Enter at the end of the last row).
     bool NextEditCell(EditMove move, int& nRow, int& nColumn) const;
 
     // "Max: %d, Akt: %d ---  %s", or "Ready" for an empty grid.

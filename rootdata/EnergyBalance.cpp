@@ -135,6 +135,7 @@ bool EnergyBalance::LoadData()
         HandleDaoException(e, m_ui);
         bOk = false;
     }
+    KeepStoredStatistics();
     if (m_grid.RowCount() > 0)
         m_grid.SetCurSel(0);
     m_grid.Redraw();
@@ -169,7 +170,25 @@ bool EnergyBalance::SaveData()
         HandleDaoException(e, m_ui, &m_auxDb);
         return false;
     }
+    KeepStoredStatistics();
     return true;
+}
+
+void EnergyBalance::KeepStoredStatistics()
+{
+    m_stored.clear();
+    for (int nRow = 0; nRow < m_grid.RowCount(); ++nRow)
+        m_stored[m_grid.GetCellText(nRow, 0)] = m_grid.GetCellText(nRow, kStatisticColumn);
+}
+
+bool EnergyBalance::HasChanges() const
+{
+    for (int nRow = 0; nRow < m_grid.RowCount(); ++nRow) {
+        const auto it = m_stored.find(m_grid.GetCellText(nRow, 0));
+        if (it == m_stored.end() || it->second != m_grid.GetCellText(nRow, kStatisticColumn))
+            return true;
+    }
+    return false;
 }
 
 bool EnergyBalance::Prepare()

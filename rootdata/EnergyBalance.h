@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ public:
     Mode CurrentMode() const { return m_mode; }
     void SetEditMode(bool bOn);
     bool IsEditMode() const { return m_bEditMode; }
+    // Whether a statistic of the grid differs from the one loaded or last saved.
+    bool HasChanges() const;
     // Save: SaveData, and on success the end of edit mode.
     bool Save();
     // Cancel: the shown year reloaded, edit mode ended.
@@ -108,8 +111,11 @@ private:
     UserInteraction& m_ui;
     CMGridModel m_grid;
     std::vector<std::string> m_years;
+    std::map<std::string, std::string> m_stored;  // the statistics as loaded or last saved, by fuel
     int m_nSelectedYear = -1;
     Mode m_mode = Mode::ExistingYear;
     bool m_bEditMode = false;
     bool m_bViewOnly = false;
+
+    void KeepStoredStatistics();
 };

@@ -169,6 +169,19 @@ bool RootTableEditor::Cancel()
     return bLoaded;
 }
 
+bool RootTableEditor::HasChanges() const
+{
+    for (int r = 0; r < m_grid.RowCount(); ++r)
+        if (RowState(r) != kUnchanged)
+            return true;
+    for (int nRecord = 0; nRecord < m_grid.GetRowRecordCount(); ++nRecord) {
+        MGridRow record;
+        if (m_grid.GetRowRecordByRecord(nRecord, record) && !record.m_bInUse)
+            return true;
+    }
+    return false;
+}
+
 bool RootTableEditor::OnGridVetoCell(CMGridModel& grid, int nRow, int, const std::string&)
 {
     if (&grid == &m_grid && RowState(nRow) == kUnchanged)

@@ -71,6 +71,10 @@ public:
     // and edit mode stays.
     bool Save();
 
+    // Whether the grid holds anything a save would write: a changed or inserted row, or a
+    // deleted one.
+    bool HasChanges() const;
+
     // The state letter of a displayed row.
     std::string RowState(int nRow) const { return m_grid.GetCellText(nRow, kStateCell); }
     // The statements of the next save, in order. False with the reason in strError and the

@@ -44,6 +44,7 @@
 #include "FuelTables.h"
 #include "KestrovaApp.h"
 #include "NmvocDialog.h"
+#include "QtInteraction.h"
 #include "ResourceIds.h"
 #include "RootDataWindows.h"
 #include "RootTableLayout.h"
@@ -185,6 +186,11 @@ CMainFrame::CMainFrame(KestrovaApp& app, UserInteraction& ui, QWidget* pParent)
     });
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandUI(); });
     m_app.m_onStateChanged = [this] { OnStateChanged(); };
+    m_app.m_canChangeDatabase = [this] { return QuerySaveForms(); };
+    // Every save chooser of the windows starts in the folder last used for its kind of file.
+    QtInteraction::SetSaveFolderMemory(
+        {[this](const std::string& strKind) { return m_app.LastSaveFolder(strKind); },
+         [this](const std::string& strKind, const std::string& strFolder) { m_app.RememberSaveFolder(strKind, strFolder); }});
     resize(1024, 768);
     OnStateChanged();
 }
@@ -192,6 +198,8 @@ CMainFrame::CMainFrame(KestrovaApp& app, UserInteraction& ui, QWidget* pParent)
 CMainFrame::~CMainFrame()
 {
     m_app.m_onStateChanged = nullptr;
+    m_app.m_canChangeDatabase = nullptr;
+    QtInteraction::SetSaveFolderMemory({});
     // The windows go with the frame: no more updates of its menus or caption.
     disconnect(m_pClient, nullptr, this, nullptr);
     disconnect(qApp, nullptr, this, nullptr);
@@ -815,8 +823,24 @@ void CMainFrame::CloseAllForms()
     m_frames.clear();
 }
 
+bool CMainFrame::QuerySaveForms()
+{
+    for (auto& [strTemplate, open] : m_frames) {
+        if (open.m_pFrame.isNull())
+            continue;
+        if (CMFormBase* pForm = open.m_pFrame->Form(); pForm != nullptr && !pForm->QuerySaveChanges())
+            return false;
+    }
+    return true;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
+    // Unsaved root data is saved or let go by the user first; Cancel keeps the program open.
+    if (!QuerySaveForms()) {
+        pEvent->ignore();
+        return;
+    }
     CloseAllForms();
     m_app.ExitInstance();
     QMainWindow::closeEvent(pEvent);

@@ -134,6 +134,9 @@ private:
     void UpdateCaption();
     // Closes every form window, the table forms before the calculations they read.
     void CloseAllForms();
+    // Asks every form window with unsaved root data whether to save it; false when one must
+    // stay (Cancel, or its save failed).
+    bool QuerySaveForms();
 
     KestrovaApp& m_app;
     UserInteraction& m_ui;

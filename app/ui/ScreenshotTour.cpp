@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -12,27 +13,42 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
 #include "CFMPCALCN.h"
 #include "CFMPCALCX.h"
+#include "CFMPFUEL.h"
+#include "CFMPTABLES.h"
+#include "CMFindDialog.h"
+#include "CMForm.h"
+#include "CellSourcesWindow.h"
 #include "CMFormBase.h"
 #include "ChecksWindow.h"
 #include "CommandIds.h"
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"
+#include "QtInteraction.h"
 #include "ResourceIds.h"
 #include "ScriptedInteraction.h"
 #include "TableAllWindow.h"
+#include "TableFormBase.h"
 #include "TableFormWindow.h"
 
 namespace {
@@ -108,6 +124,36 @@ public:
         m_defaultContinue = Answer::YesToAll;
     }
 
+    // Progress as the windows show it: on the bar of the active form when it has one (the
+    // calculation forms), else in the program's progress window over the main window.
+    // pFrame null: no progress shown any more (before the main window goes, which owns the
+    // progress window).
+    void ShowProgressOver(CMainFrame* pFrame)
+    {
+        m_pFrame = pFrame;
+        m_pProgress.reset();
+        if (pFrame != nullptr)
+            m_pProgress = std::make_unique<QtInteraction>(pFrame);
+    }
+    void SetProgressRange(int nLower, int nUpper) override
+    {
+        ScriptedInteraction::SetProgressRange(nLower, nUpper);
+        if (m_pProgress == nullptr)
+            return;
+        QProgressBar* pBar = nullptr;
+        if (QMdiSubWindow* pActive = m_pFrame->MdiClient().activeSubWindow())
+            if (auto* pChild = qobject_cast<CChildFrame*>(pActive); pChild != nullptr && pChild->Form() != nullptr)
+                pBar = qobject_cast<QProgressBar*>(FindControl(pChild->Form(), IDC_PROGRESS));
+        m_pProgress->SetProgressBar(pBar);
+        m_pProgress->SetProgressRange(nLower, nUpper);
+    }
+    void SetProgressPos(int nPos) override
+    {
+        ScriptedInteraction::SetProgressPos(nPos);
+        if (m_pProgress != nullptr)
+            m_pProgress->SetProgressPos(nPos);
+    }
+
     std::optional<std::string> ChooseOpenFile(const std::string& strTitle, const std::string& strFilter,
                                               const std::string& strDefaultExt) override
     {
@@ -146,6 +192,8 @@ private:
     QString m_strWorkDir;
     std::ostream& m_out;
     int m_nFiles = 0;
+    CMainFrame* m_pFrame = nullptr;
+    std::unique_ptr<QtInteraction> m_pProgress;
 };
 
 // A menu command as the tour finds it: its id, its action, the actions of the menus above it
@@ -177,7 +225,13 @@ private:
 
     static void Settle();
     Windows OpenWindows() const;
+    // Under a display with a window manager: the whole screen, as a user sees it.
+    static bool WholeScreen();
     QImage Compose() const;
+    // The picture of the next step shows this window besides the main window (a dialog, a
+    // viewer, an open menu); any other top-level window then visible is reported as stray.
+    void Expect(QWidget* pWindow) { m_expected.emplace_back(pWindow); }
+    void ReportStrays(const std::string& strStep);
     static void DrawCaption(QPainter& painter, const QRect& rect, const QString& strTitle);
     void Shot(const std::string& strStep, const QString& strWhat);
     // Runs work; a modal window that opens meanwhile is pictured as strStep and closed.
@@ -207,6 +261,12 @@ private:
     void VisitCalculation(int nId, const std::string& strStep, CMFormBase* pForm);
     void VisitPlantReport(int nId, const std::string& strStep, CMFormBase* pForm);
     void VisitWindows(const std::vector<MenuCommand>& deferred);
+    // The "Sources of this value" window of the first number of a table window.
+    void VisitSources(CTableFormWindow& table, const std::string& strStep);
+    // A root-data window's Find/Select dialog, and its edit mode (a new row being typed).
+    void VisitRootData(CMFormBase* pForm, const std::string& strStep);
+    // The program's save chooser and its question before an existing file is replaced.
+    void VisitSaveChooser();
 
     CMainFrame& m_frame;
     KestrovaApp& m_app;
@@ -215,6 +275,7 @@ private:
     QDir m_work;
     std::ostream& m_out;
     std::set<std::string> m_used;
+    std::vector<QPointer<QWidget>> m_expected;
     bool m_bFailed = false;
 };
 
@@ -234,6 +295,31 @@ Tour::Windows Tour::OpenWindows() const
         if (pWidget != &m_frame && pWidget->isVisible())
             windows.m_topLevels.insert(pWidget);
     return windows;
+}
+
+bool Tour::WholeScreen()
+{
+    const QString strPlatform = QGuiApplication::platformName();
+    return strPlatform != QStringLiteral("offscreen") && strPlatform != QStringLiteral("minimal");
+}
+
+void Tour::ReportStrays(const std::string& strStep)
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (pWidget == &m_frame || !pWidget->isVisible() || pWidget->windowType() == Qt::ToolTip ||
+            pWidget->windowType() == Qt::Desktop)
+            continue;
+        bool bExpected = false;
+        for (const auto& pExpected : m_expected)
+            bExpected = bExpected || pExpected == pWidget;
+        if (bExpected)
+            continue;
+        const std::string strStray = strStep + ": " + pWidget->metaObject()->className() + " \"" +
+                                     pWidget->windowTitle().toStdString() + "\"";
+        m_out << "  stray window beside the main window: " << strStray << '\n';
+        m_result.m_strays.push_back(strStray);
+    }
+    m_expected.clear();
 }
 
 void Tour::DrawCaption(QPainter& painter, const QRect& rect, const QString& strTitle)
@@ -292,7 +378,19 @@ void Tour::Shot(const std::string& strStep, const QString& strWhat)
         strName = strStep + "_" + std::to_string(n);
     m_used.insert(strName);
     const QString strPath = m_dir.filePath(QString::fromStdString(strName) + QStringLiteral(".png"));
-    const QImage image = Compose();
+    QImage image;
+    if (WholeScreen()) {
+        // The window manager maps and decorates windows on its own time.
+        QEventLoop wait;
+        QTimer::singleShot(300, &wait, &QEventLoop::quit);
+        wait.exec();
+        Settle();
+        if (QScreen* pScreen = QGuiApplication::primaryScreen())
+            image = pScreen->grabWindow(0).toImage();
+    } else {
+        image = Compose();
+    }
+    ReportStrays(strName);
     if (image.isNull() || !image.save(strPath, "PNG")) {
         m_out << "step " << strName << ": " << strWhat.toStdString() << " - the picture " << strPath.toStdString()
               << " could not be written\n";
@@ -311,14 +409,16 @@ bool Tour::Watching(const std::string& strStep, const std::function<void()>& wor
     QTimer timer;
     timer.setInterval(50);
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        // A progress window is never what a step shows: one left open is reported as stray.
         QWidget* pModal = QApplication::activeModalWidget();
-        if (bBusy || pModal == nullptr || !pModal->isVisible())
+        if (bBusy || pModal == nullptr || !pModal->isVisible() || pModal->inherits("QProgressDialog"))
             return;
         for (const auto& pSeen : seen)
             if (pSeen == pModal)
                 return;
         bBusy = true;
         seen.emplace_back(pModal);
+        Expect(pModal);
         Shot(strStep, QStringLiteral("the window \"%1\"").arg(pModal->windowTitle()));
         bPictured = true;
         CloseWindow(pModal);
@@ -494,6 +594,8 @@ void Tour::ShowMenu(const std::vector<QAction*>& chain, const std::string& strSt
     QStringList path;
     for (QAction* pItem : chain)
         path << MenuText(pItem);
+    for (QMenu* pMenu : open)
+        Expect(pMenu);
     Shot(strStep, QStringLiteral("the menu ") + path.join(QStringLiteral(" > ")));
     for (auto it = open.rbegin(); it != open.rend(); ++it)
         (*it)->hide();
@@ -533,9 +635,18 @@ void Tour::Visit(const MenuCommand& command, bool bKeepOpen)
         CloseNewWindows(before);
         return;
     }
-    if (!bPictured)
+    if (!bPictured) {
+        // The windows a command opens beside the main window (a viewer, About, a dialog) are
+        // what its step shows; a progress window never is.
+        for (QWidget* pWidget : OpenWindows().m_topLevels)
+            if (before.m_topLevels.count(pWidget) == 0 && !pWidget->inherits("QProgressDialog"))
+                Expect(pWidget);
         Shot(strStep, command.m_strPath);
+    }
     CMFormBase* pForm = NewestForm(before);
+    if (command.m_pAction != nullptr && !command.m_menus.empty() &&
+        MenuText(command.m_menus.front()) == QStringLiteral("Root Data"))
+        VisitRootData(pForm, strStep);
     switch (command.m_nId) {
     case ID_REPORT_EMISSIONS:
     case ID_REPORT_FUELS:
@@ -592,6 +703,8 @@ void Tour::VisitCalculation(int nId, const std::string& strStep, CMFormBase* pFo
             if (auto* pList = qobject_cast<QComboBox*>(FindControl(pForm, table.m_nList)))
                 pList->setCurrentText(QString::fromLatin1(table.m_pszEntry));
             CMFormBase* pTable = OpenTable(pForm, table.m_nButton, table.m_pszStep);
+            if (auto* pWindow = dynamic_cast<CTableFormWindow*>(pTable); pWindow != nullptr && table.m_nButton == 1068)
+                VisitSources(*pWindow, std::string(table.m_pszStep) + "_sources");
             if (pTable != nullptr && table.m_nButton == 1068) {
                 m_ui.m_fileChoices.push_back(m_work.filePath(QStringLiteral("crf_table_1s.xml")).toStdString());
                 Click(pTable, IDC_XML);
@@ -647,8 +760,12 @@ void Tour::VisitPlantReport(int nId, const std::string& strStep, CMFormBase* pFo
         const bool bPictured = Watching(strPreview, [pButton] { pButton->click(); });
         Settle();
         const Windows after = OpenWindows();
-        if (!bPictured && after.m_topLevels.size() > before.m_topLevels.size())
+        if (!bPictured && after.m_topLevels.size() > before.m_topLevels.size()) {
+            for (QWidget* pWidget : after.m_topLevels)
+                if (before.m_topLevels.count(pWidget) == 0 && pWidget->inherits("CMPreviewView"))
+                    Expect(pWidget);
             Shot(strPreview, QStringLiteral("the preview of ") + pButton->text());
+        }
         for (QWidget* pWidget : after.m_topLevels)
             if (before.m_topLevels.count(pWidget) == 0)
                 CloseWindow(pWidget);
@@ -715,6 +832,121 @@ void Tour::VisitWindows(const std::vector<MenuCommand>& deferred)
     CloseNewWindows(none);
 }
 
+void Tour::VisitSources(CTableFormWindow& table, const std::string& strStep)
+{
+    // The first number of the table whose sources can be shown (a total row may have none),
+    // opened as a double-click on the cell opens it.
+    CMGridModel& grid = table.m_Grid.Model();
+    int nTried = 0;
+    for (int nRow = 0; nRow < grid.RowCount() && nTried < 12; ++nRow) {
+        for (int nColumn = 1; nColumn <= grid.ColumnCount() && nTried < 12; ++nColumn) {
+            const std::optional<double> value = ExportedCellNumber(grid, nRow, nColumn);
+            if (!value || *value == 0)
+                continue;
+            ++nTried;
+            grid.SetCurrentCell(nRow, nColumn);
+            table.OnGridActivate(grid, nColumn);
+            Settle();
+            const auto windows = table.findChildren<CCellSourcesWindow*>();
+            QPointer<CCellSourcesWindow> pSources = windows.isEmpty() ? nullptr : windows.back();
+            if (pSources.isNull() || !pSources->isVisible())
+                continue;
+            Expect(pSources);
+            Shot(strStep, QStringLiteral("the sources of the value in row %1, column %2").arg(nRow + 1).arg(nColumn));
+            if (!pSources.isNull())
+                CloseWindow(pSources);
+            return;
+        }
+    }
+    m_out << "  no number of the table window \"" << table.windowTitle().toStdString() << "\" opened its sources\n";
+    m_bFailed = true;
+}
+
+void Tour::VisitRootData(CMFormBase* pForm, const std::string& strStep)
+{
+    auto* pGridForm = dynamic_cast<CMForm*>(pForm);
+    if (pGridForm == nullptr)
+        return;
+    if (CMFindDialog* pFind = pGridForm->m_Grid.FindDialog()) {
+        pFind->ShowForColumn(1);
+        Expect(pFind);
+        Shot(strStep + "_find", QStringLiteral("the Find/Select dialog of the grid"));
+        pFind->hide();
+        Settle();
+    }
+    if (auto* pTable = dynamic_cast<CFMPTABLES*>(pForm); pTable != nullptr && pTable->IsEditable()) {
+        Click(pTable, CFMPTABLES::IDC_EDIT);
+        Click(pTable, CFMPTABLES::IDC_INSERT);
+        Shot(strStep + "_insert", QStringLiteral("edit mode: a new row, its first cell being typed"));
+        Click(pTable, CFMPTABLES::IDC_CANCEL);
+    } else if (auto* pFuel = dynamic_cast<CFMPFUEL*>(pForm)) {
+        if (Click(pFuel, CFMPFUEL::kEditButton)) {
+            Shot(strStep + "_edit", QStringLiteral("edit mode: the statistics can be typed"));
+            Click(pFuel, CFMPFUEL::kCancelButton);
+        }
+    }
+}
+
+void Tour::VisitSaveChooser()
+{
+    // The chooser every export uses, over a file that exists: "inventory_copy" is typed without
+    // its extension, the question comes, No shows the chooser again, which is cancelled.
+    const QString strExisting = m_work.filePath(QStringLiteral("inventory_copy.xml"));
+    QFile file(strExisting);
+    if (!file.open(QIODevice::WriteOnly) || file.write("<xml/>") < 0) {
+        m_out << "  the file " << strExisting.toStdString() << " cannot be written\n";
+        m_bFailed = true;
+        return;
+    }
+    file.close();
+    QtInteraction chooserUi(&m_frame);
+    chooserUi.SetFileDialogFolder(m_work.path().toStdString());
+    int nStep = 0;
+    std::vector<QPointer<QWidget>> seen;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr || !pModal->isVisible() || pModal->inherits("QProgressDialog"))
+            return;
+        for (const auto& pSeen : seen)
+            if (pSeen == pModal)
+                return;
+        seen.emplace_back(pModal);
+        timer.stop();
+        Expect(pModal);
+        if (auto* pDialog = qobject_cast<QFileDialog*>(pModal); pDialog != nullptr && nStep == 0) {
+            Shot("save_chooser", QStringLiteral("the save chooser, a name typed without extension"));
+            // Typed into the name field, as the user does.
+            if (auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                pName->setText(QStringLiteral("inventory_copy"));
+            ++nStep;
+            static_cast<QDialog*>(pDialog)->accept();
+            if (pDialog->isVisible()) {
+                m_out << "  the save chooser did not take the typed name\n";
+                nStep = -1;
+                pDialog->QDialog::done(QDialog::Rejected);
+            }
+        } else if (auto* pBox = qobject_cast<QMessageBox*>(pModal); pBox != nullptr && nStep == 1) {
+            Shot("save_chooser_replace", QStringLiteral("the question: ") + pBox->text());
+            ++nStep;
+            pBox->button(QMessageBox::No)->click();
+        } else {
+            Shot("save_chooser_again", QStringLiteral("the save chooser again after No"));
+            ++nStep;
+            CloseWindow(pModal);
+        }
+        timer.start();
+    });
+    timer.start();
+    const auto chosen = chooserUi.ChooseSaveFile("Save As", "XML Files (*.xml)|*.xml||", "*.xml");
+    timer.stop();
+    if (chosen || nStep != 3) {
+        m_out << "  the save chooser did not ask before replacing " << strExisting.toStdString() << '\n';
+        m_bFailed = true;
+    }
+}
+
 bool Tour::Run()
 {
     Settle();
@@ -767,6 +999,7 @@ bool Tour::Run()
     VisitWindows(deferred);
 
     CloseAllForms();
+    VisitSaveChooser();
     Visit(find(ID_FILE_CLOSE_DATABASE));
     m_out << "File > Exit: the program ends\n";
     m_frame.OnCommand(ID_APP_EXIT);
@@ -797,12 +1030,14 @@ ScreenshotTourResult RunScreenshotTour(const std::string& strProgramDir, const s
         return result;
     CMainFrame frame(app, ui);
     frame.m_pFormUi = &ui;
+    ui.ShowProgressOver(&frame);
     // Help > Index shows the manual in the program's own viewer, not in a browser.
     frame.m_openUrl = [](const QUrl&) { return false; };
     frame.setGeometry(QRect(0, kCaptionHeight, kPictureWidth, kPictureHeight - kCaptionHeight));
     frame.show();
     Tour tour(frame, app, ui, strOutDir, work.path(), out);
     const bool bOk = tour.Run();
+    ui.ShowProgressOver(nullptr);
     result = tour.m_result;
     result.m_bCompleted = bOk;
     out << (bOk ? "The tour is complete: " : "The tour failed after ") << result.m_steps.size() << " pictures, "

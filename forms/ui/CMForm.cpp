@@ -75,6 +75,8 @@ bool CMForm::CanCloseForm()
             return false;
         }
     }
+    if (!QuerySaveChanges())
+        return false;
     if (m_bModified) {
         const YesNoCancel answer =
             AskYesNoCancel(Interaction(), "Save changes?", theApplicationTitle, UserInteraction::Icon::Question);

@@ -3,16 +3,97 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 
 #include "CMFocusGuard.h"
+#include "QtInteraction.h"
 #include "ResourceIds.h"
+
+namespace {
+
+// Alt+letter while the focus is in a form presses the form's own button (or box) with that
+// mnemonic, before the menu bar, whose items share letters with the forms' buttons (Alt+E:
+// the Edit button, not the Edit item or R&eports). Keys of no button go on to the menu bar.
+class FormMnemonics : public QObject {
+public:
+    static void Install()
+    {
+        static QPointer<FormMnemonics> pInstalled;
+        if (pInstalled.isNull() && qApp != nullptr) {
+            pInstalled = new FormMnemonics(qApp);
+            qApp->installEventFilter(pInstalled);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::ShortcutOverride) {
+            m_pPending = nullptr;
+            auto* pKey = static_cast<QKeyEvent*>(pEvent);
+            if (QAbstractButton* pButton = ButtonFor(pKey)) {
+                // The key comes as a key press instead of a shortcut; the press clicks the button.
+                m_pPending = pButton;
+                m_nPendingKey = pKey->key();
+                pKey->accept();
+                return true;
+            }
+        } else if (pEvent->type() == QEvent::KeyPress && !m_pPending.isNull() &&
+                   static_cast<QKeyEvent*>(pEvent)->key() == m_nPendingKey) {
+            QPointer<QAbstractButton> pButton = m_pPending;
+            m_pPending = nullptr;
+            if (pButton->isEnabled() && pButton->isVisible()) {
+                pButton->setFocus(Qt::ShortcutFocusReason);
+                pButton->click();
+            }
+            return true;
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
+
+private:
+    using QObject::QObject;
+
+    static QAbstractButton* ButtonFor(const QKeyEvent* pKey)
+    {
+        if ((pKey->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || pKey->key() < Qt::Key_0 ||
+            pKey->key() > Qt::Key_Z)
+            return nullptr;
+        QWidget* pFocus = QApplication::focusWidget();
+        CMFormBase* pForm = nullptr;
+        for (QWidget* pWidget = pFocus; pWidget != nullptr && pForm == nullptr; pWidget = pWidget->parentWidget()) {
+            pForm = qobject_cast<CMFormBase*>(pWidget);
+            if (pForm == nullptr && qobject_cast<QMdiSubWindow*>(pWidget) != nullptr)
+                pForm = pWidget->findChild<CMFormBase*>();
+        }
+        // A dialog over the form (a question, a message) keeps its own letters.
+        if (pForm == nullptr || pForm->window() != pFocus->window())
+            return nullptr;
+        const QKeySequence key(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(pKey->key())));
+        for (QAbstractButton* pButton : pForm->findChildren<QAbstractButton*>()) {
+            if (pButton->isEnabled() && pButton->isVisibleTo(pForm) && pButton->window() == pForm->window() &&
+                QKeySequence::mnemonic(pButton->text()) == key)
+                return pButton;
+        }
+        return nullptr;
+    }
+
+    QPointer<QAbstractButton> m_pPending;
+    int m_nPendingKey = 0;
+};
+
+}  // namespace
 
 CMFormBase::CMFormBase(int nTemplateId, QWidget* pParent)
     : QWidget(pParent), m_nTemplateId(nTemplateId), m_pFocusGuard(new CMFocusGuard(this))
 {
+    FormMnemonics::Install();
     setObjectName(QStringLiteral("form_%1").arg(nTemplateId));
     BuildFormTemplate(this, nTemplateId);
 }
@@ -137,6 +218,28 @@ void CMFormBase::ConnectCommands(std::initializer_list<int> ids)
         if (auto* pButton = qobject_cast<QAbstractButton*>(FindControl(this, nId)))
             connect(pButton, &QAbstractButton::clicked, this, [this, nId] { OnCommand(nId); });
     }
+}
+
+bool CMFormBase::QuerySaveChanges()
+{
+    const std::string strTable = UnsavedTable();
+    if (strTable.empty())
+        return true;
+    // The question belongs to this form: its window comes to the front first.
+    if (auto* pFrame = FrameWindowOf(this)) {
+        if (QMdiArea* pArea = pFrame->mdiArea())
+            pArea->setActiveSubWindow(pFrame);
+    }
+    switch (AskYesNoCancel(Interaction(), "Save changes to " + strTable + "?", theApplicationTitle,
+                           UserInteraction::Icon::Question)) {
+    case YesNoCancel::Yes:
+        return SaveChanges();
+    case YesNoCancel::No:
+        return true;
+    case YesNoCancel::Cancel:
+        break;
+    }
+    return false;
 }
 
 void CMFormBase::CloseFrame()

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "FormTemplates.h"
@@ -39,6 +40,16 @@ public:
     virtual QWidget* SetControlStyle(int nControlId, const QFont* pFont, CMColor crColour);
     virtual void ApplyControlStyles() { m_styles.Apply(); }
     int ControlStyleCount() const { return m_styles.Count(); }
+
+    // The table whose changes the form holds unsaved (in edit mode), or empty when there are
+    // none. Root-data forms say so; other forms hold nothing to save.
+    virtual std::string UnsavedTable() { return {}; }
+    // Writes the unsaved changes and leaves edit mode; false when the save failed (shown).
+    virtual bool SaveChanges() { return true; }
+    // Before the form goes (its Close, the program's exit, a change of database): with unsaved
+    // changes asks "Save changes to TABLE?". Yes saves, No lets the changes go, Cancel keeps
+    // the form. False when the form must stay: Cancel, or a save that failed.
+    bool QuerySaveChanges();
 
     // Closes the window the form lives in (its sub-window, or itself when it is a window),
     // once the event loop turns; FormClosing is emitted first.

@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -451,9 +452,10 @@ void CMGrid::PaintRow(QPainter& painter, int nRow, int nFirstColumn, int nLastCo
             continue;
         const QRect textRect = cell.adjusted(m_nTextMargin, 0, -m_nTextMargin, 0);
         const QString strShown = CutWithEllipsis(QString::fromStdString(strText), metrics, textRect.width());
-        const int nAlign = column.m_nAlign == MGridColumn::kCentre  ? Qt::AlignHCenter
-                           : column.m_nAlign == MGridColumn::kRight ? Qt::AlignRight
-                                                                    : Qt::AlignLeft;
+        const std::int32_t nCellAlign = model.CellAlignment(nRow, c);
+        const int nAlign = nCellAlign == MGridColumn::kCentre  ? Qt::AlignHCenter
+                           : nCellAlign == MGridColumn::kRight ? Qt::AlignRight
+                                                               : Qt::AlignLeft;
         painter.setPen(textColour);
         painter.drawText(textRect, nAlign | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, strShown);
     }
@@ -628,11 +630,29 @@ void CMGrid::keyPressEvent(QKeyEvent* pEvent)
         if (m_pModel->Owner() != nullptr)
             m_pModel->Owner()->OnGridActivate(*m_pModel, 0);
         return;
+    case Qt::Key_F2:
+        // Editing of the current cell with its text, the caret at the end.
+        if (modifiers == Qt::NoModifier && m_pModel->GetCurSel() >= 0 && StartEdit(m_pModel->GetCurSel(), m_pModel->CurrentColumn(), false)) {
+            if (auto* pLine = qobject_cast<QLineEdit*>(m_pActiveEditor->EditorWidget()))
+                pLine->end(false);
+            return;
+        }
+        break;
     default:
         break;
     }
     const bool bCtrl = modifiers & Qt::ControlModifier;
     const bool bShift = modifiers & Qt::ShiftModifier;
+    // A character typed on a cell starts editing it with that character in place of the text,
+    // as far as the column's format lets it in.
+    const QString strTyped = pEvent->text();
+    if (!m_bEditing && !strTyped.isEmpty() && strTyped.at(0).isPrint() &&
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && m_pModel->GetCurSel() >= 0 &&
+        StartEdit(m_pModel->GetCurSel(), m_pModel->CurrentColumn(), true)) {
+        QKeyEvent typed(QEvent::KeyPress, nKey, modifiers, strTyped, pEvent->isAutoRepeat(), pEvent->count());
+        QCoreApplication::sendEvent(m_pActiveEditor->EditorWidget(), &typed);
+        return;
+    }
     if (pEvent->matches(QKeySequence::Copy) || (bCtrl && nKey == Qt::Key_Insert))
         Copy();
     else if (pEvent->matches(QKeySequence::Cut) || (bShift && nKey == Qt::Key_Delete))
@@ -885,6 +905,16 @@ bool CMGrid::StartEdit(int nRow, int nColumn, bool bSelectAll)
     return true;
 }
 
+bool CMGrid::StartEditInRow(int nRow)
+{
+    for (int c = 1; c <= m_pModel->ColumnCount(); ++c) {
+        const MGridColumn* pColumn = m_pModel->GetColumn(c);
+        if (pColumn->m_nWidth > 0 && !m_pModel->IsCellReadOnly(nRow, c))
+            return StartEdit(nRow, c, true);
+    }
+    return false;
+}
+
 void CMGrid::StopEdit()
 {
     if (!m_bEditing)
@@ -960,6 +990,22 @@ bool CMGrid::EditorFinished(CMCellEditor* pEditor, int nKey)
     }
     StartEdit(nNextRow, nNextColumn, true);
     return false;
+}
+
+bool CMGrid::FinishEdit(bool bStore)
+{
+    if (!m_bEditing || m_pActiveEditor == nullptr)
+        return true;
+    if (bStore && IsContentInvalid())
+        return false;
+    return !EditorFinished(m_pActiveEditor, bStore ? 0 : Qt::Key_Escape);
+}
+
+bool CMGrid::HasUnstoredEdit() const
+{
+    if (!m_bEditing || m_pActiveEditor == nullptr)
+        return false;
+    return m_pActiveEditor->EditorText() != m_pModel->GetCellText(m_nEditRow, m_nEditColumn);
 }
 
 bool CMGrid::IsContentInvalid()

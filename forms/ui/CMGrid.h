@@ -69,11 +69,18 @@ public:
     // Editing in place.
     // Starts editing a cell when the grid is editable and neither row nor column is read-only.
     bool StartEdit(int nRow, int nColumn, bool bSelectAll = false);
+    // Starts editing the first editable (not read-only, not hidden) cell of a row.
+    bool StartEditInRow(int nRow);
     // The editor gives up (its value is valid): store, veto or move on according to the key
     // (Esc, Tab, Backtab, Return, Up, Down, or 0 when the focus simply moves elsewhere).
     // True when the owner vetoed the value, which keeps the editor open.
     bool EditorFinished(CMCellEditor* pEditor, int nKey);
     bool IsEditing() const { return m_bEditing; }
+    // Ends editing from outside the grid: bStore stores the editor's text (as leaving the cell
+    // would), else it is dropped. False, the editor kept open, when the text is invalid.
+    bool FinishEdit(bool bStore);
+    // Whether an open editor holds a text that differs from its cell's.
+    bool HasUnstoredEdit() const;
     CMEdit& Editor() { return *m_pEdit; }
     // The content of an open editor is invalid (asked by the focus protocol of the form).
     bool IsContentInvalid() override;

@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "InputFile.h"
+#include "SaveFileChooser.h"
 
 namespace {
 
@@ -82,6 +82,21 @@ private:
     QProgressBar* m_pBar = nullptr;
     QPushButton* m_pCancel = nullptr;
 };
+
+QtInteraction::SaveFolderMemory& FolderMemory()
+{
+    static QtInteraction::SaveFolderMemory memory;
+    return memory;
+}
+
+// The kind of file a default extension names: "xml" for "*.xml", ".XML" or "xml".
+std::string KindOf(const std::string& strDefaultExt)
+{
+    QString strKind = Q(strDefaultExt).toLower();
+    while (strKind.startsWith(QLatin1Char('*')) || strKind.startsWith(QLatin1Char('.')))
+        strKind.remove(0, 1);
+    return strKind.toStdString();
+}
 
 }  // namespace
 
@@ -180,28 +195,40 @@ std::optional<std::string> QtInteraction::ChooseOpenFile(const std::string& strT
     return strPath.toStdString();
 }
 
+void QtInteraction::SetSaveFolderMemory(SaveFolderMemory memory)
+{
+    FolderMemory() = std::move(memory);
+}
+
+std::string QtInteraction::SaveDialogFolder(const std::string& strKind) const
+{
+    const SaveFolderMemory& memory = FolderMemory();
+    if (memory.m_read && !strKind.empty()) {
+        const std::string strFolder = memory.m_read(strKind);
+        if (!strFolder.empty() && QFileInfo(Q(strFolder)).isDir())
+            return strFolder;
+    }
+    return FileDialogFolder();
+}
+
 std::optional<std::string> QtInteraction::ChooseSaveFile(const std::string& strTitle, const std::string& strFilter,
                                                          const std::string& strDefaultExt)
 {
-    // The default extension comes as "xml", ".xml" or "*.xml".
-    QString strExt = Q(strDefaultExt);
-    while (strExt.startsWith(QLatin1Char('*')) || strExt.startsWith(QLatin1Char('.')))
-        strExt.remove(0, 1);
-    QString strFolder = Q(FileDialogFolder());
-    for (;;) {
-        QString strPath = QFileDialog::getSaveFileName(DialogParent(), Q(strTitle), strFolder, ToQtFilter(strFilter));
-        if (strPath.isEmpty())
-            return std::nullopt;
-        if (!strExt.isEmpty() && QFileInfo(strPath).suffix().isEmpty())
-            strPath += QLatin1Char('.') + strExt;
-        // A file the program is reading (the inventory, the auxiliary database, a template)
-        // is never offered as the target: the user is told and chooses again.
-        const auto strConflict = InputFileConflict(strPath.toStdString());
-        if (!strConflict)
-            return strPath.toStdString();
-        ShowMessage(*strConflict, UserInteraction::Icon::Exclamation);
-        strFolder = QFileInfo(strPath).absolutePath();
-    }
+    SaveFileChooser chooser(DialogParent(), Q(theApplicationTitle));
+    if (m_saveDialog)
+        chooser.m_dialog = m_saveDialog;
+    chooser.m_askReplace = [this](const QString& strText) {
+        return AskYesNo(strText.toStdString(), theApplicationTitle, Icon::Question);
+    };
+    chooser.m_showMessage = [this](const QString& strText) { ShowMessage(strText.toStdString(), Icon::Exclamation); };
+    const std::string strKind = KindOf(strDefaultExt);
+    const auto path = chooser.Choose(Q(strTitle), ToQtFilter(strFilter), Q(strDefaultExt), Q(SaveDialogFolder(strKind)));
+    if (!path)
+        return std::nullopt;
+    const SaveFolderMemory& memory = FolderMemory();
+    if (memory.m_write && !strKind.empty())
+        memory.m_write(strKind, QFileInfo(*path).absolutePath().toStdString());
+    return path->toStdString();
 }
 
 void QtInteraction::SetProgressRange(int nLower, int nUpper)

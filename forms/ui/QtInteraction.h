@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QPointer>
 #include <QString>
 
@@ -63,6 +65,20 @@ public:
 
     // A file filter "Text (*.txt)|*.txt|All (*.*)|*.*||" in Qt's form "Text (*.txt);;All (*.*)".
     static QString ToQtFilter(const std::string& strFilter);
+
+    // Where the save chooser keeps the last folder used for each kind of file (its default
+    // extension, "xml", "pdf", ...), for every interaction of the program: the program's
+    // settings file. Without one the chooser starts where FileDialogFolder says.
+    struct SaveFolderMemory {
+        std::function<std::string(const std::string& strKind)> m_read;
+        std::function<void(const std::string& strKind, const std::string& strFolder)> m_write;
+    };
+    static void SetSaveFolderMemory(SaveFolderMemory memory);
+    // The folder the save chooser of that kind starts in.
+    std::string SaveDialogFolder(const std::string& strKind) const;
+    // The file dialog of the save chooser: title, start, Qt filter; the chosen path as typed,
+    // empty for cancel. A Qt file dialog by default; tests may answer it instead.
+    std::function<QString(const QString&, const QString&, const QString&)> m_saveDialog;
 
 protected:
     // Shows one message box with the QMessageBox::StandardButtons nButtons and returns the

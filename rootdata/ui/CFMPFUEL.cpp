@@ -173,8 +173,7 @@ void CFMPFUEL::OnCommand(int nId)
         SetEditMode(true);
         break;
     case kSaveButton:
-        m_pEngine->Save();
-        ShowControls();
+        SaveChanges();
         break;
     case kCancelButton:
         m_pEngine->Cancel();
@@ -196,6 +195,24 @@ bool CFMPFUEL::LoadData()
 bool CFMPFUEL::SaveData()
 {
     return m_pEngine->SaveData();
+}
+
+std::string CFMPFUEL::UnsavedTable()
+{
+    if (!m_pEngine->IsEditMode() || (!m_pEngine->HasChanges() && !m_Grid.HasUnstoredEdit()))
+        return {};
+    return "EB_f_statistic";
+}
+
+bool CFMPFUEL::SaveChanges()
+{
+    if (!m_pEngine->IsEditMode())
+        return true;
+    if (!m_Grid.FinishEdit(true))
+        return false;
+    const bool bSaved = m_pEngine->Save();
+    ShowControls();
+    return bSaved;
 }
 
 bool CFMPFUEL::SetEditMode(bool bOn)

@@ -47,6 +47,11 @@ public:
     bool LoadData() override;
     bool SaveData() override;
     bool SetEditMode(bool bOn) override;
+    // "EB_f_statistic" while edit mode holds a changed statistic (an open cell editor's text
+    // counts).
+    std::string UnsavedTable() override;
+    // Save: stores an open cell editor's text, writes the year's statistics and leaves edit mode.
+    bool SaveChanges() override;
 
     // A statistic edited in the grid: refused when too long, else rewritten with 2 decimals.
     bool OnGridVetoCell(CMGridModel& grid, int nRow, int nColumn, const std::string& strText) override;

@@ -120,20 +120,37 @@ void CFMPTABLES::OnCommand(int nId)
 
 bool CFMPTABLES::EndCellEdit(bool bStore)
 {
-    if (!m_Grid.IsEditing())
+    return m_Grid.FinishEdit(bStore);
+}
+
+std::string CFMPTABLES::UnsavedTable()
+{
+    if (!IsEditMode() || (!m_pEditor->HasChanges() && !m_Grid.HasUnstoredEdit()))
+        return {};
+    return m_pEditor->TableName();
+}
+
+bool CFMPTABLES::SaveChanges()
+{
+    if (!IsEditMode())
         return true;
-    if (bStore && m_Grid.IsContentInvalid())
+    if (!EndCellEdit(true))
         return false;
-    m_Grid.EditorFinished(&m_Grid.Editor(), bStore ? 0 : Qt::Key_Escape);
-    return true;
+    const bool bSaved = m_pEditor->Save();
+    if (bSaved)
+        SetEditMode(false);
+    m_Grid.update();
+    return bSaved;
 }
 
 void CFMPTABLES::OnInsert()
 {
     if (!IsEditMode() || !EndCellEdit(true))
         return;
-    m_pEditor->InsertRow();
-    m_Grid.setFocus();
+    // The new row's first cell takes the typing at once.
+    const int nRow = m_pEditor->InsertRow();
+    if (nRow < 0 || !m_Grid.StartEditInRow(nRow))
+        m_Grid.setFocus();
 }
 
 void CFMPTABLES::OnDelete()
@@ -146,11 +163,7 @@ void CFMPTABLES::OnDelete()
 
 void CFMPTABLES::OnSave()
 {
-    if (!IsEditMode() || !EndCellEdit(true))
-        return;
-    if (m_pEditor->Save())
-        SetEditMode(false);
-    m_Grid.update();
+    SaveChanges();
 }
 
 void CFMPTABLES::OnCancel()

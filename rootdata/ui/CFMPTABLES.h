@@ -47,6 +47,10 @@ public:
     // Edit mode on: Save, Insert, Delete and Cancel enabled and the grid accepts input; off:
     // Close and Edit enabled (Edit only when the database can be written).
     bool SetEditMode(bool bOn) override;
+    // The table's name while edit mode holds a change (an open cell editor's text counts).
+    std::string UnsavedTable() override;
+    // Save: stores an open cell editor's text, writes the changes and leaves edit mode.
+    bool SaveChanges() override;
 
 protected:
     void OnInitialUpdate() override;

@@ -77,7 +77,10 @@ TEST_F(ScreenshotTourTest, VisitsTheMenusAndWindowsWithAPicturePerStep)
           "reports_nfr_annual_format_reporting", "reports_nfr_annual_format_reporting_calculated", "nfr_table_1a",
           "nfr_table_2b", "reports_xml", "reports_xml_target", "reports_xml_calculated", "view_status_bar",
           "view_view_log_file", "help_about_kestrova_iii", "help_index", "form_maximised", "window_cascade",
-          "window_tile", "window_arrange_icons", "menu_window", "file_close_database"})
+          "window_tile", "window_arrange_icons", "menu_window", "file_close_database", "crf_table_1s_sources",
+          "reports_checks_before_submission_run", "root_data_crf_category_snap_pollutant_find",
+          "root_data_crf_category_snap_pollutant_insert", "root_data_energy_balance_fuels_edit",
+          "root_data_managing_of_co2_nmvoc_contribution_to_co2", "save_chooser", "save_chooser_replace"})
         EXPECT_EQ(images.count(pszStep), 1u) << pszStep << "\n" << strOut;
     // Calculate, a table window and the maximised form change what the window shows.
     for (const auto& [strBefore, strAfter] :
@@ -101,6 +104,13 @@ TEST_F(ScreenshotTourTest, VisitsTheMenusAndWindowsWithAPicturePerStep)
         ++nSkippedLines;
     EXPECT_EQ(nSkippedLines, result.m_skipped.size());
     EXPECT_NE(strOut.find("File > Exit: the program ends"), std::string::npos);
+
+    // After every step only the main window and the window the step shows are on the screen:
+    // a progress window left behind (after the sources of a value, after the checks) is a fault.
+    std::string strStrays;
+    for (const std::string& strStray : result.m_strays)
+        strStrays += strStray + "\n";
+    EXPECT_TRUE(result.m_strays.empty()) << "stray windows:\n" << strStrays;
 }
 
 TEST_F(ScreenshotTourTest, BuiltHomeHoldsTheManualAndEveryPictureItShows)

@@ -548,6 +548,29 @@ TEST_F(GridTest, FindAndMark)
     EXPECT_EQ(record.m_nMarked, 1);
 }
 
+// Numbers stand right in their cells: number columns, and cells that hold a number in a
+// left-aligned column; a column's own right or centre alignment stays.
+TEST_F(GridTest, NumbersAreAlignedRight)
+{
+    m_grid.SetCellDouble(0, 1, 12.5);
+    MGridColumn centred = Column("Centred", MEditFormat::kInteger, "centred");
+    centred.m_nAlign = MGridColumn::kCentre;
+    const int nCentred = m_grid.AddColumn(centred);
+    const struct {
+        int nRow, nColumn;
+        std::int32_t nAlign;
+    } cases[] = {
+        {1, 1, MGridColumn::kLeft},      // text
+        {0, 1, MGridColumn::kRight},     // a number in a text column
+        {1, 2, MGridColumn::kRight},     // integer column, even empty
+        {1, 3, MGridColumn::kRight},     // decimal column
+        {1, 4, MGridColumn::kLeft},      // date
+        {1, nCentred, MGridColumn::kCentre},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_grid.CellAlignment(c.nRow, c.nColumn), c.nAlign) << c.nRow << "," << c.nColumn;
+}
+
 TEST_F(GridTest, WhereEditingContinues)
 {
     // Columns: 1 text, 2 integer, 3 decimal, 4 date, 5 read-only.
@@ -560,7 +583,6 @@ TEST_F(GridTest, WhereEditingContinues)
         {Move::Tab, 2, 1, 2, 2},
         {Move::Tab, 2, 4, 2, 1},     // the read-only last column is passed over, same row
         {Move::Enter, 2, 4, 3, 1},   // Enter in the last column: column 1 of the next row
-        {Move::Enter, 9, 4, 0, 1},   // after the last row, row 0
         {Move::Enter, 2, 2, 2, 3},
         {Move::BackTab, 2, 1, 2, 4},
         {Move::Up, 0, 2, 9, 2},
@@ -572,6 +594,14 @@ TEST_F(GridTest, WhereEditingContinues)
         ASSERT_TRUE(m_grid.NextEditCell(c.move, nRow, nColumn));
         EXPECT_EQ(nRow, c.nNextRow) << static_cast<int>(c.move) << " from " << c.nRow << "," << c.nColumn;
         EXPECT_EQ(nColumn, c.nNextColumn) << static_cast<int>(c.move) << " from " << c.nRow << "," << c.nColumn;
+    }
+    // Enter at the end of the last row has nowhere to go: editing stays in the last row.
+    {
+        int nRow = 9;
+        int nColumn = 4;
+        EXPECT_FALSE(m_grid.NextEditCell(Move::Enter, nRow, nColumn));
+        EXPECT_EQ(nRow, 9);
+        EXPECT_EQ(nColumn, 4);
     }
     // Read-only rows are passed over by Up and Down.
     MGridRow record;

@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -431,4 +432,96 @@ TEST_F(FormsUiTest, StatusLineShowsTheCurrentCell)
     EXPECT_EQ(pStatus->currentMessage(), "Max: 10, Akt: 4 ---  n3");
     pForm->m_pDecimalEdit->setFocus();
     EXPECT_EQ(pStatus->currentMessage(), "Ready");
+}
+
+// A key typed on a cell starts editing it: a character takes the place of the text (as far as
+// the column's format lets it in), F2 keeps the text with the caret at its end; read-only
+// cells and a grid in view mode start nothing.
+TEST_F(FormsUiTest, TypingOrF2StartsEditingTheCurrentCell)
+{
+    const struct {
+        const char* m_pszCase;
+        int m_nRow, m_nColumn;
+        bool m_bEditable;
+        Qt::Key m_key;
+        const char* m_pszText;     // the character typed (F2: none)
+        bool m_bEditing;
+        const char* m_pszEditor;   // the editor's text afterwards
+        const char* m_pszStored;   // the cell after Enter
+    } cases[] = {
+        {"character in a text cell", 3, 1, true, Qt::Key_Z, "Z", true, "Z", "Z"},
+        {"digit in a number cell", 2, 2, true, Qt::Key_7, "7", true, "7", "7"},
+        {"letter refused by a number cell", 5, 2, true, Qt::Key_X, "x", true, "", ""},
+        {"F2 keeps the text", 4, 1, true, Qt::Key_F2, "", true, "n4", "n4q"},
+        {"read-only cell", 4, 5, true, Qt::Key_Z, "Z", false, "", "c4"},
+        {"grid in view mode", 6, 1, false, Qt::Key_Z, "Z", false, "", "n6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszCase);
+        Grid().Model().m_bEditable = c.m_bEditable;
+        Grid().Model().SetCurrentCell(c.m_nRow, c.m_nColumn);
+        Grid().setFocus();
+        if (c.m_key == Qt::Key_F2)
+            QTest::keyClick(&Grid(), Qt::Key_F2);
+        else
+            QTest::keyClick(&Grid(), c.m_pszText[0]);
+        EXPECT_EQ(Grid().IsEditing(), c.m_bEditing);
+        if (c.m_bEditing) {
+            EXPECT_EQ(QApplication::focusWidget(), &Editor());
+            EXPECT_EQ(Editor().text().toStdString(), c.m_pszEditor);
+            if (c.m_key == Qt::Key_F2)
+                QTest::keyClicks(&Editor(), QStringLiteral("q"));  // the caret stands at the end
+            Key(Qt::Key_Return);
+            if (Grid().IsEditing())
+                Key(Qt::Key_Escape);
+        }
+        EXPECT_EQ(Grid().Model().GetCellText(c.m_nRow, c.m_nColumn), c.m_pszStored);
+    }
+}
+
+// Enter at the end of the last row ends editing there instead of jumping to the first row.
+TEST_F(FormsUiTest, EnterInTheLastRowStaysThere)
+{
+    ASSERT_TRUE(Grid().StartEdit(9, 6, true));  // the form's combo box in the last column
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(Grid().IsEditing());
+    EXPECT_EQ(Grid().Model().GetCurSel(), 9);
+    EXPECT_EQ(QApplication::focusWidget(), &Grid());
+}
+
+// Alt+letter presses the form's own button before the menu bar's item of the same letter;
+// letters no button has still open the menu bar's menus.
+TEST_F(FormsUiTest, FormMnemonicsWinOverTheMenuBar)
+{
+    QMainWindow window;
+    window.menuBar()->addAction(QStringLiteral("&Edit"));
+    window.menuBar()->addMenu(QStringLiteral("R&eports"))->addAction(QStringLiteral("Emissions"));
+    window.menuBar()->addMenu(QStringLiteral("&Root Data"))->addAction(QStringLiteral("Pollutants"));
+    auto* pForm = new TestForm;
+    auto* pEdit = new QPushButton(QStringLiteral("&Edit"), pForm);
+    pEdit->setGeometry(600, 300, 80, 24);
+    int nClicks = 0;
+    QObject::connect(pEdit, &QPushButton::clicked, [&] { ++nClicks; });
+    window.setCentralWidget(pForm);
+    window.resize(760, 520);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    pForm->m_Grid.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &pForm->m_Grid);
+
+    QTest::keyClick(&pForm->m_Grid, Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(nClicks, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(window.menuBar()->activeAction(), nullptr);
+
+    // A disabled button leaves the letter to the menu bar.
+    pEdit->setEnabled(false);
+    pForm->m_Grid.setFocus();
+    QTest::keyClick(&pForm->m_Grid, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(nClicks, 1);
+    QWidget* pPopup = QApplication::activePopupWidget();
+    EXPECT_NE(pPopup, nullptr) << "Alt+R opens Root Data";
+    if (pPopup != nullptr)
+        pPopup->close();
 }

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <deque>
 #include <filesystem>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CFMPCALCN.h"
+#include "CFMPFUEL.h"
 #include "CFMPTABLES.h"
 #include "CMDaoRecordset.h"
 #include "CMEdit.h"
@@ -20,6 +22,7 @@
 #include "FormUi.h"
 #include "KestrovaApp.h"
 #include "MainFrame.h"
+#include "QtInteraction.h"
 #include "ResourceIds.h"
 #include "ScriptedInteraction.h"
 #include "TableFormWindow.h"
@@ -29,6 +32,24 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Records as ScriptedInteraction does and answers the Yes/No/Cancel question from a queue.
+class ThreeWayInteraction : public ScriptedInteraction, public YesNoCancelQuestion {
+public:
+    YesNoCancel AskYesNoCancel(const std::string& strText, const std::string& strCaption, Icon icon) override
+    {
+        m_questions.push_back({strText, strCaption, icon});
+        if (m_answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << strText;
+            return YesNoCancel::Cancel;
+        }
+        const YesNoCancel answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+
+    std::deque<YesNoCancel> m_answers;
+};
 
 // The main window over a program home with the built auxiliary database and the demo
 // inventory; every message and question recorded.
@@ -235,6 +256,14 @@ TEST_F(RootTablesWindowTest, ButtonsInsertDeleteAndCancel)
     Click(pForm, CFMPTABLES::IDC_INSERT);
     ASSERT_EQ(grid.Model().RowCount(), nStored + 1);
     EXPECT_EQ(grid.Model().GetCurSel(), nStored);
+    // The new row's first cell takes the typing at once.
+    int nEditRow = -1;
+    int nEditColumn = 0;
+    std::string strEditText;
+    ASSERT_TRUE(grid.GetEditCell(nEditRow, nEditColumn, strEditText));
+    EXPECT_EQ(nEditRow, nStored);
+    EXPECT_EQ(nEditColumn, 1);
+    EXPECT_EQ(m_pFrame->focusWidget(), &grid.Editor());
     TypeIntoCell(grid, nStored, 1, QString::fromStdString(strFirst));
     TypeIntoCell(grid, nStored, 2, QStringLiteral("0.25"));
     Click(pForm, CFMPTABLES::IDC_SAVE);
@@ -331,6 +360,135 @@ TEST_F(RootTablesWindowTest, NotationKeysAreCheckedAgainstTheAllowedSet)
 
 // An auxiliary database that cannot be written: the editor says so and offers the table to
 // view only.
+// Closing the program while a root table is edited asks whether to save it: Cancel keeps the
+// program and the edit, No lets the edit go, Yes saves it, and a save that fails keeps the program.
+TEST_F(RootTablesWindowTest, ClosingWithAnEditedRootTableAsksToSaveIt)
+{
+    const struct {
+        const char* m_pszCase;
+        bool m_bByExit;         // File > Exit (asks to quit first), else the window's close box
+        bool m_bDuplicateKey;   // the edit gives row 2 the key of row 1: the save fails
+        bool m_bLeaveEditorOpen;
+        YesNoCancel m_answer;
+        bool m_bClosed;
+        bool m_bStored;
+        const char* m_pszContribution;  // typed into the row's contribution, a value no row has
+    } cases[] = {
+        {"Cancel keeps everything", false, false, false, YesNoCancel::Cancel, false, false, "0.125"},
+        {"Cancel after Exit", true, false, false, YesNoCancel::Cancel, false, false, "0.25"},
+        {"No drops the edit", false, false, false, YesNoCancel::No, true, false, "0.375"},
+        {"failed save keeps the program", false, true, false, YesNoCancel::Yes, false, false, "0.5"},
+        {"Yes saves, an open editor's text too", false, false, true, YesNoCancel::Yes, true, true, "0.625"},
+        {"Yes after Exit", true, false, false, YesNoCancel::Yes, true, true, "0.75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszCase);
+        ThreeWayInteraction formUi;
+        Start();
+        m_pFrame->m_pFormUi = &formUi;
+        CFMPTABLES* pForm = OpenTable(ID_ROOT_SNAP_LINK, "SNAP_LINK");
+        ASSERT_NE(pForm, nullptr);
+        CMGrid& grid = pForm->m_Grid;
+        const std::string strSnap = grid.Model().GetCellText(1, 1);
+        const std::string strPollutant = grid.Model().GetCellText(1, 2);
+        const std::string strKeyOf = "SELECT * FROM SNAP_link WHERE snap_id='" + strSnap + "' AND pol_id='" + strPollutant + "'";
+        const long nStored = Count("SELECT * FROM SNAP_link");
+        const std::string strWithNew = strKeyOf + " AND contrib=" + c.m_pszContribution;
+        ASSERT_EQ(Count(strWithNew), 0);
+        Click(pForm, CFMPTABLES::IDC_EDIT);
+        if (c.m_bDuplicateKey) {
+            TypeIntoCell(grid, 1, 1, QString::fromStdString(grid.Model().GetCellText(0, 1)));
+            TypeIntoCell(grid, 1, 2, QString::fromStdString(grid.Model().GetCellText(0, 2)));
+        } else if (c.m_bLeaveEditorOpen) {
+            ASSERT_TRUE(grid.StartEdit(1, 4, true));
+            QTest::keyClicks(&grid.Editor(), QString::fromLatin1(c.m_pszContribution));
+        } else {
+            TypeIntoCell(grid, 1, 4, QString::fromLatin1(c.m_pszContribution));
+        }
+        formUi.m_answers = {c.m_answer};
+        if (c.m_bByExit) {
+            m_ui.m_yesNoAnswers = {true};
+            ASSERT_TRUE(m_pFrame->OnCommand(ID_APP_EXIT));
+            ASSERT_EQ(m_ui.m_questions.size(), 1u);
+            EXPECT_EQ(m_ui.m_questions[0].m_strText, "Do you want to quit this application?");
+        } else {
+            m_pFrame->close();
+        }
+        Settle();
+        ASSERT_EQ(formUi.m_questions.size(), 1u);
+        EXPECT_EQ(formUi.m_questions[0].m_strText, "Save changes to SNAP_LINK?");
+        EXPECT_EQ(formUi.m_questions[0].m_icon, UserInteraction::Icon::Question);
+        EXPECT_EQ(m_pFrame->isVisible(), !c.m_bClosed);
+        EXPECT_EQ(m_pApp->theAuxDb.IsOpen(), !c.m_bClosed);
+        if (!c.m_bClosed) {
+            // The window and its edit are still there.
+            ASSERT_EQ(m_pFrame->OpenForm("CFMPTABLES SNAP_LINK"), pForm);
+            EXPECT_TRUE(pForm->IsEditMode());
+            EXPECT_EQ(pForm->Editor().RowState(1), "U");
+            if (c.m_bDuplicateKey) {
+                ASSERT_FALSE(formUi.m_messages.empty());
+                EXPECT_NE(formUi.m_messages.back().m_strText.find("have the same key"), std::string::npos);
+            }
+        }
+        // The database as a later start finds it.
+        CMDaoDatabase check;
+        std::string strError;
+        ASSERT_TRUE(check.Open(m_home.File("Kestrova_III.db"), strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+        CMDaoRecordset rs(check);
+        rs.Open(strWithNew);
+        EXPECT_EQ(rs.GetRecordCount(), c.m_bStored ? 1 : 0);
+        rs.Close();
+        CMDaoRecordset all(check);
+        all.Open("SELECT * FROM SNAP_link");
+        EXPECT_EQ(all.GetRecordCount(), nStored);
+        all.Close();
+        m_pFrame.reset();
+        m_pApp.reset();
+        m_ui.Clear();
+    }
+}
+
+// The energy balance's statistics count as unsaved root data too; a form without a change
+// closes without a question.
+TEST_F(RootTablesWindowTest, ClosingWithEditedStatisticsAsksToSaveThem)
+{
+    for (const bool bChange : {false, true}) {
+        SCOPED_TRACE(bChange);
+        ThreeWayInteraction formUi;
+        Start();
+        m_pFrame->m_pFormUi = &formUi;
+        ASSERT_TRUE(m_pFrame->OnCommand(ID_ROOT_ENERGY_BALANCE));
+        auto* pFuel = dynamic_cast<CFMPFUEL*>(m_pFrame->OpenForm("CFMPFUEL"));
+        ASSERT_NE(pFuel, nullptr);
+        CMGrid& grid = pFuel->m_Grid;
+        ASSERT_GT(grid.Model().RowCount(), 0);
+        const std::string strFuel = grid.Model().GetCellText(0, 1);
+        const std::string strYear = pFuel->Engine().m_strShownYear;
+        Click(pFuel, CFMPFUEL::kEditButton);
+        if (bChange)
+            TypeIntoCell(grid, 0, 4, QStringLiteral("4242"));
+        formUi.m_answers = {YesNoCancel::No};
+        m_pFrame->close();
+        Settle();
+        EXPECT_FALSE(m_pFrame->isVisible());
+        if (bChange) {
+            ASSERT_EQ(formUi.m_questions.size(), 1u);
+            EXPECT_EQ(formUi.m_questions[0].m_strText, "Save changes to EB_f_statistic?");
+        } else {
+            EXPECT_TRUE(formUi.m_questions.empty());
+        }
+        CMDaoDatabase check;
+        std::string strError;
+        ASSERT_TRUE(check.Open(m_home.File("Kestrova_III.db"), strError, CMDaoDatabase::OpenMode::ReadOnly)) << strError;
+        CMDaoRecordset rs(check);
+        rs.Open("SELECT * FROM EB_f_statistic WHERE ebfuel_id=? AND year=? AND statistic='4242.00'", {strFuel, strYear});
+        EXPECT_EQ(rs.GetRecordCount(), 0);
+        rs.Close();
+        m_pFrame.reset();
+        m_pApp.reset();
+    }
+}
+
 TEST_F(RootTablesWindowTest, ReadOnlyAuxiliaryDatabaseOffersTheViewer)
 {
     Start();

@@ -30,6 +30,14 @@ protected:
             return strChoice;
         });
         m_dialog.SetMessageShower([this](const QString& strText) { m_messages.push_back(strText.toStdString()); });
+        // Each question takes the next scripted answer; none left answers No.
+        m_dialog.SetQuestionAsker([this](const QString& strText) {
+            m_questions.push_back(strText.toStdString());
+            const bool bYes = !m_answers.empty() && m_answers.front();
+            if (!m_answers.empty())
+                m_answers.erase(m_answers.begin());
+            return bYes;
+        });
     }
 
     void Click(int nId)
@@ -47,6 +55,8 @@ protected:
     // The filter and proposed file of every chooser call.
     std::vector<std::pair<QString, QString>> m_asked;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_questions;
+    std::vector<bool> m_answers;
 };
 
 TEST_F(UpgradeDialogTest, ConvertIsEnabledOnlyWithAnAcceptedSourceAndATarget)
@@ -93,6 +103,38 @@ TEST_F(UpgradeDialogTest, FailedConversionKeepsThePathsAndConvertEnabled)
     EXPECT_NE(m_messages[0].find("Cannot copy"), std::string::npos);
     EXPECT_TRUE(ConvertEnabled());
     EXPECT_EQ(Field("edit_1002"), QString::fromStdString(m_dir.File("v3.db")));
+}
+
+// A name typed without extension is checked with ".db" added: an existing database is replaced
+// only when the user says so, No offers the chooser again.
+TEST_F(UpgradeDialogTest, NewDatabaseAsksBeforeReplacingAnExistingFile)
+{
+    const std::string strExisting = m_dir.File("taken.db");
+    WriteFile(strExisting, "keep me");
+    const QString strTyped = QString::fromStdString(m_dir.File("taken"));
+
+    m_choices = {strTyped, QString()};  // No, then cancel
+    m_answers = {false};
+    Click(1003);
+    EXPECT_EQ(m_questions, std::vector<std::string>{strExisting + " already exists. Replace it?"});
+    ASSERT_EQ(m_asked.size(), 2u);
+    EXPECT_EQ(m_asked[1].second, QString::fromStdString(strExisting)) << "the chooser opens again on the file";
+    EXPECT_EQ(Field("edit_1004"), "");
+
+    m_questions.clear();
+    m_choices = {strTyped};
+    m_answers = {true};
+    Click(1003);
+    EXPECT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(Field("edit_1004"), QString::fromStdString(strExisting));
+
+    // A new name is taken with its extension and without a question.
+    m_questions.clear();
+    m_choices = {QString::fromStdString(m_dir.File("fresh"))};
+    Click(1003);
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_EQ(Field("edit_1004"), QString::fromStdString(m_dir.File("fresh.db")));
+    EXPECT_EQ(ReadFile(strExisting), "keep me");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "SaveFileChooser.h"
 #include "UpgradeEngine.h"
 
 namespace {
@@ -76,6 +77,10 @@ UpgradeDialog::UpgradeDialog(QWidget* pParent) : QDialog(pParent)
         return strPath;
     };
     m_showMessage = [this](const QString& strText) { QMessageBox::information(this, "Ravelin", strText); };
+    m_askYesNo = [this](const QString& strText) {
+        return QMessageBox::question(this, "Ravelin", strText, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
 }
 
 void UpgradeDialog::OnOpenDatabase()
@@ -96,7 +101,13 @@ void UpgradeDialog::OnOpenDatabase()
 
 void UpgradeDialog::OnNewDatabase()
 {
-    const auto path = m_chooseFile("Open database", kTargetFilter, true, DefaultTargetPath());
+    SaveFileChooser chooser(this, QStringLiteral("Ravelin"));
+    chooser.m_dialog = [this](const QString& strTitle, const QString& strStart, const QString& strFilter) {
+        return m_chooseFile(strTitle, strFilter, true, strStart).value_or(QString());
+    };
+    chooser.m_askReplace = m_askYesNo;
+    chooser.m_showMessage = m_showMessage;
+    const auto path = chooser.Choose("Open database", kTargetFilter, QStringLiteral("db"), DefaultTargetPath());
     if (!path)
         return;
     m_strTargetPath = *path;

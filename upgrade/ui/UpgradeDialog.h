@@ -19,14 +19,19 @@ public:
     using FileChooser = std::function<std::optional<QString>(const QString&, const QString&, bool, const QString&)>;
     // Shows a message box with the given text.
     using MessageShower = std::function<void(const QString&)>;
+    // Asks a question with Yes and No; true for Yes.
+    using QuestionAsker = std::function<bool(const QString&)>;
 
     explicit UpgradeDialog(QWidget* pParent = nullptr);
 
     // Replace the dialogs (tests answer them without a display).
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void SetMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
+    void SetQuestionAsker(QuestionAsker asker) { m_askYesNo = std::move(asker); }
 
     void OnOpenDatabase();
+    // New Database: the program's save chooser (".db" added to a name without extension, an
+    // existing file replaced only when the user confirms).
     void OnNewDatabase();
     void OnConvert();
     void OnAbout();
@@ -45,4 +50,5 @@ private:
     QPushButton* m_pConvertButton;
     FileChooser m_chooseFile;
     MessageShower m_showMessage;
+    QuestionAsker m_askYesNo;
 };

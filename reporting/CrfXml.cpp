@@ -109,6 +109,26 @@ std::vector<std::string> XmlTableIds(CMDaoDatabase& auxDb)
     return ids;
 }
 
+namespace {
+
+// The Comment of a record from a column of CO2 equivalents, whose title names the GWPs
+// ("HFCs [Gg CO2 eq., AR5 GWP]"): "CO2 equivalents with the AR5 GWP"; empty for other columns.
+std::string CeqComment(const CMGridModel& grid, int nColumn)
+{
+    const MGridColumn* pColumn = grid.GetColumn(nColumn);
+    if (pColumn == nullptr)
+        return {};
+    static const std::string strMark = " CO2 eq., ";
+    const size_t nMark = pColumn->m_strTitle.rfind(strMark);
+    const size_t nClose = pColumn->m_strTitle.rfind(']');
+    if (nMark == std::string::npos || nClose == std::string::npos || nClose < nMark)
+        return {};
+    const size_t nLabel = nMark + strMark.size();
+    return "CO2 equivalents with the " + pColumn->m_strTitle.substr(nLabel, nClose - nLabel);
+}
+
+}  // namespace
+
 int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::string& strTableId,
                      bool bFuelTable, const std::string& strYear, const std::string& strTime, std::string& strText)
 {
@@ -117,6 +137,7 @@ int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::s
         double dValue = ExportedCellNumber(grid, cell.m_nRow, cell.m_nColumn).value_or(0.0);
         if (bFuelTable && cell.m_strMeasure == "Fuel Consumption")
             dValue /= 1000.0;
+        const std::string strComment = CeqComment(grid, cell.m_nColumn);
         strText += "<Variable UID=\"" + XmlAttribute(cell.m_strVariable) + "\" UnitUID=\"" +
                    XmlAttribute(cell.m_strUnit) + "\" Category=\"" + XmlAttribute(cell.m_strCategory) +
                    "\" Measure=\"" + XmlAttribute(cell.m_strMeasure) + "\" Parameter=\"\" Gas=\"" +
@@ -124,7 +145,8 @@ int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::s
                    XmlAttribute(cell.m_strClassification) +
                    "\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"" + XmlAttribute(strYear) +
                    "\" DValue=\"" + FormatDValue(dValue) +
-                   "\" EFUsed=\"\" MethodApplied=\"\" Comment=\"\" StringValue=\"\" NotationKeys=\"\" LastModified=\"" +
+                   "\" EFUsed=\"\" MethodApplied=\"\" Comment=\"" + XmlAttribute(strComment) +
+                   "\" StringValue=\"\" NotationKeys=\"\" LastModified=\"" +
                    strTime + "\"></Record></Variable>\r\n";
     }
     return static_cast<int>(cells.size());

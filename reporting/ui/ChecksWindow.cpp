@@ -182,6 +182,7 @@ bool CChecksWindow::RunChecks()
     UserInteraction& ui = Interaction();
     CMWaitCursor wait(ui);
     SubmissionChecks checks(m_auxDb, m_strProgramDir, ui);
+    checks.SetGwpSet(m_gwpSet);
     const CheckedInventory current{m_inventoryDb, m_strInventoryPath, m_strYear};
     std::unique_ptr<CheckedInventory> pPrevious;
     if (m_pPreviousDb)

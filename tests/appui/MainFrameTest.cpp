@@ -176,8 +176,8 @@ TEST_F(MainFrameTest, GwpSetDialogKeepsTheChoiceForTheFormsOpenedAfterIt)
         ASSERT_NE(pDialog, nullptr);
         auto* pRadio = pDialog->findChild<QRadioButton*>(pszButton);
         ASSERT_NE(pRadio, nullptr) << pszButton;
-        QTest::mouseClick(pRadio, Qt::LeftButton);
-        QTest::mouseClick(pDialog->findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
+        pRadio->click();
+        pDialog->findChild<QDialogButtonBox*>()->button(button)->click();
         Settle();
         EXPECT_EQ(m_pFrame->findChild<QDialog*>("dialog_gwp"), nullptr) << "the dialog closes";
     };

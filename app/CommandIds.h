@@ -23,6 +23,7 @@ enum CommandId : int {
     ID_ROOT_ENERGY_BALANCE = 32776,
     ID_ROOT_SNAP_VESK = 32810,
     ID_ROOT_NOTATION_KEYS = 32822,  // Root Data > Notation Keys
+    ID_ROOT_GWP_SET = 32860,  // Root Data > GWP Set of CO2 Equivalents
     ID_REPORT_EMISSIONS = 32773,
     ID_REPORT_FUELS = 32796,
     ID_REPORT_COUNTRY_PROFILE = 32809,

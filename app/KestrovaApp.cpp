@@ -59,6 +59,14 @@ void KestrovaApp::SetHome(const ProgramHome& home)
 {
     m_home = home;
     theProgramDir = home.m_strDir;
+    const std::string strGwp = IniFile::ReadString(SettingsPath(), kSettingsSection, kGwpKey);
+    const std::optional<GwpSet> gwp = strGwp.empty() ? GwpSet::Inventory : ParseGwpSet(strGwp);
+    m_gwpSet = gwp.value_or(GwpSet::Inventory);
+    if (!gwp)
+        m_ui.ShowMessage("The settings file " + SettingsPath() + " names the GWP set \"" + strGwp +
+                             "\" (key GWP), which is not inventory, ar5 or ar4. CO2 equivalents use " +
+                             GwpSetDescription(GwpSet::Inventory) + ".",
+                         UserInteraction::Icon::Exclamation);
     m_templateGuards.clear();
     const std::pair<const char*, const char*> folders[] = {{"reportdir", "the report template"},
                                                            {"ExcelDir", "the workbook template"}};
@@ -170,6 +178,12 @@ void KestrovaApp::RememberSaveFolder(const std::string& strKind, const std::stri
 std::string KestrovaApp::ProgramFile(const std::string& strTail) const
 {
     return ::ProgramFile(theProgramDir, strTail);
+}
+
+bool KestrovaApp::SetGwpSet(GwpSet gwp, bool bRemember)
+{
+    m_gwpSet = gwp;
+    return !bRemember || IniFile::WriteString(SettingsPath(), kSettingsSection, kGwpKey, GwpSetWord(gwp));
 }
 
 bool KestrovaApp::OpenRememberedDatabase()
@@ -329,6 +343,7 @@ bool KestrovaApp::IsCommandEnabled(int nCommandId, bool bFormOpen) const
     switch (nCommandId) {
     case ID_FILE_OPEN_DATABASE:
     case ID_FILE_IMPORT_AUX:
+    case ID_ROOT_GWP_SET:  // an open form keeps the GWPs it was opened with
         return !bFormOpen;
     case ID_FILE_CLOSE_DATABASE:
     case ID_FILE_COMPACT_DATABASE:

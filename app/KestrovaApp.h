@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CMDaoDatabase.h"
+#include "GwpSets.h"
 #include "InventoryStrings.h"
 #include "ProgramHome.h"
 
@@ -21,6 +22,8 @@ public:
     static constexpr const char* kVersion3 = theInventoryVersion3;
     static constexpr const char* kSettingsSection = "LOKAL";
     static constexpr const char* kSettingsKey = "DBNAME";
+    // The GWP set of the CO2 equivalents: "inventory", "ar5" or "ar4".
+    static constexpr const char* kGwpKey = "GWP";
     static constexpr const char* kNoYear = theNoInventoryYear;
     // The settings section of the last folder a file of each kind was saved into (key: the
     // kind's extension).
@@ -87,6 +90,14 @@ public:
 
     UserInteraction& Ui() const { return m_ui; }
 
+    // The GWPs every calculation of CO2 equivalents uses: the settings file's choice (read by
+    // SetHome; a word it does not know is said and the inventory's own values are used), or
+    // what SetGwpSet chose since.
+    GwpSet GwpSetInUse() const { return m_gwpSet; }
+    // Chooses the GWP set; with bRemember it is written to the settings file (false, with
+    // the set still chosen, when the file cannot be written).
+    bool SetGwpSet(GwpSet gwp, bool bRemember);
+
     std::string theProgramDir;
     ProgramHome m_home;  // theProgramDir with its settings file and shipped files
     CMDaoDatabase theAuxDb;
@@ -123,6 +134,7 @@ private:
     void NotifyStateChanged();
 
     UserInteraction& m_ui;
+    GwpSet m_gwpSet = GwpSet::Inventory;
     // The templates of the program home (report templates, the workbook template), which no
     // output of the program may replace.
     std::vector<InputFileGuard> m_templateGuards;

@@ -71,7 +71,7 @@ CalculationEngine::CalculationEngine(CalcVariant variant, CMDaoDatabase& invento
 bool CalculationEngine::LoadReferenceLists()
 {
     m_titles.clear();
-    if (!::LoadReferenceLists(m_variant, m_inventoryDb, m_auxDb, m_ui, m_lists))
+    if (!::LoadReferenceLists(m_variant, m_inventoryDb, m_auxDb, m_ui, m_lists, m_gwpSet))
         return false;
     m_results = CalculationResults(m_variant, m_lists.m_snaps.Count(), m_lists.m_pollutants.SelectedCount(),
                                    static_cast<int>(m_lists.m_fuelGroups.size()));

@@ -39,6 +39,11 @@ public:
     // after a database failure (shown); the lists keep what was read.
     bool LoadReferenceLists();
 
+    // The GWPs of the CO2 equivalents from the next LoadReferenceLists on (default: the
+    // inventory's own pol_Ceq).
+    void SetGwpSet(GwpSet gwp) { m_gwpSet = gwp; }
+    GwpSet GwpSetChosen() const { return m_gwpSet; }
+
     // The Calculate button: log, conversion tables, both passes, post-processing, the
     // result grid (when one is attached) and, in CFMPCALCX, the XML file. False when the
     // calculation failed or was stopped; the previous results then stay.
@@ -82,6 +87,7 @@ private:
     CMDaoDatabase& m_auxDb;
     std::string m_strProgramDir;
     UserInteraction& m_ui;
+    GwpSet m_gwpSet = GwpSet::Inventory;
 
     ReferenceLists m_lists;
     std::vector<PollutantTitle> m_titles;

@@ -64,7 +64,7 @@ void LoadPollutants(CalcVariant variant, CMDaoDatabase& inventoryDb, PollutantLi
     pollutants.Clear();
     const bool bCeq = SplitsCo2(variant);
     CMDaoRecordset rs(inventoryDb);
-    rs.Open(bCeq ? "SELECT pol_id,pol_uni_re,pol_ceq FROM pollutants ORDER BY pol_id"
+    rs.Open(bCeq ? "SELECT pol_id,pol_uni_re,pol_ceq,pol_abbr FROM pollutants ORDER BY pol_id"
                  : "SELECT pol_id,pol_uni_re FROM pollutants ORDER BY pol_id");
     pass_support::ValueChecks values;
     while (!rs.IsEOF()) {
@@ -73,8 +73,10 @@ void LoadPollutants(CalcVariant variant, CMDaoDatabase& inventoryDb, PollutantLi
         Pollutant pollutant;
         pollutant.m_strPolId = FieldText(rs, 0);
         pollutant.m_nUnit = FieldInt(rs, 1);
-        if (bCeq)
+        if (bCeq) {
             pollutant.m_dCeq = FieldDouble(rs, 2);
+            pollutant.m_strAbbr = FieldText(rs, 3);
+        }
         pollutants.Append(std::move(pollutant));
         rs.MoveNext();
     }
@@ -167,11 +169,40 @@ bool LoadContributions(CMDaoDatabase& auxDb, const char* pszSql, const char* psz
 
 }  // namespace
 
+std::vector<std::string> SetGwps(GwpSet gwp, ReferenceLists& lists)
+{
+    lists.m_gwpSet = gwp;
+    std::vector<std::string> unknown;
+    if (gwp == GwpSet::Inventory)
+        return unknown;
+    for (auto& pollutant : lists.m_pollutants.m_items) {
+        if (const std::optional<double> dGwp = SpeciesGwp(gwp, pollutant.m_strAbbr))
+            pollutant.m_dCeq = *dGwp;
+        else if (pollutant.m_dCeq != 0.0)
+            unknown.push_back(pollutant.m_strAbbr + " (" + pollutant.m_strPolId + ")");
+    }
+    return unknown;
+}
+
 bool LoadReferenceLists(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
-                        UserInteraction& ui, ReferenceLists& lists)
+                        UserInteraction& ui, ReferenceLists& lists, GwpSet gwp)
 {
     try {
         LoadPollutants(variant, inventoryDb, lists.m_pollutants);
+        lists.m_gwpSet = GwpSet::Inventory;
+        if (SplitsCo2(variant)) {
+            const std::vector<std::string> unknown = SetGwps(gwp, lists);
+            if (!unknown.empty()) {
+                std::string strList;
+                for (const auto& strSpecies : unknown)
+                    strList += (strList.empty() ? "" : ", ") + strSpecies;
+                std::string strSet = GwpSetDescription(gwp);
+                strSet[0] = 'T';
+                ui.ShowMessage(strSet + " do not list these species of table pollutants: " + strList +
+                                   ". Their CO2 equivalents keep the inventory's own GWP (column pol_Ceq).",
+                               "CO2 equivalents", UserInteraction::Icon::Exclamation);
+            }
+        }
         if (variant == CalcVariant::Fuel)
             LoadFuelGroups(inventoryDb, lists.m_fuelGroups);
         if (!IsNfrVariant(variant))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CalcVariant.h"
+#include "GwpSets.h"
 
 class CMDaoDatabase;
 class CalculationLog;
@@ -32,7 +33,8 @@ private:
 struct Pollutant {
     std::string m_strPolId;
     int m_nUnit = 0;        // pol_uni_re: the unit every emission of the pollutant is held in
-    double m_dCeq = 0.0;    // pol_Ceq, read by the UNFCCC forms only
+    double m_dCeq = 0.0;    // GWP: pol_Ceq or the chosen set's value, read by the UNFCCC forms only
+    std::string m_strAbbr;  // pol_abbr, read by the UNFCCC forms only
     int m_nSelected = 0;    // 1 when the report of the form shows the pollutant
     int m_nColumn = -1;     // column of a selected pollutant in the result tables, else -1
 };
@@ -145,15 +147,23 @@ struct ReferenceLists {
     UnitConversionTable m_conversions;
     Co2ContributionTable m_co2Contributions;
     NoFuelCo2Buffer m_noFuelCo2;
+    GwpSet m_gwpSet = GwpSet::Inventory;  // where the pollutants' GWPs come from
 };
 
 inline constexpr const char* kBufferOverflow = "Internal buffer overflow!/nCall service.";
 
 // Reads pollutants (with the report selection of the form), SNAP and NUTS codes, and in
-// CFMPCALCF the fuel groups. A database failure is shown (exclamation icon) and gives false;
-// the lists then keep what was read so far.
+// CFMPCALCF the fuel groups. In the UNFCCC forms a GWP set other than the inventory's
+// replaces pol_Ceq species by species (SetGwps). A database failure is shown (exclamation
+// icon) and gives false; the lists then keep what was read so far.
 bool LoadReferenceLists(CalcVariant variant, CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb,
-                        UserInteraction& ui, ReferenceLists& lists);
+                        UserInteraction& ui, ReferenceLists& lists, GwpSet gwp = GwpSet::Inventory);
+
+// Gives every pollutant the GWP of its abbreviation in the set and records the set in the
+// lists. Returns the pollutants that have a GWP of their own (pol_Ceq not 0) but whose species
+// the set does not list, as "abbr (pol_id)": they keep pol_Ceq. GwpSet::Inventory changes no
+// value and returns nothing.
+std::vector<std::string> SetGwps(GwpSet gwp, ReferenceLists& lists);
 
 // Reads Q_snap_union in snap_id order (with the names in the NFR forms). Throws CMDaoException.
 void LoadSnapList(CalcVariant variant, CMDaoDatabase& inventoryDb, SnapList& snaps);

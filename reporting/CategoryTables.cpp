@@ -214,8 +214,13 @@ void CategoryTableForm::LoadTable()
     // Numbers and notation keys are right-aligned.
     AddGridColumn("Rate", 100, MGridColumn::kRight);
     const std::string strFallback = m_kind == Kind::Crf && m_strTableId == "2IIs1" ? "Mg" : "Gg";
-    for (const auto& column : m_columns)
-        AddGridColumn(ColumnTitle(column.m_strName, column.m_nUnit, strFallback), 80, MGridColumn::kRight);
+    for (const auto& column : m_columns) {
+        std::string strTitle = ColumnTitle(column.m_strName, column.m_nUnit, strFallback);
+        // A column of CO2 equivalents names them and the GWPs that weighted them: "HFCs [Gg CO2 eq., AR5 GWP]".
+        if (column.m_nCeq)
+            strTitle.insert(strTitle.size() - 1, " CO2 eq., " + GwpSetLabel(m_source.m_lists.m_gwpSet));
+        AddGridColumn(strTitle, 80, MGridColumn::kRight);
+    }
     if (m_kind == Kind::Nfr)
         m_grid.SetFrozenColumns(1);
 }

@@ -413,6 +413,7 @@ bool TableExplainer::Run(bool bRecord, std::string& strError)
     }
     const CalcVariant variant = CalculationOf(kind);
     m_pEngine = std::make_unique<CalculationEngine>(variant, m_inventoryDb, m_auxDb, m_strProgramDir, m_ui);
+    m_pEngine->SetGwpSet(m_gwpSet);
     m_pEngine->SetProvenanceCollector(bRecord ? &m_collector : nullptr);
     if (!m_pEngine->LoadReferenceLists() || !m_pEngine->Calculate()) {
         strError = "The calculation of table " + strTableId + " did not complete.";

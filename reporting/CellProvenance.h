@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CalcVariant.h"
+#include "GwpSets.h"
 #include "FuelTables.h"
 #include "Provenance.h"
 #include "TableFormBase.h"
@@ -81,6 +82,8 @@ class TableExplainer {
 public:
     TableExplainer(CMDaoDatabase& inventoryDb, CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction& ui);
     ~TableExplainer();
+    // The GWPs of the CO2 equivalents of the next calculations (default: the inventory's).
+    void SetGwpSet(GwpSet gwp) { m_gwpSet = gwp; }
     TableExplainer(const TableExplainer&) = delete;
     TableExplainer& operator=(const TableExplainer&) = delete;
 
@@ -113,6 +116,7 @@ private:
     CMDaoDatabase& m_auxDb;
     std::string m_strProgramDir;
     UserInteraction& m_ui;
+    GwpSet m_gwpSet = GwpSet::Inventory;
     std::string m_strTableId;
     std::unique_ptr<CalculationEngine> m_pEngine;
     ProvenanceCollector m_collector;

@@ -110,6 +110,26 @@ std::vector<std::string> XmlTableIds(CMDaoDatabase& auxDb)
     return ids;
 }
 
+namespace {
+
+// The Comment of a record from a column of CO2 equivalents, whose title names the GWPs
+// ("HFCs [Gg CO2 eq., AR5 GWP]"): "CO2 equivalents with the AR5 GWP"; empty for other columns.
+std::string CeqComment(const CMGridModel& grid, int nColumn)
+{
+    const MGridColumn* pColumn = grid.GetColumn(nColumn);
+    if (pColumn == nullptr)
+        return {};
+    static const std::string strMark = " CO2 eq., ";
+    const size_t nMark = pColumn->m_strTitle.rfind(strMark);
+    const size_t nClose = pColumn->m_strTitle.rfind(']');
+    if (nMark == std::string::npos || nClose == std::string::npos || nClose < nMark)
+        return {};
+    const size_t nLabel = nMark + strMark.size();
+    return "CO2 equivalents with the " + pColumn->m_strTitle.substr(nLabel, nClose - nLabel);
+}
+
+}  // namespace
+
 int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::string& strTableId,
                      bool bFuelTable, const std::string& strYear, const std::string& strTime, std::string& strText)
 {
@@ -120,6 +140,7 @@ int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::s
             dValue /= 1000.0;
         // A cell with a notation key has no number: DValue stays empty and the key is written.
         const std::string strKey = GridCellNotationKey(grid, cell.m_nRow, cell.m_nColumn);
+        const std::string strComment = CeqComment(grid, cell.m_nColumn);
         strText += "<Variable UID=\"" + XmlAttribute(cell.m_strVariable) + "\" UnitUID=\"" +
                    XmlAttribute(cell.m_strUnit) + "\" Category=\"" + XmlAttribute(cell.m_strCategory) +
                    "\" Measure=\"" + XmlAttribute(cell.m_strMeasure) + "\" Parameter=\"\" Gas=\"" +
@@ -127,8 +148,8 @@ int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::s
                    XmlAttribute(cell.m_strClassification) +
                    "\" Climate=\"\" CountrySpecific=\"\"><Record YearName=\"" + XmlAttribute(strYear) +
                    "\" DValue=\"" + (strKey.empty() ? FormatDValue(dValue) : std::string()) +
-                   "\" EFUsed=\"\" MethodApplied=\"\" Comment=\"\" StringValue=\"\" NotationKeys=\"" + XmlAttribute(strKey) +
-                   "\" LastModified=\"" +
+                   "\" EFUsed=\"\" MethodApplied=\"\" Comment=\"" + XmlAttribute(strComment) +
+                   "\" StringValue=\"\" NotationKeys=\"" + XmlAttribute(strKey) + "\" LastModified=\"" +
                    strTime + "\"></Record></Variable>\r\n";
     }
     return static_cast<int>(cells.size());

@@ -448,6 +448,7 @@ bool SubmissionChecks::Compute(CMDaoDatabase& inventoryDb, InventoryData& data, 
         {CalcVariant::Crf, "UNFCCC"}, {CalcVariant::Fuel, "UNFCCC fuel"}, {CalcVariant::Nfr, "NFR"}};
     for (const auto& [variant, pszName] : variants) {
         auto engine = std::make_unique<CalculationEngine>(variant, inventoryDb, m_auxDb, m_strProgramDir, m_ui);
+        engine->SetGwpSet(m_gwpSet);
         if (!engine->LoadReferenceLists() || !engine->Calculate()) {
             strFailure = std::string("The ") + pszName + " calculation did not complete (see the messages and the log " +
                          strLog + ").";
@@ -669,6 +670,41 @@ CheckSection InventoryValues(const InventoryData& data, const std::string& strYe
         table.AddRow(row, true);
         section.m_findings.push_back("Negative activity rate in " + row[0] + ": " + row[1] + ", SNAP " + row[2] +
                                      (row[3].empty() ? "" : ", activity " + row[3]) + ": " + row[4] + ".");
+    }
+    section.m_tables.push_back(std::move(table));
+    return section;
+}
+
+// CO2 equivalents: each pollutant's GWP in use against its 100-year GWP of AR5, which
+// reporting asks for. A GWP that differs, and a GWP of a species AR5's table here does not
+// list, is a finding.
+CheckSection GwpValues(const InventoryData& data)
+{
+    CheckSection section;
+    section.m_strId = "gwp";
+    section.m_strTitle = "CO2 equivalents";
+    const ReferenceLists& lists = data.m_crf->Lists();
+    section.m_strExplanation = "The CO2-equivalent columns of the CRF tables weight each species with its global "
+                               "warming potential; reporting asks for " + GwpSetDescription(GwpSet::Ar5) +
+                               ". This calculation used " + GwpSetDescription(lists.m_gwpSet) + ".";
+    CheckTable table{"GWP of each species", {"Pollutant", "Species", "GWP in use", "AR5 GWP"}, {}, {}};
+    for (const auto& pollutant : lists.m_pollutants.m_items) {
+        const std::optional<double> dAr5 = SpeciesGwp(GwpSet::Ar5, pollutant.m_strAbbr);
+        if (!dAr5 && pollutant.m_dCeq == 0.0)
+            continue;
+        const std::string strWhat = "Pollutant " + pollutant.m_strPolId + " (" + pollutant.m_strAbbr + ")";
+        bool bFinding = true;
+        if (!dAr5)
+            section.AddFinding(strWhat + " has the GWP " + FormatCheckNumber(pollutant.m_dCeq) +
+                               ", a species the AR5 table of the program does not list.");
+        else if (pollutant.m_dCeq != *dAr5)
+            section.AddFinding(strWhat + " has the GWP " + FormatCheckNumber(pollutant.m_dCeq) + ", AR5 gives " +
+                               FormatCheckNumber(*dAr5) + ".");
+        else
+            bFinding = false;
+        table.AddRow({pollutant.m_strPolId, pollutant.m_strAbbr, FormatCheckNumber(pollutant.m_dCeq),
+                      dAr5 ? FormatCheckNumber(*dAr5) : std::string()},
+                     bFinding);
     }
     section.m_tables.push_back(std::move(table));
     return section;
@@ -1609,6 +1645,7 @@ SubmissionCheckReport SubmissionChecks::Run(const CheckedInventory& inventory, c
     }
     report.m_sections.push_back(UnlinkedEmissions(current));
     report.m_sections.push_back(InventoryValues(current, inventory.m_strYear));
+    report.m_sections.push_back(GwpValues(current));
     CheckSection files = SubmissionFilesSection();
     AddIgnoredAreaRates(files, current);
     report.m_sections.push_back(std::move(files));

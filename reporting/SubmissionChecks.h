@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "GwpSets.h"
+
 class CMDaoDatabase;
 class UserInteraction;
 
@@ -97,6 +99,8 @@ struct CheckedInventory {
 class SubmissionChecks {
 public:
     SubmissionChecks(CMDaoDatabase& auxDb, std::string strProgramDir, UserInteraction& ui);
+    // The GWPs of the CO2 equivalents the checks calculate with (default: the inventory's).
+    void SetGwpSet(GwpSet gwp) { m_gwpSet = gwp; }
 
     // Runs every check; the report says whether it failed (m_bFailed with the reason).
     SubmissionCheckReport Run(const CheckedInventory& inventory, const CheckedInventory* pPrevious,
@@ -120,6 +124,7 @@ private:
     CMDaoDatabase& m_auxDb;
     std::string m_strProgramDir;
     UserInteraction& m_ui;
+    GwpSet m_gwpSet = GwpSet::Inventory;
 };
 
 // The report as text, section by section with findings and the small tables.

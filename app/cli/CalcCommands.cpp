@@ -24,6 +24,7 @@ int RunCalcCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector<
         return 2;
     }
     CalculationEngine engine(found->second, app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
+    engine.SetGwpSet(app.GwpSetInUse());
     if (!engine.LoadReferenceLists())
         return 1;
     CMGridModel grid;

@@ -39,6 +39,7 @@ int RunCheckCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vector
     }
 
     SubmissionChecks checks(app.theAuxDb, app.theProgramDir, ui);
+    checks.SetGwpSet(app.GwpSetInUse());
     const CheckedInventory current{app.theInventoryDb, app.m_strDbPath, app.m_strCY};
     std::unique_ptr<CheckedInventory> pPrevious;
     if (previous)

@@ -30,6 +30,7 @@ public:
         if (!engine) {
             engine = std::make_unique<CalculationEngine>(variant, m_app.theInventoryDb, m_app.theAuxDb,
                                                          m_app.theProgramDir, m_ui);
+            engine->SetGwpSet(m_app.GwpSetInUse());
             m_bOk[variant] = engine->LoadReferenceLists() && engine->Calculate();
         }
         return m_bOk[variant] ? engine.get() : nullptr;
@@ -214,6 +215,7 @@ int RunExplainCommand(KestrovaApp& app, ScriptedInteraction& ui, const std::vect
         return 2;
     }
     TableExplainer explainer(app.theInventoryDb, app.theAuxDb, app.theProgramDir, ui);
+    explainer.SetGwpSet(app.GwpSetInUse());
     std::string strError;
     if (!explainer.LoadGrid(strTableId, strError)) {
         err << "vesk-cli: " << strError << '\n';

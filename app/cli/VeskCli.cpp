@@ -25,6 +25,7 @@ namespace {
 struct CliOptions {
     std::optional<std::string> m_strHome;
     std::optional<std::string> m_strInventory;
+    std::optional<std::string> m_strGwp;
     bool m_bYesToAll = false;
     bool m_bHelp = false;
     bool m_bVersion = false;
@@ -143,6 +144,8 @@ void PrintHelp(std::ostream& out, const ProgramHome& home)
            "  --home DIR        program directory (default: KESTROVA_HOME, else the directory of vesk-cli)\n"
            "  --inventory FILE  inventory database to open (SQLite or Access .mdb)\n"
            "  --yes-to-all      answer every \"Continue?\" question with Yes to All (default: No)\n"
+           "  --gwp SET         GWPs of the CO2 equivalents: inventory (the inventory's pol_Ceq), ar5 or ar4\n"
+           "                    (IPCC 100-year values); default: the GWP key of kestrova.ini, else inventory\n"
            "  --help            show this help\n"
            "  --version         show the program's version\n"
            "\n"
@@ -174,6 +177,13 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& options, std::o
         } else if (arg == "--inventory") {
             if (!value(options.m_strInventory))
                 return false;
+        } else if (arg == "--gwp") {
+            if (!value(options.m_strGwp))
+                return false;
+            if (!ParseGwpSet(*options.m_strGwp)) {
+                err << "vesk-cli: --gwp needs inventory, ar5 or ar4\n";
+                return false;
+            }
         } else if (arg == "--yes-to-all") {
             options.m_bYesToAll = true;
         } else if (arg == "--version") {
@@ -229,6 +239,8 @@ int RunVeskCli(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return command.m_nOpenFailureStatus;
     }
     app.SetHome(home);
+    if (options.m_strGwp)
+        app.SetGwpSet(*ParseGwpSet(*options.m_strGwp), false);
     // No batch job writes the auxiliary database (import-aux replaces it as a file).
     app.m_bAuxReadOnly = true;
     if (command.m_bNeedsAuxDb && !app.OpenAuxDatabase())

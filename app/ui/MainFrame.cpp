@@ -38,6 +38,7 @@
 #include "ChecksWindow.h"
 #include "CommandIds.h"
 #include "DesktopOpener.h"
+#include "GwpSetDialog.h"
 #include "CountryProfileImport.h"
 #include "EditCommands.h"
 #include "FormUi.h"
@@ -249,6 +250,8 @@ void CMainFrame::BuildMenus()
     AddCommand(pRoot, QStringLiteral("Energy Balance - Fuels"), ID_ROOT_ENERGY_BALANCE);
     AddCommand(pRoot, QStringLiteral("Emission Exclusions"), ID_ROOT_UNECE_NEM);
     AddCommand(pRoot, QStringLiteral("Notation Keys"), ID_ROOT_NOTATION_KEYS);
+    pRoot->addSeparator();
+    AddCommand(pRoot, QStringLiteral("GWP Set of CO2 Equivalents..."), ID_ROOT_GWP_SET);
 
     QMenu* pReports = pBar->addMenu(QStringLiteral("R&eports"));
     QMenu* pUnfccc = pReports->addMenu(QStringLiteral("UNFCCC CRF 1999"));
@@ -423,22 +426,22 @@ bool CMainFrame::OnCommand(int nCommandId)
         break;
     case ID_REPORT_EMISSIONS:
         OpenOrActivate(kCalcUnfccc, [this] {
-            return new CFMPCALCN(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+            return WithGwpSet(new CFMPCALCN(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this));
         });
         break;
     case ID_REPORT_FUELS:
         OpenOrActivate(kCalcFuel, [this] {
-            return new CFMPCALCF(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+            return WithGwpSet(new CFMPCALCF(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this));
         });
         break;
     case ID_REPORT_XML:
         OpenOrActivate(kCalcXml, [this] {
-            return new CFMPCALCX(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+            return WithGwpSet(new CFMPCALCX(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this));
         });
         break;
     case ID_REPORT_NFR:
         OpenOrActivate(kCalcNfr, [this] {
-            return new CFMPCALC1(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this);
+            return WithGwpSet(new CFMPCALC1(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_pFormUi, this));
         });
         break;
     case ID_REPORT_LCP:
@@ -458,8 +461,10 @@ bool CMainFrame::OnCommand(int nCommandId)
         break;
     case ID_REPORT_CHECKS:
         OpenOrActivate("CHECKS", [this] {
-            return new CChecksWindow(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir, m_app.m_strDbPath,
-                                     m_app.m_strCY, m_pFormUi);
+            auto* pChecks = new CChecksWindow(m_app.theInventoryDb, m_app.theAuxDb, m_app.theProgramDir,
+                                              m_app.m_strDbPath, m_app.m_strCY, m_pFormUi);
+            pChecks->SetGwpSet(m_app.GwpSetInUse());
+            return pChecks;
         });
         break;
     case ID_REPORT_COUNTRY_PROFILE:
@@ -490,6 +495,9 @@ bool CMainFrame::OnCommand(int nCommandId)
             return new CFMPFUEL(m_app.theAuxDb, m_app.m_strDbPath.empty() ? std::string() : m_app.m_strCY,
                                 !bEditable, m_pFormUi);
         });
+        break;
+    case ID_ROOT_GWP_SET:
+        OnGwpSet();
         break;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
@@ -758,11 +766,13 @@ void CMainFrame::OpenTableForm(CFMPCALCFORM& form, const std::string& strTableId
             pWindow->SetWorkbook(&pNfr->m_excel, &auxDb, strProgramDir);
         // "Sources of this value": a calculation of its own that records where the numbers
         // come from, so the form's calculation keeps its speed. Its messages, progress and
-        // Cancel are the table window's.
+        // Cancel are the table window's; it weighs CO2 equivalents with the form's GWP set.
         CTableFormWindow* pTable = pWindow;
-        pWindow->SetCellExplainer([&auxDb, &inventoryDb, pTable, strProgramDir, strTableId](
+        pWindow->SetCellExplainer([&auxDb, &inventoryDb, pTable, strProgramDir, strTableId,
+                                   gwp = form.Engine().GwpSetChosen()](
                                       int nRow, int nColumn, std::string& strError) -> std::optional<CellExplanation> {
             TableExplainer explainer(inventoryDb, auxDb, strProgramDir, pTable->Interaction());
+            explainer.SetGwpSet(gwp);
             if (!explainer.LoadGrid(strTableId, strError) || !explainer.FocusOn(nRow, nColumn, strError))
                 return std::nullopt;
             return explainer.Explain(nRow, nColumn);
@@ -783,6 +793,25 @@ void CMainFrame::ActivateTableForm(const CFMPCALCFORM& form, const std::string& 
 {
     if (IsTableFormOpen(form, strTableId))
         m_pClient->setActiveSubWindow(m_frames[TableTemplate(strTableId)].m_pFrame);
+}
+
+CFMPCALCFORM* CMainFrame::WithGwpSet(CFMPCALCFORM* pForm) const
+{
+    pForm->Engine().SetGwpSet(m_app.GwpSetInUse());
+    return pForm;
+}
+
+void CMainFrame::OnGwpSet()
+{
+    auto* pDialog = new CGwpSetDialog(m_app.GwpSetInUse(), this);
+    pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    pDialog->m_onChosen = [this](GwpSet gwp) {
+        if (!m_app.SetGwpSet(gwp, true))
+            m_ui.ShowMessage("The GWP set could not be written into the settings file " + m_app.SettingsPath() +
+                                 ". It is used until the program ends.",
+                             UserInteraction::Icon::Exclamation);
+    };
+    pDialog->open();
 }
 
 QDialog* CMainFrame::CreateAboutBox(QWidget* pParent, const std::string& strHome)

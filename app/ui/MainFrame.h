@@ -126,6 +126,10 @@ private:
     void OnImportCountryProfile();
     // Root Data > Managing of CO2 > NMVOC Contribution to CO2: the modal NMVOC dialog.
     void OnNmvocCoefficient();
+    // Root Data > GWP Set of CO2 Equivalents: the dialog, whose OK keeps the set in kestrova.ini.
+    void OnGwpSet();
+    // A calculation form that calculates with the GWP set in use.
+    CFMPCALCFORM* WithGwpSet(CFMPCALCFORM* pForm) const;
     // Opens the root-table editor of a table ("SNAP_LINK", ...) or brings its window to the front.
     void OpenRootTable(const std::string& strTable);
     void ArrangeIcons();

@@ -183,6 +183,7 @@ bool CChecksWindow::RunChecks()
     CMWaitCursor wait(ui);
     CMProgressWork work(ui, this);
     SubmissionChecks checks(m_auxDb, m_strProgramDir, ui);
+    checks.SetGwpSet(m_gwpSet);
     const CheckedInventory current{m_inventoryDb, m_strInventoryPath, m_strYear};
     std::unique_ptr<CheckedInventory> pPrevious;
     if (m_pPreviousDb)

@@ -34,6 +34,8 @@ public:
 
     QSize sizeHint() const override { return QSize(980, 640); }
 
+    // The GWPs of the CO2 equivalents the checks calculate with (default: the inventory's).
+    void SetGwpSet(GwpSet gwp) { m_gwpSet = gwp; }
     // Runs the checks and shows them; false when they could not run (the reason is shown).
     bool RunChecks();
     // Asks for a file and writes the HTML report of the last run; false when nothing was written.
@@ -56,6 +58,7 @@ private:
     CMDaoDatabase& m_inventoryDb;
     CMDaoDatabase& m_auxDb;
     std::string m_strProgramDir;
+    GwpSet m_gwpSet = GwpSet::Inventory;
     std::string m_strInventoryPath;
     std::string m_strYear;
     std::unique_ptr<CMDaoDatabase> m_pPreviousDb;

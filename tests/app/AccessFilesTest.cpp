@@ -90,8 +90,11 @@ TEST(AccessFiles, RavelinUpgradesAVersion3AccessInventoryLikeTheVersion4Demo)
         EXPECT_EQ(Grid(kHome, strTarget, std::string("calc --form ") + pszForm),
                   Grid(kHome, kDemoV4, std::string("calc --form ") + pszForm))
             << pszForm;
+    // The Access file keeps the 1995 GWPs of the demo's first edition; with the AR5 values the
+    // shipped demo holds, every CO2 equivalent is the same.
     for (const std::string& strTable : kCrfTables)
-        EXPECT_EQ(Grid(kHome, strTarget, "table --table " + strTable), Grid(kHome, kDemoV4, "table --table " + strTable))
+        EXPECT_EQ(Grid(kHome, strTarget, "--gwp ar5 table --table " + strTable),
+                  Grid(kHome, kDemoV4, "--gwp ar5 table --table " + strTable))
             << strTable;
 }
 

@@ -338,3 +338,50 @@ TEST_F(KestrovaAppTest, OpenDatabaseStartsInTheFolderOfTheLastInventory)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KestrovaAppTest, GwpSetComesFromTheSettingsFileAndAChoiceIsKept)
+{
+    struct Case {
+        const char* m_pszIni;  // the GWP key's value; null: no key
+        GwpSet m_expected;
+        bool m_bMessage;       // a word the program does not know is said
+    };
+    for (const Case& c : {Case{nullptr, GwpSet::Inventory, false}, Case{"ar5", GwpSet::Ar5, false},
+                          Case{"AR4", GwpSet::Ar4, false}, Case{"inventory", GwpSet::Inventory, false},
+                          Case{"sar", GwpSet::Inventory, true}}) {
+        m_ui.Clear();
+        std::filesystem::remove(m_home.File("kestrova.ini"));
+        if (c.m_pszIni != nullptr)
+            IniFile::WriteString(m_home.File("kestrova.ini"), "LOKAL", "GWP", c.m_pszIni);
+        KestrovaApp app(m_ui);
+        ASSERT_TRUE(app.InitInstance(m_home.Path()));
+        EXPECT_EQ(app.GwpSetInUse(), c.m_expected) << (c.m_pszIni ? c.m_pszIni : "(none)");
+        ASSERT_EQ(m_ui.m_messages.size(), c.m_bMessage ? 1u : 0u);
+        if (c.m_bMessage) {
+            EXPECT_EQ(m_ui.m_messages[0].m_strText,
+                      "The settings file " + m_home.File("kestrova.ini") +
+                          " names the GWP set \"sar\" (key GWP), which is not inventory, ar5 or ar4. CO2 equivalents "
+                          "use the inventory's own GWPs (pollutants.pol_Ceq).");
+            EXPECT_EQ(m_ui.m_messages[0].m_icon, Icon::Exclamation);
+        }
+    }
+
+    // A choice to remember is written beside the remembered database; one that is not stays in memory.
+    KestrovaApp app(m_ui);
+    ASSERT_TRUE(app.InitInstance(m_home.Path()));
+    ASSERT_TRUE(app.SetGwpSet(GwpSet::Ar4, false));
+    EXPECT_EQ(app.GwpSetInUse(), GwpSet::Ar4);
+    EXPECT_EQ(IniFile::ReadString(app.SettingsPath(), "LOKAL", "GWP"), "sar");
+    ASSERT_TRUE(app.SetGwpSet(GwpSet::Ar5, true));
+    EXPECT_EQ(IniFile::ReadString(app.SettingsPath(), "LOKAL", "GWP"), "ar5");
+    KestrovaApp again(m_ui);
+    ASSERT_TRUE(again.InitInstance(m_home.Path()));
+    EXPECT_EQ(again.GwpSetInUse(), GwpSet::Ar5);
+    // The command is refused while a form is open: an open form keeps the GWPs it calculates with.
+    EXPECT_TRUE(again.IsCommandEnabled(ID_ROOT_GWP_SET, false));
+    EXPECT_FALSE(again.IsCommandEnabled(ID_ROOT_GWP_SET, true));
+}
+
+}  // namespace

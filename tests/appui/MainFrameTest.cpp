@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMdiSubWindow>
@@ -183,6 +185,42 @@ TEST_F(MainFrameTest, RootDataImportedFromAccessAreUsedAtOnce)
         << m_ui.MessageTexts().back();
     EXPECT_TRUE(m_pApp->theAuxDb.IsOpen());
     EXPECT_NE(Titles(), "0");
+}
+
+TEST_F(MainFrameTest, GwpSetDialogKeepsTheChoiceForTheFormsOpenedAfterIt)
+{
+    Start(m_home.File("inventory_v4.db"));
+    auto choose = [this](const char* pszButton, QDialogButtonBox::StandardButton button) {
+        ASSERT_TRUE(m_pFrame->OnCommand(ID_ROOT_GWP_SET));
+        auto* pDialog = m_pFrame->findChild<QDialog*>("dialog_gwp");
+        ASSERT_NE(pDialog, nullptr);
+        auto* pRadio = pDialog->findChild<QRadioButton*>(pszButton);
+        ASSERT_NE(pRadio, nullptr) << pszButton;
+        pRadio->click();
+        pDialog->findChild<QDialogButtonBox*>()->button(button)->click();
+        Settle();
+        EXPECT_EQ(m_pFrame->findChild<QDialog*>("dialog_gwp"), nullptr) << "the dialog closes";
+    };
+    // The dialog starts at the set in use; Cancel changes nothing.
+    ASSERT_TRUE(m_pFrame->OnCommand(ID_ROOT_GWP_SET));
+    auto* pFirst = m_pFrame->findChild<QDialog*>("dialog_gwp");
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_TRUE(pFirst->findChild<QRadioButton*>("gwp_inventory")->isChecked());
+    pFirst->reject();
+    Settle();
+    choose("gwp_ar4", QDialogButtonBox::Cancel);
+    EXPECT_EQ(m_pApp->GwpSetInUse(), GwpSet::Inventory);
+    EXPECT_EQ(IniFile::ReadString(m_pApp->SettingsPath(), "LOKAL", "GWP"), "");
+
+    choose("gwp_ar5", QDialogButtonBox::Ok);
+    EXPECT_EQ(m_pApp->GwpSetInUse(), GwpSet::Ar5);
+    EXPECT_EQ(IniFile::ReadString(m_pApp->SettingsPath(), "LOKAL", "GWP"), "ar5");
+    EXPECT_TRUE(m_ui.m_messages.empty());
+
+    // A calculation form opened now calculates with AR5; the command waits until it is closed.
+    CFMPCALCN& form = OpenEmissions();
+    EXPECT_EQ(form.Engine().Lists().m_gwpSet, GwpSet::Ar5);
+    EXPECT_FALSE(Enabled(ID_ROOT_GWP_SET));
 }
 
 TEST_F(MainFrameTest, EnergyBalanceCommandOpensOnlyItsOwnForm)

@@ -2,6 +2,8 @@
 // capacities of the conversion tables.
 
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -288,6 +290,79 @@ TEST(CalculationLogTest, ThePreviousLogStaysWholeUntilTheNewOneIsClosed)
     EXPECT_EQ(ui.m_messages[0].m_strText, "Can't open logfile " + strPath);
     EXPECT_EQ(ReadFile(dir.File("logs/last.log")), "through the link\n");
     EXPECT_EQ(DirectoryEntries(dir.File("logs")), std::vector<std::string>{"last.log"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReferenceListsTest, AGwpSetReplacesPolCeqBySpeciesAndNamesTheSpeciesItDoesNotList)
+{
+    // Abbreviations as inventories write them: case, hyphens and the PFC-14 name of CF4 vary.
+    m_strInventoryRows += "INSERT INTO pollutants (pol_id, pol_abbr, pol_uni_re, pol_Ceq) VALUES "
+                          "('004', 'ch4', 1, 21), ('033', 'HFC134a', 1, 1300), ('040', 'PFC-14', 1, 6500), "
+                          "('050', 'HFC-365mfc', 1, 794), ('051', 'R-999', 1, 0);";
+    OpenDatabases();
+    struct Case {
+        GwpSet m_gwp;
+        std::map<std::string, double> m_ceq;  // pol_id -> GWP in use
+        bool m_bNamesUnknown;
+    };
+    const std::string strUnknown =
+        "do not list these species of table pollutants: HFC-365mfc (050). Their CO2 equivalents keep the "
+        "inventory's own GWP (column pol_Ceq).";
+    for (const Case& c :
+         {Case{GwpSet::Inventory, {{"004", 21}, {"033", 1300}, {"040", 6500}, {"050", 794}, {"051", 0}, {"006", 1}}, false},
+          Case{GwpSet::Ar5, {{"004", 28}, {"033", 1300}, {"040", 6630}, {"050", 794}, {"051", 0}, {"006", 1}}, true},
+          Case{GwpSet::Ar4, {{"004", 25}, {"033", 1430}, {"040", 7390}, {"050", 794}, {"051", 0}, {"006", 1}}, true}}) {
+        m_ui.Clear();
+        CalculationEngine engine(CalcVariant::Crf, m_inventoryDb, m_auxDb, m_dir.Path(), m_ui);
+        engine.SetGwpSet(c.m_gwp);
+        ASSERT_TRUE(engine.LoadReferenceLists());
+        const ReferenceLists& lists = engine.Lists();
+        EXPECT_EQ(lists.m_gwpSet, c.m_gwp);
+        for (const auto& [strPolId, dCeq] : c.m_ceq) {
+            const int nIndex = lists.m_pollutants.Find(strPolId);
+            ASSERT_GE(nIndex, 0) << strPolId;
+            EXPECT_EQ(lists.m_pollutants.m_items[static_cast<size_t>(nIndex)].m_dCeq, dCeq)
+                << GwpSetWord(c.m_gwp) << " " << strPolId;
+        }
+        ASSERT_EQ(m_ui.m_messages.size(), c.m_bNamesUnknown ? 1u : 0u) << GwpSetWord(c.m_gwp);
+        if (c.m_bNamesUnknown) {
+            EXPECT_NE(m_ui.m_messages[0].m_strText.find(strUnknown), std::string::npos) << m_ui.m_messages[0].m_strText;
+            EXPECT_EQ(m_ui.m_messages[0].m_strCaption, "CO2 equivalents");
+            EXPECT_EQ(m_ui.m_messages[0].m_icon, Icon::Exclamation);
+        }
+    }
+
+    // The NFR forms weight nothing: a set changes nothing there and names nothing.
+    m_ui.Clear();
+    CalculationEngine nfr(CalcVariant::Nfr, m_inventoryDb, m_auxDb, m_dir.Path(), m_ui);
+    nfr.SetGwpSet(GwpSet::Ar5);
+    ASSERT_TRUE(nfr.LoadReferenceLists());
+    EXPECT_EQ(nfr.Lists().m_pollutants.m_items[static_cast<size_t>(nfr.Lists().m_pollutants.Find("004"))].m_dCeq, 0.0);
+    EXPECT_TRUE(m_ui.m_messages.empty());
+}
+
+TEST(GwpSetsTest, WordsAndSpeciesLookUp)
+{
+    struct Case {
+        GwpSet m_gwp;
+        const char* m_pszAbbr;
+        std::optional<double> m_expected;
+    };
+    for (const Case& c : {Case{GwpSet::Ar5, "SF6", 23500}, Case{GwpSet::Ar4, "sf6", 22800},
+                          Case{GwpSet::Ar5, "HFC-143", 328}, Case{GwpSet::Ar5, "HFC-143a", 4800},
+                          Case{GwpSet::Ar5, "c-C4F8", 9540}, Case{GwpSet::Ar5, "PFC-318", 9540},
+                          Case{GwpSet::Ar4, "HFC 43-10mee", 1640}, Case{GwpSet::Ar5, "NF3", 16100},
+                          Case{GwpSet::Ar5, "HFC-365mfc", std::nullopt}, Case{GwpSet::Ar5, "", std::nullopt},
+                          Case{GwpSet::Inventory, "CH4", std::nullopt}})
+        EXPECT_EQ(SpeciesGwp(c.m_gwp, c.m_pszAbbr), c.m_expected) << GwpSetWord(c.m_gwp) << " " << c.m_pszAbbr;
+    for (const GwpSet gwp : {GwpSet::Inventory, GwpSet::Ar5, GwpSet::Ar4})
+        EXPECT_EQ(ParseGwpSet(GwpSetWord(gwp)), gwp);
+    EXPECT_EQ(ParseGwpSet("AR5"), GwpSet::Ar5);
+    EXPECT_EQ(ParseGwpSet("sar"), std::nullopt);
+    EXPECT_EQ(ParseGwpSet(""), std::nullopt);
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST_F(CategoryTablesTest, CrfTableConvertsRollsUpAndFillsTheGrid)
     ASSERT_TRUE(form.InitForm());
     EXPECT_EQ(form.Title(), "Table one");
     EXPECT_EQ(Titles(form.Grid()),
-              (std::vector<std::string>{"Category", "Rate", "CO2 [Gg]", "CH4 [Gg]", "CH4eq [Gg]", "NOx [t]", "NOx [Gg]"}));
+              (std::vector<std::string>{"Category", "Rate", "CO2 [Gg]", "CH4 [Gg]", "CH4eq [Gg CO2 eq., inventory GWP]",
+                                        "NOx [t]", "NOx [Gg]"}));
     EXPECT_EQ(form.Grid().FrozenColumns(), 0);
 
     // A1a1 (level 4) gets half of 010101 (contribution 0.5): each pollutant converted into its

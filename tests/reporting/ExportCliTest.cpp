@@ -152,10 +152,12 @@ TEST(ExportCliTest, TableCsvHoldsTheNumbersBehindTheCells)
         return std::string();
     };
     ASSERT_FALSE(full.empty());
-    EXPECT_EQ(full[0], "Category,Rate,CO2 [Gg],CH4 [Gg],N2O [Gg],HFCs [Gg],PFCs [Gg],SF6 [Gg],NOx [Gg],CO [Gg],NMVOC [Gg],SO2 [Gg]");
+    EXPECT_EQ(full[0], "Category,Rate,CO2 [Gg],CH4 [Gg],N2O [Gg],\"HFCs [Gg CO2 eq., inventory GWP]\","
+                       "\"PFCs [Gg CO2 eq., inventory GWP]\",SF6 [Gg],NOx [Gg],CO [Gg],NMVOC [Gg],SO2 [Gg]");
     EXPECT_EQ(row(full, "2F7"), "2F7,90,0,NE,NE,NE,NE,0.00135,NE,NE,NE,NE");
     EXPECT_EQ(row(full, "2C4"), "2C4,2000,NE,NE,NE,NE,NE,0.002,NE,NE,NE,NE");
-    EXPECT_EQ(row(full, "2").rfind("2,0,1655.05,NE,2.65,445.23999999999995,370.88,0.00335,", 0), 0u) << row(full, "2");
+    EXPECT_EQ(row(full, "2").rfind("2,0,1655.05,NE,2.65,485.62699999999995,389.28000000000003,0.00335,", 0), 0u)
+        << row(full, "2");
     EXPECT_EQ(row(shown, "2F7"), "2F7,90,0,NE,NE,NE,NE,0.00,NE,NE,NE,NE");
     // calc writes its grid the same way.
     const auto calc = Lines(Cli("calc --form crf").m_strOut);

@@ -7,16 +7,16 @@ INSERT INTO Strings (name, texts) VALUES
   ('COUNTRY', 'Valdoria (demo)');
 
 -- Pollutants with their calculation and reporting units, acidification equivalents and 100-year global
--- warming potentials (IPCC Second Assessment Report). 013, 014 and P17 to P29 are the pollutants that the
+-- warming potentials (IPCC Fifth Assessment Report). 013, 014 and P17 to P29 are the pollutants that the
 -- version 4 upgrade adds, with its texts.
 INSERT INTO pollutants (pol_id, pol_grp_id, med_id, pol_name, pol_abbr, pol_uni_ca, pol_uni_re, pol_Aeq, pol_Ceq) VALUES
   ('001', '01', '01', 'Sulphur oxides (as SO2)',                'SO2',        20,  8, 0.03125,     0.0),
   ('002', '01', '01', 'Nitrogen oxides (as NO2)',               'NOx',        20,  8, 0.02174,     0.0),
   ('003', '01', '01', 'Non-methane volatile organic compounds', 'NMVOC',      18,  8,     0.0,     0.0),
-  ('004', '02', '01', 'Methane',                                'CH4',        18,  8,     0.0,    21.0),
+  ('004', '02', '01', 'Methane',                                'CH4',        18,  8,     0.0,    28.0),
   ('005', '01', '01', 'Carbon monoxide',                        'CO',         20,  8,     0.0,     0.0),
   ('006', '02', '01', 'Carbon dioxide',                         'CO2',        21,  9,     0.0,     1.0),
-  ('007', '02', '01', 'Nitrous oxide',                          'N2O',        18,  8,     0.0,   310.0),
+  ('007', '02', '01', 'Nitrous oxide',                          'N2O',        18,  8,     0.0,   265.0),
   ('008', '01', '01', 'Ammonia',                                'NH3',        18,  8, 0.05882,     0.0),
   ('009', '07', '01', 'Total suspended particulates',           'TSP',        20,  8,     0.0,     0.0),
   ('013', '07', '01', 'Particulare matter particles < 2,5um',   'PM25',       20,  8,     0.0,     0.0),
@@ -30,16 +30,16 @@ INSERT INTO pollutants (pol_id, pol_grp_id, med_id, pol_name, pol_abbr, pol_uni_
   ('026', '04', '01', 'Nickel',                                 'Ni',         28, 23,     0.0,     0.0),
   ('027', '04', '01', 'Selenium',                               'Se',         28, 23,     0.0,     0.0),
   ('028', '04', '01', 'Zinc',                                   'Zn',         28, 23,     0.0,     0.0),
-  ('030', '05', '01', 'Trifluoromethane',                       'HFC-23',     18,  8,     0.0, 11700.0),
-  ('031', '05', '01', 'Difluoromethane',                        'HFC-32',     18,  8,     0.0,   650.0),
-  ('032', '05', '01', 'Pentafluoroethane',                      'HFC-125',    18,  8,     0.0,  2800.0),
+  ('030', '05', '01', 'Trifluoromethane',                       'HFC-23',     18,  8,     0.0, 12400.0),
+  ('031', '05', '01', 'Difluoromethane',                        'HFC-32',     18,  8,     0.0,   677.0),
+  ('032', '05', '01', 'Pentafluoroethane',                      'HFC-125',    18,  8,     0.0,  3170.0),
   ('033', '05', '01', '1,1,1,2-Tetrafluoroethane',              'HFC-134a',   18,  8,     0.0,  1300.0),
-  ('034', '05', '01', '1,1,1-Trifluoroethane',                  'HFC-143a',   18,  8,     0.0,  3800.0),
-  ('035', '05', '01', '1,1-Difluoroethane',                     'HFC-152a',   18,  8,     0.0,   140.0),
-  ('036', '05', '01', '1,1,1,2,3,3,3-Heptafluoropropane',       'HFC-227ea',  18,  8,     0.0,  2900.0),
-  ('040', '05', '01', 'Tetrafluoromethane',                     'CF4',        18,  8,     0.0,  6500.0),
-  ('041', '05', '01', 'Hexafluoroethane',                       'C2F6',       18,  8,     0.0,  9200.0),
-  ('045', '05', '01', 'Sulphur hexafluoride',                   'SF6',        18,  8,     0.0, 23900.0),
+  ('034', '05', '01', '1,1,1-Trifluoroethane',                  'HFC-143a',   18,  8,     0.0,  4800.0),
+  ('035', '05', '01', '1,1-Difluoroethane',                     'HFC-152a',   18,  8,     0.0,   138.0),
+  ('036', '05', '01', '1,1,1,2,3,3,3-Heptafluoropropane',       'HFC-227ea',  18,  8,     0.0,  3350.0),
+  ('040', '05', '01', 'Tetrafluoromethane',                     'CF4',        18,  8,     0.0,  6630.0),
+  ('041', '05', '01', 'Hexafluoroethane',                       'C2F6',       18,  8,     0.0, 11100.0),
+  ('045', '05', '01', 'Sulphur hexafluoride',                   'SF6',        18,  8,     0.0, 23500.0),
   ('P01', '03', '01', 'Dioxins and furans (PCDD/PCDF)',         'PCDD/F',     29, 27,     0.0,     0.0),
   ('P02', '03', '01', 'Polycyclic aromatic hydrocarbons',       'PAH',        28, 23,     0.0,     0.0),
   ('P03', '03', '01', 'Benzo(a)pyrene',                         'B(a)P',      28, 23,     0.0,     0.0),

@@ -140,7 +140,8 @@ int AppendXmlRecords(CMDaoDatabase& auxDb, const CMGridModel& grid, const std::s
             dValue /= 1000.0;
         // A cell with a notation key has no number: DValue stays empty and the key is written.
         const std::string strKey = GridCellNotationKey(grid, cell.m_nRow, cell.m_nColumn);
-        const std::string strComment = CeqComment(grid, cell.m_nColumn);
+        // The GWPs are named where a number of CO2 equivalents is written.
+        const std::string strComment = strKey.empty() ? CeqComment(grid, cell.m_nColumn) : std::string();
         strText += "<Variable UID=\"" + XmlAttribute(cell.m_strVariable) + "\" UnitUID=\"" +
                    XmlAttribute(cell.m_strUnit) + "\" Category=\"" + XmlAttribute(cell.m_strCategory) +
                    "\" Measure=\"" + XmlAttribute(cell.m_strMeasure) + "\" Parameter=\"\" Gas=\"" +

@@ -1,6 +1,7 @@
 // The GWP set of the CO2 equivalents through vesk-cli: table 2s against the species tables,
 // the CRF XML records, the checks' finding and the species a set does not list.
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -84,7 +85,8 @@ std::map<std::string, double> TableRow(const std::string& strInventory, const st
         if (row.empty() || row[0] != strCategory)
             continue;
         for (size_t j = 1; j < row.size() && j < rows[0].size(); ++j)
-            cells[rows[0][j]] = row[j].empty() ? 0.0 : std::stod(row[j]);
+            // An empty cell or a notation key (NO, NE, ...) holds no number.
+            cells[rows[0][j]] = row[j].empty() || std::isalpha(static_cast<unsigned char>(row[j][0])) ? 0.0 : std::stod(row[j]);
     }
     EXPECT_FALSE(cells.empty()) << strTable << " has no row " << strCategory;
     return cells;
@@ -165,12 +167,14 @@ TEST_F(GwpCliTest, CrfXmlRecordsOfCo2EquivalentsNameTheGwps)
     ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
     const std::string strXml = ReadFile(strOut);
     const std::regex record("Category=\"2\\.F\\.[^\"]*\" Measure=\"[^\"]*\" Parameter=\"\" Gas=\"(HFCs|CO2)\"[^\\r\\n]*"
-                            " Comment=\"([^\"]*)\"");
-    std::map<std::string, std::set<std::string>> comments;
+                            " DValue=\"([^\"]*)\"[^\\r\\n]* Comment=\"([^\"]*)\"");
+    // Per gas, the comments of the records with a number and of those with a notation key.
+    std::map<std::string, std::set<std::string>> comments, keyedComments;
     for (auto it = std::sregex_iterator(strXml.begin(), strXml.end(), record); it != std::sregex_iterator(); ++it)
-        comments[(*it)[1].str()].insert((*it)[2].str());
+        ((*it)[2].str().empty() ? keyedComments : comments)[(*it)[1].str()].insert((*it)[3].str());
     EXPECT_EQ(comments["HFCs"], (std::set<std::string>{"CO2 equivalents with the AR5 GWP"}));
     EXPECT_EQ(comments["CO2"], (std::set<std::string>{""}));
+    EXPECT_EQ(keyedComments["HFCs"], (std::set<std::string>{""}));
 }
 
 // The text of a section of the check report, from its heading to the next one.

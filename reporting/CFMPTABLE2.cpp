@@ -7,6 +7,7 @@
 #include "CMDaoRecordset.h"
 #include "CalculationResults.h"
 #include "FieldValues.h"
+#include "NotationKey.h"
 #include "Provenance.h"
 #include "UserInteraction.h"
 
@@ -128,9 +129,15 @@ void CFMPTABLE2::FillGrid()
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const int nRow = m_grid.InsertRow(static_cast<int>(i));
         m_grid.SetCellText(nRow, 1, m_rows[i].m_strId);
-        for (int j = 0; j < m_values.Columns(); ++j)
-            if (m_values.IsDefined(static_cast<int>(i), j))
+        for (int j = 0; j < m_values.Columns(); ++j) {
+            if (m_values.IsDefined(static_cast<int>(i), j)) {
                 m_grid.SetCellDouble(nRow, 2 + j, m_values.Value(static_cast<int>(i), j));
+            } else {
+                // No activity of the row burns a fuel of the column: not occurring.
+                m_grid.SetCellText(nRow, 2 + j, "NO");
+                m_grid.SetCellTextColour(nRow, 2 + j, kNotationKeyColour);
+            }
+        }
     }
     m_grid.SetCurSel(0);
 }

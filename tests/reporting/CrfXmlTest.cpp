@@ -488,7 +488,7 @@ TEST_F(CrfXmlTest, NfrFuelTableFillsTheWorkbook)
         "book = openpyxl.load_workbook(" + ShellQuote(strBook) + ")\n"
         "tmpl = openpyxl.load_workbook(" + ShellQuote(strHome + "/ExcelDir/NFRsheets.xlsx") + ")\n"
         "ws = book['Table IV 2B']\n"
-        "print(ws['C6'].value, ws['D6'].value, ws['C7'].value == tmpl['Table IV 2B']['C7'].value, ws['O6'].value)\n"
+        "print(ws['C6'].value, ws['D6'].value, ws['C7'].value, ws['O6'].value)\n"
         "same = all(book[n][c.coordinate].value == c.value for n in tmpl.sheetnames\n"
         "           if n not in ('Table IV 2B', 'Cover')\n"
         "           for row in tmpl[n].iter_rows() for c in row)\n"
@@ -496,9 +496,9 @@ TEST_F(CrfXmlTest, NfrFuelTableFillsTheWorkbook)
     WriteFile(m_dir.File("check.py"), strScript);
     const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuote(m_dir.File("check.py")));
     ASSERT_EQ(result.m_nStatus, 0) << result.m_strErr;
-    // 5 TJ and 2.50 TJ times 1000; the empty E2 cells leave row 7 as the template has it. Other
-    // sheets keep the template's cells, but for the cover's fields that every fill writes.
-    EXPECT_EQ(result.m_strOut, "5000 2500 True =SUM(C6:N6)\nTrue True\n");
+    // 5 TJ and 2.50 TJ times 1000; the E2 cells without activity carry the key NO. Other sheets
+    // keep the template's cells, but for the cover's fields that every fill writes.
+    EXPECT_EQ(result.m_strOut, "5000 2500 NO =SUM(C6:N6)\nTrue True\n");
 
     // A table without workbook mapping does nothing.
     CFMPTABLE2 other(Source(), "2X", m_auxDb, m_inventoryDb, m_dir.Path(), m_ui);

@@ -61,7 +61,7 @@ TEST(ExportCliTest, EveryTableOfTheDemoInventory)
         EXPECT_EQ(lines[0].rfind("Category,", 0), 0u) << strId;
     }
     const CommandResult fuel = Cli("table --table 2B");
-    EXPECT_NE(fuel.m_strOut.find("\r\nE1A1a,,28300,,,1200,,,19800,"), std::string::npos) << fuel.m_strOut;
+    EXPECT_NE(fuel.m_strOut.find("\r\nE1A1a,NO,28300,NO,NO,1200,NO,NO,19800,"), std::string::npos) << fuel.m_strOut;
     EXPECT_EQ(Cli("table --table nope").m_nStatus, 2);
 }
 

@@ -4,6 +4,7 @@
 
 #include "CFMPTABLE2.h"
 #include "FuelTables.h"
+#include "NotationKey.h"
 #include "ReportingFixture.h"
 
 namespace {
@@ -142,7 +143,8 @@ TEST_F(FuelTablesTest, NfrFuelTableSumsActivitiesInTerajoules)
     EXPECT_EQ(grid.GetColumn(2)->m_strTitle, "Liquid [TJ]");
     ASSERT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"E1", "8", "2"}));
-    EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"E2", "", ""}));  // no activity: empty, not 0
+    EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"E2", "NO", "NO"}));  // no activity: not occurring, not 0
+    EXPECT_EQ(GridCellNotationKey(grid, 1, 2), "NO");
     EXPECT_TRUE(m_ui.m_questions.empty());
     EXPECT_EQ(Log(), "\nFuel conversion:\n"
                      "SNAP 040101, fuel LIQ: row 7 or column 1 is outside the table. The activity is skipped.\n");

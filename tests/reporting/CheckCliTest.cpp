@@ -21,6 +21,20 @@ CommandResult Check(const std::string& strInventory, const std::string& strArgum
                       " check " + strArguments);
 }
 
+// Copies the demo inventory to strCopy and runs strSql on the copy; the number of rows it
+// changed, -1 when the copy could not be opened.
+int CopyDemoAndChange(const std::string& strCopy, const std::string& strSql)
+{
+    std::filesystem::copy_file(kDemo, strCopy);
+    CMDaoDatabase db;
+    std::string strError;
+    if (!db.Open(strCopy, strError)) {
+        ADD_FAILURE() << strError;
+        return -1;
+    }
+    return db.Execute(strSql);
+}
+
 // The text of a section of the text report, from its heading to the next one.
 std::string SectionText(const std::string& strReport, const std::string& strTitle)
 {
@@ -58,13 +72,7 @@ TEST(CheckCliTest, OneChangedActivityRateShowsOnlyItsCategory)
     // CRF 1A4b, NFR 1A4b1), whose rates add up to 26 000 000 GJ in the demo.
     TempDir dir;
     const std::string strPrevious = dir.File("previous.db");
-    std::filesystem::copy_file(kDemo, strPrevious);
-    {
-        CMDaoDatabase db;
-        std::string strError;
-        ASSERT_TRUE(db.Open(strPrevious, strError)) << strError;
-        EXPECT_GT(db.Execute("UPDATE As_rates SET asrat_val = asrat_val * 1.5 WHERE snap_id = '020202'"), 0);
-    }
+    EXPECT_GT(CopyDemoAndChange(strPrevious, "UPDATE As_rates SET asrat_val = asrat_val * 1.5 WHERE snap_id = '020202'"), 0);
     const std::string strHtml = dir.File("report.html");
     const CommandResult result = Check(kDemo, "--previous " + ShellQuote(strPrevious) + " --html " + ShellQuote(strHtml));
     EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
@@ -178,15 +186,9 @@ TEST(CheckCliTest, ARegionWhoseRatesAreOnlyCoarserIsFoundAndExplained)
     // and counts for nothing, since the rows of XA1 keep level 3 the counted one.
     TempDir dir;
     const std::string strCut = dir.File("cut.db");
-    std::filesystem::copy_file(kDemo, strCut);
-    {
-        CMDaoDatabase db;
-        std::string strError;
-        ASSERT_TRUE(db.Open(strCut, strError)) << strError;
-        EXPECT_EQ(db.Execute("DELETE FROM As_rates WHERE snap_id = '020205' AND fuel_id = '10501' AND lev_nuts = 3 AND "
-                             "nuts_id LIKE 'XA2%'"),
-                  4);
-    }
+    EXPECT_EQ(CopyDemoAndChange(strCut, "DELETE FROM As_rates WHERE snap_id = '020205' AND fuel_id = '10501' AND "
+                                        "lev_nuts = 3 AND nuts_id LIKE 'XA2%'"),
+              4);
     const CommandResult result = Check(strCut, "");
     EXPECT_EQ(result.m_nStatus, 1) << result.m_strErr;
     const std::string strFiles = SectionText(result.m_strOut, "Submission files");
